@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+  std::printf("vantorel %s\n", VANTOREL_VERSION);
+  return 0;
+}

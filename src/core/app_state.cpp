@@ -1,0 +1,46 @@
+#include "core/app_state.h"
+
+#include <new>
+
+#include "core/terminate.h"
+
+namespace vantorel {
+
+void CreateLongLivedObjects(AppState& state) {
+  try {
+    state.ReadBuffer = std::make_unique<uint8_t[]>(kReadBufferSize);
+  } catch (const std::bad_alloc&) {
+    Terminate(state, BoxType::Error, "Not enough memory for basic allocations !");
+  }
+  try {
+    state.Comparison = std::make_unique<ComparisonList>(&state.Ui, kListChunk, kListChunk);
+  } catch (const std::bad_alloc&) {
+    Terminate(state, BoxType::Error, "Not enough memory to initialize internal list !");
+  }
+  state.Comparison->MaxFiles = 268304399;
+  try {
+    state.Scratch = std::make_unique<ScratchEntry>();
+  } catch (const std::bad_alloc&) {
+    Terminate(state, BoxType::Error, "Not enough memory for temp. object !");
+  }
+  try {
+    state.DisplayIndex = std::make_unique<ChunkList<FileEntry>>(&state.Ui, kListChunk, kListChunk);
+  } catch (const std::bad_alloc&) {
+    Terminate(state, BoxType::Error, "Not enough memory to initialize internal index list !");
+  }
+  try {
+    state.IncludeMask = std::make_unique<TWild>();
+  } catch (const std::bad_alloc&) {
+    Terminate(state, BoxType::Error, "Not enough memory for Include Wildcard !");
+  }
+  for (auto& mask : state.ExcludeMasks) {
+    try {
+      mask = std::make_unique<TWild>();
+    } catch (const std::bad_alloc&) {
+      Terminate(state, BoxType::Error, "Not enough memory for Exclude Wildcard !");
+    }
+  }
+  state.ExcludeCount = 0;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,115 @@
+// The program's global state in one object: the two sides, the rows, the masks, the run
+// counters and flags, the options, and the host services they use. A test creates a
+// fresh one with a scripted user interface and a real or fake file system.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/chunk_list.h"
+#include "core/comparison_list.h"
+#include "core/file_entry.h"
+#include "core/file_set.h"
+#include "core/settings.h"
+#include "core/user_interface.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "sources/wild.h"
+
+namespace vantorel {
+
+inline constexpr size_t kReadBufferSize = 57344;
+inline constexpr int32_t kListChunk = 16380;
+inline constexpr int kHistoryLimit = 10;
+
+struct AppState {
+  AppState(UserInterface& ui, FileSystem& fs, Clock& clock) : Ui(ui), Fs(fs), Clk(clock) {}
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
+
+  UserInterface& Ui;
+  FileSystem& Fs;
+  Clock& Clk;
+
+  Settings Options;
+
+  FileSet NewSet;
+  FileSet OldSet;
+
+  // Long-lived objects, created by InitialiseProgram (or CreateLongLivedObjects) and
+  // released by Terminate.
+  std::unique_ptr<ComparisonList> Comparison;
+  std::unique_ptr<ChunkList<FileEntry>> DisplayIndex;
+  std::unique_ptr<ScratchEntry> Scratch;
+  std::unique_ptr<TWild> IncludeMask;
+  std::array<std::unique_ptr<TWild>, kMaxExcludeMasks> ExcludeMasks;
+  uint8_t ExcludeCount = 0;
+  std::unique_ptr<uint8_t[]> ReadBuffer;
+
+  bool ListMode = false;
+  bool ResultSaved = true;
+  bool AbortRequested = false;
+  bool FilterIncludeView = false;  // options dialog shows "Include" instead of "Exclude"
+
+  // Run counters.
+  int32_t FilesRead = 0;
+  int32_t ErrorFiles = 0;
+  int64_t MemoryUsed = 0;
+  double BytesRead = 0;
+  std::array<int32_t, 8> TotalCounts{};
+  std::array<int32_t, 8> MatchingCounts{};
+  uint8_t RunCrcKind = Crc32;
+  bool PathsStripped = false;
+
+  // Pumping and progress throttling.
+  uint32_t PumpInterval = 250;
+  uint32_t ProgressInterval = 333;
+  uint32_t LastPumpTick = 0;
+  uint32_t LastProgressTick = 0;
+  uint32_t StartTick = 0;
+
+  // Command line.
+  bool DiagnosticMode = false;
+  uint8_t NewKindOverride = KindNone;
+  uint8_t OldKindOverride = KindNone;
+  std::vector<std::string> FileSpecs;
+
+  // History lists of the directory chooser and the archive/list open dialog, newest first.
+  std::vector<std::string> DirHistory;
+  std::vector<std::string> FileHistory;
+  // The main window's placement read from the settings file, applied by the GUI.
+  WindowPlacement SavedPlacement;
+
+  // Writes the window position and the history lists at a normal end (set by start-up
+  // once the settings layer exists; empty in tests that do not need it).
+  std::function<void(AppState&)> WriteExitSettings;
+};
+
+// Creates the long-lived objects of start-up (the comparison list, scratch entry,
+// display index, masks and read buffer), each with the message of its step on failure.
+void CreateLongLivedObjects(AppState& state);
+
+// Packs one of the side's halves of a row.
+inline void StoreHalf(FileEntry& row, Side side, const ScratchEntry& from) {
+  if (side == Side::New) {
+    row.NewCrc = from.Crc;
+    row.NewDateTime = from.DateTime;
+    row.NewSize = from.Size;
+    row.NewAttr = from.Attr;
+  } else {
+    row.OldCrc = from.Crc;
+    row.OldDateTime = from.DateTime;
+    row.OldSize = from.Size;
+    row.OldAttr = from.Attr;
+  }
+}
+
+inline const FileSet& SetOf(const AppState& s, Side side) { return side == Side::New ? s.NewSet : s.OldSet; }
+inline FileSet& SetOf(AppState& s, Side side) { return side == Side::New ? s.NewSet : s.OldSet; }
+inline const char* SideWord(Side side) { return side == Side::New ? "NEW" : "OLD"; }
+
+}  // namespace vantorel

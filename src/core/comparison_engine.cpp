@@ -1,0 +1,97 @@
+#include "core/comparison_engine.h"
+
+#include <new>
+
+#include "core/pump.h"
+#include "core/terminate.h"
+
+namespace vantorel {
+
+FileEntry* CreateEntry(AppState& state, const ScratchEntry& source, Side side) {
+  if (state.FilesRead > state.Comparison->MaxFiles) {
+    Terminate(state, BoxType::Error,
+              "Maximum file count reached, " + std::to_string(state.FilesRead) + " files read.");
+  }
+  FileEntry* entry;
+  try {
+    entry = state.Comparison->NewEntry(source.Name);
+  } catch (const std::bad_alloc&) {
+    Terminate(state, BoxType::Error, "No more memory to process files. Program will close.");
+  }
+  state.MemoryUsed += 34 + static_cast<int64_t>(source.Name.size());
+  entry->Status = source.Status;
+  StoreHalf(*entry, side, source);
+  return entry;
+}
+
+namespace {
+
+void CompleteRow(AppState& state, FileEntry& row, const ScratchEntry& old) {
+  row.Status = Identical;
+  StoreHalf(row, Side::Old, old);
+  if (row.NewCrc != row.OldCrc && !state.Options.Quick) row.Status = (row.Status & ~Identical) | CrcDiffers;
+  if (row.NewDateTime > row.OldDateTime) row.Status |= Newer;
+  if (row.NewDateTime < row.OldDateTime) row.Status |= Older;
+  if (row.NewSize > row.OldSize) row.Status |= Bigger;
+  if (row.NewSize < row.OldSize) row.Status |= Smaller;
+}
+
+}  // namespace
+
+void AddFileToComparison(AppState& state, Side side) {
+  PumpIfDue(state);
+  ++state.FilesRead;
+  ScratchEntry& scratch = *state.Scratch;
+  ComparisonList& list = *state.Comparison;
+
+  if (side == Side::Old) {
+    // New files are never looked up; the New half must be in order before the first
+    // Old file is.
+    if (list.HasPending() && list.Count() == 0) list.MergePending();
+    int32_t position;
+    if (list.FindKey(scratch.Name, position)) {
+      CompleteRow(state, *list.ItemAt(position), scratch);
+      return;
+    }
+  }
+  if (!state.ListMode) scratch.Status = side == Side::New ? Inserted : Deleted;
+  FileEntry* entry = CreateEntry(state, scratch, side);
+  try {
+    // Rows whose names arrive in any order are merged in bulk (see ComparisonList); an
+    // equal name already read keeps its row, as a sorted insertion would.
+    list.AddPending(entry);
+  } catch (const std::bad_alloc&) {
+    Terminate(state, BoxType::Error, "No more memory to process files !");
+  }
+}
+
+void SettleComparison(AppState& state) {
+  try {
+    state.Comparison->MergePending();
+  } catch (const std::bad_alloc&) {
+    Terminate(state, BoxType::Error, "No more memory to process files !");
+  }
+}
+
+void AgreeCrcWidths(AppState& state) {
+  FileSet& n = state.NewSet;
+  FileSet& o = state.OldSet;
+  if (n.Kind == KindList && o.CrcKind == Crc16) n.CrcKind = Crc16;
+  if (o.Kind == KindList && n.CrcKind == Crc16) o.CrcKind = Crc16;
+  if (n.CrcKind != o.CrcKind) {
+    state.Options.Quick = true;
+    state.RunCrcKind = CrcNone;
+  } else {
+    state.RunCrcKind = n.CrcKind;
+  }
+}
+
+void ClearComparison(AppState& state) {
+  state.Comparison->Clear();
+  state.Comparison->MatchingCount = 0;
+  state.FilesRead = 0;
+  state.BytesRead = 0;
+  state.MemoryUsed = 0;
+}
+
+}  // namespace vantorel

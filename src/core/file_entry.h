@@ -1,0 +1,56 @@
+// One row of the comparison (FileEntry), the entry every reader fills before handing a
+// file to the comparison (ScratchEntry), and the status bits of a row.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/user_interface.h"
+
+namespace vantorel {
+
+// DiffStatus bits, always listed in this order.
+enum DiffStatus : uint16_t {
+  Identical = 0x01,
+  CrcDiffers = 0x02,
+  Inserted = 0x04,
+  Deleted = 0x08,
+  Newer = 0x10,
+  Older = 0x20,
+  Bigger = 0x40,
+  Smaller = 0x80,
+};
+inline constexpr uint16_t kStatusBits[8] = {Identical, CrcDiffers, Inserted, Deleted,
+                                            Newer,     Older,      Bigger,   Smaller};
+
+// CRC widths a side supplies (FileSet::CrcKind) and the run's CrcKind (0 = none).
+enum CrcWidth : uint8_t { CrcNone = 0, Crc16 = 0x10, Crc32 = 0x20 };
+
+// A row. The name is the file's relative path ("/" between directories); its text is
+// owned by the ComparisonList that owns the row. A half the file does not have is zero.
+struct FileEntry {
+  std::string_view Name;
+  uint32_t NewCrc = 0;
+  int32_t NewDateTime = 0;  // DOS packed date (high 16 bits) and time (low 16 bits)
+  int64_t NewSize = 0;
+  uint32_t OldCrc = 0;
+  int32_t OldDateTime = 0;
+  int64_t OldSize = 0;
+  uint16_t Status = 0;  // DiffStatus bits; in list mode the file's CRC-16
+  uint8_t NewAttr = 0;  // DOS attribute byte
+  uint8_t OldAttr = 0;
+};
+
+// The reusable entry the readers fill for the current file: its name and the fields of
+// the side being read (the other side's fields are ignored).
+struct ScratchEntry {
+  std::string Name;
+  uint16_t Status = 1;
+  uint32_t Crc = 0;
+  int32_t DateTime = 0;
+  int64_t Size = 0;
+  uint8_t Attr = 0;
+};
+
+}  // namespace vantorel

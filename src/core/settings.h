@@ -1,0 +1,87 @@
+// Every user option, named after its key in the settings file and holding its default
+// until the settings file, the command line or the options dialog changes it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace vantorel {
+
+enum class DateOrder : uint8_t { USA = 0, Europe = 1, Japan = 2 };
+
+// Font style bits of the print style sets.
+enum StyleBits : uint8_t { StyleBold = 1, StyleItalic = 2, StyleUnderline = 4, StyleStrikeout = 8 };
+
+struct Settings {
+  // [Vantorel]
+  bool AutoMode = false;
+  bool Batch = false;
+  bool CloseProgressDlg = false;
+  bool SaveWindowPos = true;
+  bool SaveHistory = true;
+  bool ShowHelpBubbles = true;
+  bool QuitSave = true;
+  bool FilterClear = true;
+  bool FilterSave = true;
+  bool FilterPrint = true;
+  bool NoPath = false;
+  bool Pause = false;
+  bool PrintBoth = false;
+  bool Quick = false;
+  uint8_t SpecialAttr = 0;  // 2 hidden, 4 system, 8 volume label
+  bool SpecialAlsoArc = true;
+  bool Recurse = false;
+  bool ShowStatusDlg = false;
+  bool Silent = false;
+  bool StartIfCmdLine = true;
+  bool Verbose = false;
+  bool SkipAllFiles = false;
+  bool HiddenDirs = false;
+  bool ExcludeErrFiles = false;
+  bool VolumeID = false;
+
+  // [Saving]
+  bool ConfirmOverwrite = true;
+
+  // [Display]
+  uint16_t ColorSet = 0;  // 0 Windows, 1 DOS, 2 Custom
+  int DisplayFontSize = 8;
+  std::string DisplayFontName = "Arial";
+  std::array<uint32_t, 8> CustomFore{0x808080, 0, 0, 0, 0, 0, 0, 0};
+  std::array<uint32_t, 8> CustomBack{0xFFFFFF, 0x0000FF, 0x00FFFF, 0x00FF00,
+                                     0xFFFF00, 0xFF00FF, 0xFFFF00, 0xFF00FF};
+
+  // [Printer]
+  int PrinterFontSize = 10;
+  std::string PrinterFontName = "Courier";
+  int PrinterOrientation = 0;  // 0 portrait, 1 landscape
+  int PrinterStyleSet = 0;     // 0 None, 1 Standard, 2 Custom
+  std::array<uint8_t, 8> CustomStyles{0,           StyleBold, StyleUnderline, StyleStrikeout,
+                                      StyleBold,   StyleBold, StyleBold,      StyleBold};
+
+  // [Batch]; BatchBefore holds one blank appended and BatchAfter one blank in front
+  // when they are not empty.
+  std::string OutputFile;
+  std::string BatchBefore;
+  std::string BatchAfter;
+  bool BatchDrive = false;
+  bool BatchPath = true;
+  bool BatchFull = false;
+  bool BatchExt = true;
+
+  // [Layout]
+  bool DiffDblColumn = false;
+  bool DiffCRC = false;
+  bool DiffDate = false;
+  bool DiffSize = false;
+  bool DiffShortStatus = false;
+  bool DiffDatimStatus = true;
+  bool DiffSizeStatus = true;
+  bool DiffAppendStatus = false;
+
+  // Not stored: follows WIN.INI or the locale at each start.
+  DateOrder DateFormat = DateOrder::USA;
+};
+
+}  // namespace vantorel

@@ -1,0 +1,36 @@
+#include "core/terminate.h"
+
+namespace vantorel {
+
+int ExitCodeFor(const AppState& state, bool withMessage, int32_t matchingCount) {
+  if (state.Options.AutoMode) {
+    if (state.ListMode) return 0;
+    return state.MatchingCounts[0] == matchingCount ? 0 : 2;
+  }
+  return withMessage ? 1 : 0;
+}
+
+void Terminate(AppState& state, BoxType boxType, const std::string& message) {
+  UserInterface& ui = state.Ui;
+  ui.HideSplash();
+  if (boxType != BoxType::Custom && message.empty()) {
+    if (state.WriteExitSettings) state.WriteExitSettings(state);
+  }
+  if (!message.empty()) ui.MessageBox(boxType, message, Buttons::Ok);
+  ui.HideGrid();
+
+  // Release in the fixed order; each only if it exists.
+  state.Scratch.reset();
+  const int32_t matchingCount = state.Comparison ? state.Comparison->MatchingCount : 0;
+  state.Comparison.reset();
+  state.DisplayIndex.reset();
+  state.ReadBuffer.reset();
+  state.IncludeMask.reset();
+  for (auto& mask : state.ExcludeMasks) mask.reset();
+
+  const int code = ExitCodeFor(state, !message.empty(), matchingCount);
+  ui.EndProcess(code);
+  throw ProgramExit{code};  // not reached: EndProcess never returns
+}
+
+}  // namespace vantorel

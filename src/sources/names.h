@@ -1,0 +1,20 @@
+// How every reader turns a path into a row name.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vantorel {
+
+struct AppState;
+
+// The full path without the side's root (the side's Source, which ends with "/").
+std::string RelativeName(std::string_view fullPath, std::string_view root);
+
+// Drops trailing blanks and dots, reads "\" as "/" when backslashIsSeparator (names from
+// ZIP archives and list files; on the host file system "\" is an ordinary character),
+// and keeps only the last component (setting PathsStripped) when subdirectories are not
+// scanned or paths are ignored. Names keep their case.
+std::string NormaliseName(AppState& state, std::string_view name, bool backslashIsSeparator);
+
+}  // namespace vantorel
