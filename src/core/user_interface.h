@@ -109,6 +109,10 @@ class UserInterface {
   virtual void FocusGrid() {}
   virtual void ShowStatusDialog() {}
   virtual void HideSplash() {}
+  // Text appended to the main window's caption (the diagnostic switch's "   :^)").
+  virtual void SetCaptionSuffix(const std::string&) {}
+  // Shows a help topic by name ("Syntax", "Quick_start", ...); "" is the index.
+  virtual void ShowHelpTopic(const std::string&) {}
   virtual WindowPlacement CurrentPlacement() const { return {}; }
 };
 
