@@ -3,11 +3,14 @@
 namespace vantorel {
 
 int ExitCodeFor(const AppState& state, bool withMessage, int32_t matchingCount) {
+  // A fatal message always gives 1, in automode too: a run that failed must never be
+  // reported to a cron job as "everything Identical".
+  if (withMessage) return 1;
   if (state.Options.AutoMode) {
     if (state.ListMode) return 0;
     return state.MatchingCounts[0] == matchingCount ? 0 : 2;
   }
-  return withMessage ? 1 : 0;
+  return 0;
 }
 
 void Terminate(AppState& state, BoxType boxType, const std::string& message) {

@@ -1,0 +1,106 @@
+#include "core/comparison_list.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/scripted_ui.h"
+
+namespace vantorel {
+namespace {
+
+TEST(CompareNames, OrdersFilesBeforeSubdirectories) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int expected;
+  } cases[] = {
+      {"A.TXT", "A.TXT", 0},
+      {"ZZZ.TXT", "A/B.TXT", -1},     // root files before anything in a subdirectory
+      {"A/B/C.TXT", "A/Z.TXT", 1},    // a directory's files before its subdirectories
+      {"a.txt", "A.TXT", 1},          // by character code: case-sensitive
+      {"A/B", "A/B/C", -1},
+      {"AB", "A/B", -1},
+      {"A", "AB", -1},                // a prefix is smaller
+      {"dir/\xC3\xA9", "dir/z", 1},   // bytes above 127 compare unsigned
+      {"x/y", "x-y", 1},              // "x-y" is a root file
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CompareNames(c.a, c.b), c.expected) << c.a << " vs " << c.b;
+    EXPECT_EQ(CompareNames(c.b, c.a), -c.expected) << c.b << " vs " << c.a;
+  }
+}
+
+class ComparisonListTest : public ::testing::Test {
+ protected:
+  ScriptedUi ui;
+  ComparisonList list{&ui, 16380, 16380};
+};
+
+TEST_F(ComparisonListTest, InsertSortedKeepsOrderAndRefusesEqualKeys) {
+  for (const char* n : {"B", "A/X", "C", "A"}) ASSERT_TRUE(list.InsertSorted(list.NewEntry(n)));
+  EXPECT_FALSE(list.InsertSorted(list.NewEntry("C")));
+  ASSERT_EQ(list.Count(), 4);
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < list.Count(); ++i) names.emplace_back(list.ItemAt(i)->Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C", "A/X"}));
+  int32_t pos;
+  EXPECT_TRUE(list.FindKey("C", pos));
+  EXPECT_EQ(pos, 2);
+  EXPECT_FALSE(list.FindKey("BB", pos));
+  EXPECT_EQ(pos, 2);
+  EXPECT_EQ(list.IndexOf(list.ItemAt(3)), 3);
+}
+
+// Bulk merging must give exactly what one sorted insertion per entry gives, including
+// which of several equal names is kept.
+TEST_F(ComparisonListTest, MergePendingMatchesSequentialInsertion) {
+  ComparisonList reference{&ui, 16380, 16380};
+  std::mt19937 rng(42);
+  auto randomName = [&] {
+    std::string s;
+    const int parts = 1 + rng() % 3;
+    for (int p = 0; p < parts; ++p) {
+      if (p) s += '/';
+      s += static_cast<char>('a' + rng() % 4);
+      if (rng() % 2) s += static_cast<char>('A' + rng() % 3);
+    }
+    return s;
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 2000; ++i) {
+      const std::string name = randomName();
+      const uint32_t tag = static_cast<uint32_t>(round * 10000 + i);
+      FileEntry* a = list.NewEntry(name);
+      a->NewCrc = tag;
+      list.AddPending(a);
+      FileEntry* b = reference.NewEntry(name);
+      b->NewCrc = tag;
+      reference.InsertSorted(b);
+    }
+    list.MergePending();
+    ASSERT_FALSE(list.HasPending());
+    ASSERT_EQ(list.Count(), reference.Count());
+    for (int32_t i = 0; i < list.Count(); ++i) {
+      ASSERT_EQ(list.ItemAt(i)->Name, reference.ItemAt(i)->Name) << i;
+      ASSERT_EQ(list.ItemAt(i)->NewCrc, reference.ItemAt(i)->NewCrc) << i;
+    }
+  }
+}
+
+TEST_F(ComparisonListTest, ClearEmptiesAndAcceptsNewRows) {
+  std::string longName(300000, 'n');  // longer than a name block share
+  list.InsertSorted(list.NewEntry(longName));
+  list.InsertSorted(list.NewEntry("short"));
+  list.Clear();
+  EXPECT_EQ(list.Count(), 0);
+  FileEntry* e = list.NewEntry(longName + "x");
+  list.InsertSorted(e);
+  EXPECT_EQ(list.ItemAt(0)->Name.size(), longName.size() + 1);
+}
+
+}  // namespace
+}  // namespace vantorel

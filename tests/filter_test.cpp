@@ -1,0 +1,133 @@
+#include "core/filter.h"
+
+#include <gtest/gtest.h>
+
+#include "support/rows.h"
+#include "support/test_env.h"
+
+namespace vantorel {
+namespace {
+
+using test::AddRow;
+
+// A small comparison with one row of each kind.
+class FilterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AppState& s = state();
+    AddRow(s, Side::New, "same", 1, 100, 5);
+    AddRow(s, Side::New, "older", 1, 98, 5);         // Identical + Older before the pass
+    AddRow(s, Side::New, "crc", 1, 100, 5);          // CRC differs only
+    AddRow(s, Side::New, "newbig", 1, 200, 9);       // Newer + Bigger
+    AddRow(s, Side::New, "inserted", 1, 100, 5);
+    AddRow(s, Side::Old, "same", 1, 100, 5);
+    AddRow(s, Side::Old, "older", 1, 100, 5);
+    AddRow(s, Side::Old, "crc", 2, 100, 5);
+    AddRow(s, Side::Old, "newbig", 1, 100, 5);
+    AddRow(s, Side::Old, "deleted", 1, 100, 5);
+  }
+  AppState& state() { return *env.State; }
+  std::vector<std::string> Shown() {
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < state().DisplayIndex->Count(); ++i)
+      names.emplace_back(state().DisplayIndex->ItemAt(i)->Name);
+    return names;
+  }
+  uint16_t StatusOf(const std::string& n) { return test::FindRow(state(), n)->Status; }
+  test::TestEnv env;
+};
+
+TEST_F(FilterTest, NoFilterShowsEveryRow) {
+  ApplyFilter(state());
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"crc", "deleted", "inserted", "newbig", "older", "same"}));
+  EXPECT_EQ(env.Ui.Texts[MainText::LMatching].first, "6 of 6");
+  EXPECT_EQ(env.Ui.Texts[MainText::LFilterActive], std::make_pair(std::string("Inactive"), TextColour::Black));
+  EXPECT_EQ(env.Ui.Texts[MainText::LCRCActive], std::make_pair(std::string("On"), TextColour::Black));
+  EXPECT_EQ(StatusOf("older"), Older);  // Identical recomputed away: the date counts
+  EXPECT_EQ(state().MatchingCounts, state().TotalCounts);
+  EXPECT_EQ(state().TotalCounts[0], 1);  // only "same"
+  EXPECT_TRUE(env.Ui.GridShown);
+  EXPECT_EQ(env.Ui.GridRows, 6);
+  EXPECT_TRUE(env.Ui.Enabled[Command::EditMenu]);
+}
+
+TEST_F(FilterTest, IgnoringDatesMakesDateOnlyRowsIdentical) {
+  state().Comparison->CompareMask &= ~(Newer | Older);
+  ApplyFilter(state());
+  EXPECT_EQ(StatusOf("older"), Identical | Older);
+  EXPECT_EQ(state().TotalCounts[0], 2);
+  EXPECT_EQ(state().TotalCounts[5], 1);  // still counted as Older
+  EXPECT_EQ(env.Ui.Texts[MainText::LFilterActive].second, TextColour::Red);
+  EXPECT_EQ(env.Ui.Texts[MainText::LCRCActive].first, "On");
+}
+
+TEST_F(FilterTest, IgnoringCrcTurnsCrcOffAndFilterActive) {
+  state().Comparison->CompareMask &= ~CrcDiffers;
+  ApplyFilter(state());
+  EXPECT_EQ(StatusOf("crc"), Identical | CrcDiffers);
+  EXPECT_EQ(env.Ui.Texts[MainText::LCRCActive], std::make_pair(std::string("Off"), TextColour::Red));
+  EXPECT_EQ(env.Ui.Texts[MainText::LFilterActive], std::make_pair(std::string("Active"), TextColour::Red));
+  EXPECT_EQ(Shown().size(), 6u);
+}
+
+TEST_F(FilterTest, ExcludedNewerHidesNewerRowButCountsIt) {
+  state().Comparison->ShowMask &= ~Newer;
+  ApplyFilter(state());
+  const auto shown = Shown();
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "newbig"), 0);
+  EXPECT_EQ(state().Comparison->MatchingCount, 5);
+  EXPECT_EQ(state().TotalCounts[4], 1);
+  EXPECT_EQ(state().TotalCounts[6], 1);
+  EXPECT_EQ(state().MatchingCounts[4], 0);
+  EXPECT_EQ(state().MatchingCounts[6], 0);
+  EXPECT_EQ(env.Ui.Texts[MainText::LMatching].first, "5 of 6");
+}
+
+TEST_F(FilterTest, NothingShownAfterARunAsksOnlyFromTheOptionsDialog) {
+  state().Comparison->ShowMask = 0;  // everything excluded
+  ApplyFilter(state());              // sides not pending: this is the end of a run
+  EXPECT_TRUE(env.Ui.Boxes.empty());
+  EXPECT_FALSE(env.Ui.GridShown);
+  EXPECT_FALSE(env.Ui.Enabled[Command::EditMenu]);
+  EXPECT_EQ(env.Ui.Texts[MainText::LMatching].first, "0 of 6");
+
+  state().NewSet.Pending = state().OldSet.Pending = true;  // re-filtered after the run
+  ApplyFilter(state());
+  ASSERT_EQ(env.Ui.Boxes.size(), 1u);
+  EXPECT_EQ(env.Ui.Boxes[0].Text, "No file matching filter");
+  EXPECT_EQ(env.Ui.Boxes[0].Type, BoxType::Information);
+}
+
+TEST(Filter, ListModeShowsEveryRowWhateverTheMasks) {
+  test::TestEnv env;
+  AppState& s = *env.State;
+  s.ListMode = true;
+  for (const char* n : {"b", "a", "c"}) {
+    s.Scratch->Status = 0x1234;
+    AddRow(s, Side::New, n);
+  }
+  s.Comparison->ShowMask = 0;
+  ApplyFilter(s);
+  EXPECT_EQ(s.DisplayIndex->Count(), 3);
+  EXPECT_EQ(s.DisplayIndex->ItemAt(0)->Name, "a");
+  EXPECT_EQ(s.DisplayIndex->ItemAt(0)->Status, 0x1234);
+  EXPECT_EQ(env.Ui.Texts[MainText::LMatching].first, "3 files in list");
+  EXPECT_EQ(env.Ui.Texts[MainText::LFilterActive].first, "Inactive");
+}
+
+TEST(Filter, LargeListsUseTheWaitBoxWithPercentages) {
+  test::TestEnv env;
+  AppState& s = *env.State;
+  for (int i = 0; i < 5000; ++i) AddRow(s, Side::New, "f" + std::to_string(i));
+  // Each pump moves the clock past the progress interval.
+  env.Ui.OnPump = [&] { env.Clk.Tick += 400; };
+  ApplyFilter(s);
+  ASSERT_GE(env.Ui.WaitTexts.size(), 2u);
+  EXPECT_EQ(env.Ui.WaitTexts.front(), "Preparing data...");
+  EXPECT_EQ(env.Ui.WaitTexts[1].rfind("Preparing data... ", 0), 0u);
+  EXPECT_EQ(env.Ui.WaitTexts.back().back(), '%');
+  EXPECT_FALSE(env.Ui.WaitShown);
+}
+
+}  // namespace
+}  // namespace vantorel
