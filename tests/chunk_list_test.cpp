@@ -44,7 +44,8 @@ TEST(ChunkList, RandomInsertionsAcrossChunksKeepOrder) {
   for (intptr_t v = 1; v <= 3 * kChunkItems + 123; ++v) {
     const int32_t at = static_cast<int32_t>(rng() % (expected.size() + 1));
     // Mostly appends and inserts near chunk boundaries, where the shifting is subtle.
-    const int32_t where = (v % 5 == 0) ? at : static_cast<int32_t>(expected.size()) - static_cast<int32_t>(rng() % 3);
+    const int32_t where =
+        (v % 5 == 0) ? at : static_cast<int32_t>(expected.size()) - static_cast<int32_t>(rng() % 3);
     const int32_t pos = std::max(0, std::min(where, static_cast<int32_t>(expected.size())));
     list.InsertAt(pos, Item(v));
     expected.insert(expected.begin() + pos, v);

@@ -120,7 +120,7 @@ TEST(AgreeCrcWidths, Table) {
     bool quick;
   } cases[] = {
       {KindDirectory, Crc32, KindZip, Crc32, Crc32, false},
-      {KindList, Crc32, KindLha, Crc16, Crc16, false},   // a list holds both widths
+      {KindList, Crc32, KindLha, Crc16, Crc16, false},  // a list holds both widths
       {KindLha, Crc16, KindList, Crc32, Crc16, false},
       {KindDirectory, Crc32, KindZoo, Crc16, CrcNone, true},
       {KindLha, Crc16, KindArc, Crc16, Crc16, false},

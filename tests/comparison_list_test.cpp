@@ -19,14 +19,14 @@ TEST(CompareNames, OrdersFilesBeforeSubdirectories) {
     int expected;
   } cases[] = {
       {"A.TXT", "A.TXT", 0},
-      {"ZZZ.TXT", "A/B.TXT", -1},     // root files before anything in a subdirectory
-      {"A/B/C.TXT", "A/Z.TXT", 1},    // a directory's files before its subdirectories
-      {"a.txt", "A.TXT", 1},          // by character code: case-sensitive
+      {"ZZZ.TXT", "A/B.TXT", -1},   // root files before anything in a subdirectory
+      {"A/B/C.TXT", "A/Z.TXT", 1},  // a directory's files before its subdirectories
+      {"a.txt", "A.TXT", 1},        // by character code: case-sensitive
       {"A/B", "A/B/C", -1},
       {"AB", "A/B", -1},
-      {"A", "AB", -1},                // a prefix is smaller
-      {"dir/\xC3\xA9", "dir/z", 1},   // bytes above 127 compare unsigned
-      {"x/y", "x-y", 1},              // "x-y" is a root file
+      {"A", "AB", -1},               // a prefix is smaller
+      {"dir/\xC3\xA9", "dir/z", 1},  // bytes above 127 compare unsigned
+      {"x/y", "x-y", 1},             // "x-y" is a root file
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CompareNames(c.a, c.b), c.expected) << c.a << " vs " << c.b;

@@ -16,9 +16,9 @@ class FilterTest : public ::testing::Test {
   void SetUp() override {
     AppState& s = state();
     AddRow(s, Side::New, "same", 1, 100, 5);
-    AddRow(s, Side::New, "older", 1, 98, 5);         // Identical + Older before the pass
-    AddRow(s, Side::New, "crc", 1, 100, 5);          // CRC differs only
-    AddRow(s, Side::New, "newbig", 1, 200, 9);       // Newer + Bigger
+    AddRow(s, Side::New, "older", 1, 98, 5);    // Identical + Older before the pass
+    AddRow(s, Side::New, "crc", 1, 100, 5);     // CRC differs only
+    AddRow(s, Side::New, "newbig", 1, 200, 9);  // Newer + Bigger
     AddRow(s, Side::New, "inserted", 1, 100, 5);
     AddRow(s, Side::Old, "same", 1, 100, 5);
     AddRow(s, Side::Old, "older", 1, 100, 5);
@@ -41,7 +41,8 @@ TEST_F(FilterTest, NoFilterShowsEveryRow) {
   ApplyFilter(state());
   EXPECT_EQ(Shown(), (std::vector<std::string>{"crc", "deleted", "inserted", "newbig", "older", "same"}));
   EXPECT_EQ(env.Ui.Texts[MainText::LMatching].first, "6 of 6");
-  EXPECT_EQ(env.Ui.Texts[MainText::LFilterActive], std::make_pair(std::string("Inactive"), TextColour::Black));
+  EXPECT_EQ(env.Ui.Texts[MainText::LFilterActive],
+            std::make_pair(std::string("Inactive"), TextColour::Black));
   EXPECT_EQ(env.Ui.Texts[MainText::LCRCActive], std::make_pair(std::string("On"), TextColour::Black));
   EXPECT_EQ(StatusOf("older"), Older);  // Identical recomputed away: the date counts
   EXPECT_EQ(state().MatchingCounts, state().TotalCounts);

@@ -20,7 +20,9 @@ std::string HostLineBreaks(const std::string& text) {
   return out;
 }
 
-ConsoleUi ConsoleUi::ForTerminal() { return ConsoleUi(isatty(STDIN_FILENO) != 0, isatty(STDERR_FILENO) != 0); }
+ConsoleUi ConsoleUi::ForTerminal() {
+  return ConsoleUi(isatty(STDIN_FILENO) != 0, isatty(STDERR_FILENO) != 0);
+}
 
 namespace {
 

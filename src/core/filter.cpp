@@ -11,7 +11,9 @@ namespace {
 constexpr int32_t kWaitBoxRows = 4096;
 }
 
-bool FilterActive(const ComparisonList& list) { return list.CompareMask != 0xFFFF || list.ShowMask != 0xFFFF; }
+bool FilterActive(const ComparisonList& list) {
+  return list.CompareMask != 0xFFFF || list.ShowMask != 0xFFFF;
+}
 
 void CountStatusBits(uint16_t status, std::array<int32_t, 8>& counts) {
   for (int i = 0; i < 8; ++i)

@@ -57,8 +57,8 @@ struct Settings {
   std::string PrinterFontName = "Courier";
   int PrinterOrientation = 0;  // 0 portrait, 1 landscape
   int PrinterStyleSet = 0;     // 0 None, 1 Standard, 2 Custom
-  std::array<uint8_t, 8> CustomStyles{0,           StyleBold, StyleUnderline, StyleStrikeout,
-                                      StyleBold,   StyleBold, StyleBold,      StyleBold};
+  std::array<uint8_t, 8> CustomStyles{0,         StyleBold, StyleUnderline, StyleStrikeout,
+                                      StyleBold, StyleBold, StyleBold,      StyleBold};
 
   // [Batch]; BatchBefore holds one blank appended and BatchAfter one blank in front
   // when they are not empty.

@@ -26,7 +26,15 @@ enum class Side : uint8_t { New, Old };
 
 // Labels of the comparison progress dialog.
 enum class ProgressText : uint8_t {
-  Label2, NewLabel, Label3, OldLabel, StatusLabel, FileLabel, LNbFiles, LKbRead, LElapsed
+  Label2,
+  NewLabel,
+  Label3,
+  OldLabel,
+  StatusLabel,
+  FileLabel,
+  LNbFiles,
+  LKbRead,
+  LElapsed
 };
 enum class DialogShow : uint8_t { Hidden, Modeless, Modal };
 enum class ProgressButton : uint8_t { Abort, Close };
@@ -37,9 +45,9 @@ enum class TextColour : uint8_t { Black, Red, Green, Blue };
 
 // Menu items and buttons of the main window that the core enables and disables.
 enum class Command : uint8_t {
-  DiffBut1,         // speed button and "&Compare (do diff)"
-  GenerateList,     // "&Generate list..."
-  ResetDiff,        // "&Reset Diff"
+  DiffBut1,      // speed button and "&Compare (do diff)"
+  GenerateList,  // "&Generate list..."
+  ResetDiff,     // "&Reset Diff"
   EditMenu,
   SaveDiffReport,   // "&Save Diff report..."
   PrintDiffReport,  // "&Print Diff report"
@@ -66,8 +74,7 @@ class UserInterface {
   // The file error prompt: message line, file line. retryCaption relabels the Retry
   // button and showReplaceAll shows the hidden "Replace all" button for this one call.
   virtual FileErrorAnswer Ask(const std::string& message, const std::string& file,
-                              const std::string& retryCaption = "&Retry",
-                              bool showReplaceAll = false) = 0;
+                              const std::string& retryCaption = "&Retry", bool showReplaceAll = false) = 0;
 
   // Let the host process pending events (input, repaint, the Abort button).
   virtual void PumpMessages() = 0;
