@@ -47,7 +47,7 @@ std::string LongText(int64_t value, int width);
 int LastPos(char c, std::string_view text);  // 1-based, 0 when absent
 std::string TrimBlanks(std::string_view text);
 
-// Directory up to and including the last "/" (or ":"), the name, and the extension from
+// Directory up to and including the last "/", the name, and the extension from
 // the last "." of the name on (with the dot; empty when none). Nothing is cut.
 void SplitPath(std::string_view path, std::string& directory, std::string& name,
                std::string& extension);
