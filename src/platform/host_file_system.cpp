@@ -1,0 +1,439 @@
+// The host's file system through POSIX calls. Links to files are read through, links to
+// directories are reported and never entered, FIFOs, sockets and devices are never opened.
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/file_system.h"
+#include "platform/mount_table.h"
+
+namespace vantorel {
+
+namespace {
+
+// The error of the last failed call on this thread (the file system may be used by
+// checksum workers as well as the GUI thread).
+thread_local std::string lastError;
+
+std::string ErrorText(int error) { return std::strerror(error); }
+
+void SetLastError(int error) { lastError = ErrorText(error); }
+
+FileInfo InfoFromStat(const struct stat& st) {
+  FileInfo info;
+  if (S_ISREG(st.st_mode)) {
+    info.Type = EntryType::File;
+  } else if (S_ISDIR(st.st_mode)) {
+    info.Type = EntryType::Directory;
+  } else {
+    info.Type = EntryType::Special;
+  }
+  info.Size = S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : 0;
+  info.ModifiedSeconds = static_cast<int64_t>(st.st_mtim.tv_sec);
+  info.OwnerWritable = (st.st_mode & S_IWUSR) != 0;
+  return info;
+}
+
+class HostInputFile : public InputFile {
+ public:
+  explicit HostInputFile(int fd) : fd_(fd) {}
+  ~HostInputFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  int64_t Read(void* buffer, size_t count) override {
+    for (;;) {
+      const ssize_t n = ::read(fd_, buffer, count);
+      if (n >= 0) return n;
+      if (errno == EINTR) continue;
+      error_ = errno;
+      return -1;
+    }
+  }
+
+  bool Seek(int64_t position) override {
+    if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) {
+      error_ = errno;
+      return false;
+    }
+    return true;
+  }
+
+  int64_t Size() override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) {
+      error_ = errno;
+      return -1;
+    }
+    return static_cast<int64_t>(st.st_size);
+  }
+
+  bool Close() override {
+    if (fd_ < 0) return true;
+    const int result = ::close(fd_);
+    fd_ = -1;
+    if (result != 0 && errno != EINTR) {
+      error_ = errno;
+      return false;
+    }
+    return true;
+  }
+
+  std::string LastError() const override { return ErrorText(error_); }
+
+ private:
+  int fd_;
+  int error_ = 0;
+};
+
+bool WriteAll(int fd, const char* data, size_t count, int& error) {
+  while (count > 0) {
+    const ssize_t n = ::write(fd, data, count);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      return false;
+    }
+    data += n;
+    count -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Buffers writes; the first failure sticks. In atomic mode the data goes to a temporary
+// file beside the target that Close flushes to disk and renames over the target.
+class HostOutputFile : public OutputFile {
+ public:
+  HostOutputFile(int fd, std::string target, std::string temporary)
+      : fd_(fd), target_(std::move(target)), temporary_(std::move(temporary)) {
+    buffer_.reserve(kBufferSize);
+  }
+  ~HostOutputFile() override {
+    if (fd_ >= 0) Discard();
+  }
+
+  bool Write(const void* data, size_t count) override {
+    if (error_ != 0 || fd_ < 0) return false;
+    const char* bytes = static_cast<const char*>(data);
+    if (buffer_.size() + count > kBufferSize) {
+      if (!Flush()) return false;
+      if (count >= kBufferSize) return WriteAll(fd_, bytes, count, error_);
+    }
+    buffer_.append(bytes, count);
+    return true;
+  }
+
+  bool Close() override {
+    if (fd_ < 0) return error_ == 0;
+    bool ok = Flush();
+    if (ok && Atomic() && ::fsync(fd_) != 0) {
+      error_ = errno;
+      ok = false;
+    }
+    if (::close(fd_) != 0 && ok && errno != EINTR) {
+      error_ = errno;
+      ok = false;
+    }
+    fd_ = -1;
+    if (!Atomic()) return ok;
+    if (ok && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+      error_ = errno;
+      ok = false;
+    }
+    if (!ok) {
+      ::unlink(temporary_.c_str());
+      return false;
+    }
+    SyncParentDirectory();
+    return true;
+  }
+
+  // In atomic mode the target stays as it was; a file written in place keeps what was
+  // written so far.
+  void Discard() override {
+    if (fd_ >= 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+    if (Atomic() && !discarded_) ::unlink(temporary_.c_str());
+    discarded_ = true;
+    buffer_.clear();
+  }
+
+  std::string LastError() const override { return ErrorText(error_); }
+
+ private:
+  static constexpr size_t kBufferSize = 64 * 1024;
+
+  bool Atomic() const { return !temporary_.empty(); }
+
+  bool Flush() {
+    if (error_ != 0) return false;
+    const bool ok = WriteAll(fd_, buffer_.data(), buffer_.size(), error_);
+    buffer_.clear();
+    return ok;
+  }
+
+  void SyncParentDirectory() {
+    const size_t slash = target_.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target_.substr(0, slash);
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+      ::fsync(dfd);
+      ::close(dfd);
+    }
+  }
+
+  int fd_;
+  std::string target_;
+  std::string temporary_;  // empty when writing in place
+  std::string buffer_;
+  int error_ = 0;
+  bool discarded_ = false;
+};
+
+std::string ReadWholeFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A name for the temporary file beside target that no other writer picks.
+std::string TemporaryNameFor(const std::string& target) {
+  static std::atomic<unsigned> counter{0};
+  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+  std::ostringstream name;
+  name << target << ".vtmp-" << ::getpid() << '-' << counter.fetch_add(1) << '-' << (now & 0xFFFFFF);
+  return name.str();
+}
+
+class HostFileSystem : public FileSystem {
+ public:
+  std::unique_ptr<InputFile> OpenRead(const std::string& path) override {
+    // Check the kind first so that a FIFO or device is never opened at all, then open
+    // without blocking and check again in case the entry was replaced meanwhile.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+      SetLastError(errno);
+      return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      SetLastError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+      return nullptr;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+      SetLastError(errno);
+      return nullptr;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      SetLastError(EINVAL);
+      ::close(fd);
+      return nullptr;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return std::make_unique<HostInputFile>(fd);
+  }
+
+  std::unique_ptr<OutputFile> Create(const std::string& path, CreateMode mode) override {
+    if (mode == CreateMode::Truncate) {
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+      if (fd < 0) {
+        SetLastError(errno);
+        return nullptr;
+      }
+      return std::make_unique<HostOutputFile>(fd, path, std::string());
+    }
+
+    // A link to a file is replaced through: the file it points to gets the new content.
+    std::string target = path;
+    char resolved[PATH_MAX];
+    struct stat existing;
+    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    if (exists && ::realpath(path.c_str(), resolved)) target = resolved;
+    if (exists && S_ISDIR(existing.st_mode)) {
+      SetLastError(EISDIR);
+      return nullptr;
+    }
+
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::string temporary = TemporaryNameFor(target);
+      const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd < 0) {
+        if (errno == EEXIST) continue;
+        SetLastError(errno);
+        return nullptr;
+      }
+      if (exists) ::fchmod(fd, existing.st_mode & 07777);  // the new file keeps the old one's permissions
+      return std::make_unique<HostOutputFile>(fd, target, temporary);
+    }
+    SetLastError(EEXIST);
+    return nullptr;
+  }
+
+  std::string LastError() const override { return lastError; }
+
+  bool Stat(const std::string& path, FileInfo& info) override {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+      SetLastError(errno);
+      return false;
+    }
+    info = InfoFromStat(st);
+    return true;
+  }
+
+  bool ListDirectory(const std::string& path, std::vector<DirEntry>& entries) override {
+    entries.clear();
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) {
+      SetLastError(errno);
+      return false;
+    }
+    const int dfd = ::dirfd(dir);
+    bool ok = true;
+    for (;;) {
+      errno = 0;
+      const struct dirent* d = ::readdir(dir);
+      if (!d) {
+        if (errno != 0) {
+          SetLastError(errno);
+          ok = false;
+        }
+        break;
+      }
+      const char* name = d->d_name;
+      if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+      DirEntry entry;
+      if (!DescribeEntry(dfd, name, d->d_type, entry.Info)) continue;  // vanished meanwhile
+      entry.Name = name;
+      entries.push_back(std::move(entry));
+    }
+    ::closedir(dir);
+    return ok;
+  }
+
+  bool Remove(const std::string& path) override {
+    if (::unlink(path.c_str()) == 0) return true;
+    if (errno == EISDIR && ::rmdir(path.c_str()) == 0) return true;
+    SetLastError(errno);
+    return false;
+  }
+
+  bool MakeDirectory(const std::string& path) override {
+    if (::mkdir(path.c_str(), 0777) == 0) return true;
+    SetLastError(errno);
+    return false;
+  }
+
+  bool SetModifiedTime(const std::string& path, int64_t seconds) override {
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(seconds);
+    times[1].tv_nsec = 0;
+    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0) return true;
+    SetLastError(errno);
+    return false;
+  }
+
+  std::string CurrentDirectory() override {
+    std::string buffer(PATH_MAX, '\0');
+    if (!::getcwd(buffer.data(), buffer.size())) {
+      SetLastError(errno);
+      return "/";
+    }
+    buffer.resize(std::strlen(buffer.c_str()));
+    return buffer;
+  }
+
+  std::string VolumeLabel(const std::string& path) override {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return "";
+    const std::vector<MountEntry> mounts = ParseMountInfo(ReadWholeFile("/proc/self/mountinfo"));
+
+    // The source device of the mount holding path, for file systems (btrfs) whose
+    // st_dev is not the device's number.
+    std::string source;
+    for (const MountEntry& m : mounts) {
+      if (m.Major == major(st.st_dev) && m.Minor == minor(st.st_dev)) source = m.Source;
+    }
+    char resolvedSource[PATH_MAX];
+    const bool haveSource = !source.empty() && ::realpath(source.c_str(), resolvedSource);
+
+    static const char kLabels[] = "/dev/disk/by-label";
+    DIR* dir = ::opendir(kLabels);
+    if (!dir) return "";
+    std::string label;
+    while (const struct dirent* d = ::readdir(dir)) {
+      if (d->d_name[0] == '.') continue;
+      const std::string link = std::string(kLabels) + "/" + d->d_name;
+      struct stat device;
+      if (::stat(link.c_str(), &device) != 0 || !S_ISBLK(device.st_mode)) continue;
+      bool match = device.st_rdev == st.st_dev;
+      char resolvedLink[PATH_MAX];
+      if (!match && haveSource && ::realpath(link.c_str(), resolvedLink)) {
+        match = std::strcmp(resolvedLink, resolvedSource) == 0;
+      }
+      if (match) {
+        label = DecodeLabelName(d->d_name);
+        break;
+      }
+    }
+    ::closedir(dir);
+    return label;
+  }
+
+  std::string NetworkPath(const std::string& path) override {
+    if (path.empty() || path[0] != '/') return path;
+    return NetworkFormOfPath(ParseMountInfo(ReadWholeFile("/proc/self/mountinfo")), path);
+  }
+
+ private:
+  // Fills info for the entry name of the open directory dfd; false when it cannot be
+  // examined at all (removed since it was listed).
+  static bool DescribeEntry(int dfd, const char* name, unsigned char type, FileInfo& info) {
+    struct stat st;
+    bool isLink = type == DT_LNK;
+    if (type != DT_LNK) {
+      if (::fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+      isLink = S_ISLNK(st.st_mode);
+    }
+    if (!isLink) {
+      info = InfoFromStat(st);
+      return true;
+    }
+    if (::fstatat(dfd, name, &st, 0) == 0) {
+      info = InfoFromStat(st);
+      if (info.Type == EntryType::Directory) info.Type = EntryType::DirectoryLink;
+      return true;
+    }
+    // A dangling link (or a loop of links): a file that cannot be opened.
+    if (::fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    info = FileInfo();
+    info.Type = EntryType::File;
+    info.Size = 0;
+    info.ModifiedSeconds = static_cast<int64_t>(st.st_mtim.tv_sec);
+    info.BrokenLink = true;
+    return true;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystem> CreateHostFileSystem() { return std::make_unique<HostFileSystem>(); }
+
+}  // namespace vantorel
