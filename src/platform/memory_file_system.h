@@ -1,0 +1,127 @@
+// A file system held in memory, for tests: a tree of directories and files built by the
+// test, with faults it can inject (a file that fails to open a number of times, a read
+// that fails at a given byte, a close that fails, a disk that fills up, a directory that
+// cannot be listed) and counters of what the code under test did.
+//
+// Paths are absolute ("/a/b.txt"); a trailing "/" is ignored. Parent directories are
+// created as needed by the Add... calls. A directory lists its entries in the order
+// they were added, so a test can reproduce any listing order. Safe to use from several
+// threads.
+//
+//   MemoryFileSystem fs;
+//   fs.AddFile("/set/a.txt", "hello", 1700000000);
+//   fs.FailOpen("/set/a.txt", 2);          // the first two opens fail
+//   fs.FailReadAt("/set/a.txt", 3);        // the first read that covers byte 3 fails
+//   fs.SetDiskSpace(100);                  // writes beyond 100 more bytes fail
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/mount_table.h"
+
+namespace vantorel {
+
+class MemoryFileSystem : public FileSystem {
+ public:
+  MemoryFileSystem();
+
+  // Building the tree. Each replaces whatever was at path.
+  void AddFile(const std::string& path, const std::string& contents, int64_t modifiedSeconds = 0,
+               bool ownerWritable = true);
+  void AddDirectory(const std::string& path, int64_t modifiedSeconds = 0);
+  // Entries that only show in listings: a link to a directory (Stat sees a directory,
+  // it cannot be listed), a FIFO / socket / device (cannot be opened), and a link
+  // whose target is missing (listed as a file, cannot be opened or stat'ed).
+  void AddDirectoryLink(const std::string& path);
+  void AddSpecial(const std::string& path);
+  void AddBrokenLink(const std::string& path, int64_t modifiedSeconds = 0);
+
+  // Faults. Each counts down and then the operation works again.
+  void FailOpen(const std::string& path, int times = 1);
+  // A read whose range covers byte offset fails (returns -1 and moves nothing).
+  void FailReadAt(const std::string& path, int64_t offset, int times = 1);
+  void FailClose(const std::string& path, int times = 1);
+  void FailList(const std::string& path, int times = 1);
+  // Bytes that may still be written to all files together; -1 (the default) for no limit.
+  void SetDiskSpace(int64_t bytes);
+
+  // Mount facts for VolumeLabel and NetworkPath.
+  void SetVolumeLabel(const std::string& label) { label_ = label; }
+  void AddMount(const std::string& mountPoint, const std::string& fsType, const std::string& source);
+  void SetCurrentDirectory(const std::string& path) { cwd_ = path; }
+
+  // Inspection.
+  bool Exists(const std::string& path) const;
+  std::string Contents(const std::string& path) const;  // "" when not a file
+  int64_t ModifiedTime(const std::string& path) const;  // -1 when absent
+  int OpenCount(const std::string& path) const;         // successful and failed opens
+  int ReadCount(const std::string& path) const;         // Read calls on the opened files
+  // Every path present (files, directories and the other entries), sorted.
+  std::vector<std::string> AllPaths() const;
+
+  // FileSystem.
+  std::unique_ptr<InputFile> OpenRead(const std::string& path) override;
+  std::unique_ptr<OutputFile> Create(const std::string& path, CreateMode mode) override;
+  std::string LastError() const override;
+  bool Stat(const std::string& path, FileInfo& info) override;
+  bool ListDirectory(const std::string& path, std::vector<DirEntry>& entries) override;
+  bool Remove(const std::string& path) override;
+  bool MakeDirectory(const std::string& path) override;
+  bool SetModifiedTime(const std::string& path, int64_t seconds) override;
+  std::string CurrentDirectory() override { return cwd_; }
+  std::string VolumeLabel(const std::string& path) override;
+  std::string NetworkPath(const std::string& path) override;
+
+ private:
+  enum class NodeKind : uint8_t { File, Directory, DirectoryLink, Special, BrokenLink };
+  struct Node {
+    NodeKind Kind = NodeKind::File;
+    std::string Data;
+    int64_t Modified = 0;
+    bool OwnerWritable = true;
+    std::vector<std::string> Children;  // names, in the order added
+  };
+  struct ReadFault {
+    int64_t Offset;
+    int Times;
+  };
+  friend class MemoryInputFile;
+  friend class MemoryOutputFile;
+
+  static std::string Clean(const std::string& path);
+  static std::string ParentOf(const std::string& path);
+  static std::string NameOf(const std::string& path);
+  void Place(const std::string& path, Node node);  // with the lock held
+  void Unlink(const std::string& path);            // with the lock held
+  bool Fail(const char* error);                    // sets the error; false
+
+  // Called by the open files.
+  bool TakeReadFault(const std::string& path, int64_t from, int64_t to);
+  bool TakeCloseFault(const std::string& path);
+  void CountRead(const std::string& path);
+  int64_t Reserve(int64_t bytes);  // how many of bytes fit on the disk
+  void Store(const std::string& path, const std::string& data);
+  void Rename(const std::string& from, const std::string& to);
+  void Drop(const std::string& path);
+
+  mutable std::mutex mutex_;
+  std::map<std::string, Node> nodes_;
+  std::map<std::string, int> openFaults_;
+  std::map<std::string, std::vector<ReadFault>> readFaults_;
+  std::map<std::string, int> closeFaults_;
+  std::map<std::string, int> listFaults_;
+  std::map<std::string, int> opens_;
+  std::map<std::string, int> reads_;
+  int64_t diskSpace_ = -1;
+  std::vector<MountEntry> mounts_;
+  std::string label_;
+  std::string cwd_ = "/";
+  int temporaryCounter_ = 0;
+};
+
+}  // namespace vantorel

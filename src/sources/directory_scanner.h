@@ -1,0 +1,30 @@
+// Reading a directory set: walks the tree (into subdirectories when Recurse is on, all
+// subdirectory trees of a directory before its own files), takes every file that the
+// attribute options and the masks admit, reads it for its checksum and hands it to the
+// comparison. Links to directories are never entered; FIFOs, sockets and devices are
+// never listed.
+#pragma once
+
+#include <string>
+
+#include "core/app_state.h"
+#include "platform/file_system.h"
+
+namespace vantorel {
+
+// DOS attribute bits the scanner sets.
+inline constexpr uint8_t kAttrReadOnly = 0x01;
+inline constexpr uint8_t kAttrHidden = 0x02;
+
+// Scans path (a directory, with or without its trailing "/") and, when recursing, its
+// subtree. Names are made relative to the side's Source.
+void ScanDirectory(AppState& state, const std::string& path, Side side);
+
+// The per-file step: directory is the file's directory without its trailing "/".
+void AddScannedFile(AppState& state, const std::string& directory, const DirEntry& entry, Side side);
+
+// The DOS attribute byte of a listed file: read-only when the owner may not write it,
+// hidden when its name begins with ".".
+uint8_t DosAttributes(const DirEntry& entry);
+
+}  // namespace vantorel

@@ -1,0 +1,23 @@
+// Reading one file of a directory set for its checksum: the whole file in blocks of the
+// shared read buffer, with per-file progress for large files and the file error prompt
+// (Retry, Skip, Skip all, Abort) when it cannot be opened or read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/app_state.h"
+
+namespace vantorel {
+
+// Files above this size show their name and a progress bar while they are read.
+inline constexpr int64_t kLargeFileSize = 172032;
+
+// Reads fullPath (name is the entry's name without its directory, size its listed size)
+// and gives its CRC-32, or its CRC-16 in the low half when the run's CRC kind is CRC-16,
+// or 0 with Quick on; in list mode crc32 is the CRC-32 and crc16 the CRC-16. False when
+// the file was skipped or the run aborted.
+bool ReadFileChecksum(AppState& state, const std::string& fullPath, const std::string& name, int64_t size,
+                      Side side, uint32_t& crc32, uint16_t& crc16);
+
+}  // namespace vantorel
