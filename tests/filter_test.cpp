@@ -86,7 +86,8 @@ TEST_F(FilterTest, ExcludedNewerHidesNewerRowButCountsIt) {
 
 TEST_F(FilterTest, NothingShownAfterARunAsksOnlyFromTheOptionsDialog) {
   state().Comparison->ShowMask = 0;  // everything excluded
-  ApplyFilter(state());              // sides not pending: this is the end of a run
+  state().NewSet.Pending = state().OldSet.Pending = false;  // both chosen: the end of a run
+  ApplyFilter(state());
   EXPECT_TRUE(env.Ui.Boxes.empty());
   EXPECT_FALSE(env.Ui.GridShown);
   EXPECT_FALSE(env.Ui.Enabled[Command::EditMenu]);

@@ -48,9 +48,8 @@ void AddFileToComparison(AppState& state, Side side) {
     // New files are never looked up; the New half must be in order before the first
     // Old file is.
     if (list.HasPending() && list.Count() == 0) list.MergePending();
-    int32_t position;
-    if (list.FindKey(scratch.Name, position)) {
-      CompleteRow(state, *list.ItemAt(position), scratch);
+    if (FileEntry* row = list.FindExact(scratch.Name)) {
+      CompleteRow(state, *row, scratch);
       return;
     }
   }

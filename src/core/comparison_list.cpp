@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
+#include <unordered_map>
 
 namespace vantorel {
 
@@ -134,9 +136,21 @@ bool ComparisonList::FindKey(std::string_view key, int32_t& position) const {
 bool ComparisonList::InsertSorted(FileEntry* entry) {
   int32_t position;
   if (FindKey(entry->Name, position)) return false;
+  DropIndex();
   InsertAt(position, entry);
   return true;
 }
+
+namespace {
+
+uint32_t NameHash(std::string_view s) {
+  // FNV-1a: simple, and names are short.
+  uint32_t h = 2166136261u;
+  for (unsigned char c : s) h = (h ^ c) * 16777619u;
+  return h;
+}
+
+}  // namespace
 
 int32_t ComparisonList::IndexOf(const FileEntry* item) const {
   int32_t position;
@@ -144,30 +158,117 @@ int32_t ComparisonList::IndexOf(const FileEntry* item) const {
   return -1;
 }
 
+void ComparisonList::DropIndex() { std::vector<uint64_t>().swap(index_); }
+
+namespace {
+constexpr uint64_t kAddressBits = 0x0000FFFFFFFFFFFFull;
+inline uint64_t Tag(uint32_t h) { return static_cast<uint64_t>(h >> 16) << 48; }
+}  // namespace
+
+FileEntry* ComparisonList::FindExact(std::string_view name) {
+  if (Count() == 0) return nullptr;
+  if (index_.empty()) {
+    size_t size = 16;
+    while (size < 2 * static_cast<size_t>(Count())) size *= 2;
+    index_.assign(size, 0);
+    ForEachItem([&](FileEntry* row) {
+      const uint32_t h = NameHash(row->Name);
+      size_t slot = h & (size - 1);
+      while (index_[slot] != 0) slot = (slot + 1) & (size - 1);
+      index_[slot] = Tag(h) | reinterpret_cast<uintptr_t>(row);
+    });
+  }
+  const size_t mask = index_.size() - 1;
+  const uint32_t h = NameHash(name);
+  const uint64_t tag = Tag(h);
+  for (size_t slot = h & mask; index_[slot] != 0; slot = (slot + 1) & mask) {
+    if ((index_[slot] & ~kAddressBits) != tag) continue;
+    FileEntry* row = reinterpret_cast<FileEntry*>(index_[slot] & kAddressBits);
+    if (row->Name == name) return row;
+  }
+  return nullptr;
+}
+
+// Sorting by name is done per directory: the name order is the order of the directory
+// parts (each ending with "/", compared as plain byte strings, so a directory's own files
+// come before its subdirectories), then of the file names within one directory. Grouping
+// by directory first keeps almost every comparison between short names of one directory,
+// which is much cheaper than comparing whole paths scattered in memory.
 void ComparisonList::MergePending() {
   if (pending_.empty()) return;
-  auto less = [](const FileEntry* a, const FileEntry* b) { return CompareNames(a->Name, b->Name) < 0; };
-  // Stable, so of equal keys the one added first comes first and is the one kept.
-  std::stable_sort(pending_.begin(), pending_.end(), less);
-  auto last = std::unique(pending_.begin(), pending_.end(),
-                          [](const FileEntry* a, const FileEntry* b) { return a->Name == b->Name; });
-  pending_.erase(last, pending_.end());
+  DropIndex();
+  const size_t n = pending_.size();
+  auto dirOf = [](const FileEntry* e) { return e->Name.substr(0, KeySplit(e->Name)); };
 
+  // Group the entries by directory, keeping their arrival order within each group.
+  std::unordered_map<std::string_view, uint32_t> groupIds;
+  std::vector<std::string_view> groupDirs;
+  std::vector<uint32_t> groupOf(n);
+  for (size_t i = 0; i < n; ++i) {
+    const std::string_view dir = dirOf(pending_[i]);
+    auto [it, added] = groupIds.try_emplace(dir, static_cast<uint32_t>(groupDirs.size()));
+    if (added) groupDirs.push_back(dir);
+    groupOf[i] = it->second;
+  }
+  std::unordered_map<std::string_view, uint32_t>().swap(groupIds);
+  std::vector<uint32_t> order(groupDirs.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return groupDirs[a] < groupDirs[b]; });
+  std::vector<uint32_t> start(groupDirs.size() + 1, 0);
+  {
+    std::vector<uint32_t> rank(groupDirs.size());
+    for (uint32_t r = 0; r < order.size(); ++r) rank[order[r]] = r;
+    for (uint32_t& g : groupOf) g = rank[g];
+  }
+  for (uint32_t g : groupOf) ++start[g + 1];
+  for (size_t g = 1; g < start.size(); ++g) start[g] += start[g - 1];
+  std::vector<FileEntry*> sorted(n);
+  {
+    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+    for (size_t i = 0; i < n; ++i) sorted[fill[groupOf[i]]++] = pending_[i];
+  }
+  std::vector<uint32_t>().swap(groupOf);
+  std::vector<FileEntry*>().swap(pending_);
+
+  // Sort each group by file name (stable: of equal names the first added is kept).
+  struct Keyed {
+    std::string_view file;
+    FileEntry* entry;
+  };
+  std::vector<Keyed> group;
+  size_t kept = 0;
+  for (size_t g = 0; g + 1 < start.size(); ++g) {
+    group.clear();
+    for (uint32_t i = start[g]; i < start[g + 1]; ++i)
+      group.push_back({sorted[i]->Name.substr(KeySplit(sorted[i]->Name)), sorted[i]});
+    std::stable_sort(group.begin(), group.end(), [](const Keyed& a, const Keyed& b) { return a.file < b.file; });
+    for (size_t i = 0; i < group.size(); ++i)
+      if (i == 0 || group[i].file != group[i - 1].file) sorted[kept++] = group[i].entry;
+  }
+  std::vector<Keyed>().swap(group);
+  sorted.resize(kept);
+
+  // Merge with the stored rows; a stored row wins over a pending one of the same name.
+  if (Count() == 0) {
+    AssignAll(sorted);
+    return;
+  }
   std::vector<FileEntry*> merged;
-  merged.reserve(static_cast<size_t>(Count()) + pending_.size());
+  merged.reserve(static_cast<size_t>(Count()) + sorted.size());
   size_t p = 0;
   ForEachItem([&](FileEntry* stored) {
-    while (p < pending_.size() && less(pending_[p], stored)) merged.push_back(pending_[p++]);
-    if (p < pending_.size() && pending_[p]->Name == stored->Name) ++p;  // stored row wins
+    while (p < sorted.size() && CompareNames(sorted[p]->Name, stored->Name) < 0) merged.push_back(sorted[p++]);
+    if (p < sorted.size() && sorted[p]->Name == stored->Name) ++p;
     merged.push_back(stored);
   });
-  while (p < pending_.size()) merged.push_back(pending_[p++]);
-  std::vector<FileEntry*>().swap(pending_);
+  while (p < sorted.size()) merged.push_back(sorted[p++]);
+  std::vector<FileEntry*>().swap(sorted);
   AssignAll(merged);
 }
 
 void ComparisonList::Clear() {
   pending_.clear();
+  DropIndex();
   FreeAllItems();
   pool_.Reset();
 }

@@ -49,23 +49,32 @@ class ComparisonList : public ChunkList<FileEntry> {
   // Search by halving: found, and the position of the equal row or where key would go.
   bool FindKey(std::string_view key, int32_t& position) const;
   // Stores entry at its sorted place unless an equal key is present (then not stored).
-  bool InsertSorted(FileEntry* entry);
+  bool InsertSorted(FileEntry* entry);  // drops the hash index when it stores
   int32_t IndexOf(const FileEntry* item) const override;
 
   // Bulk building. Entries added here are merged into the sorted rows by MergePending in
-  // one O(n log n) pass instead of one shifting insertion each; the result is exactly
-  // that of calling InsertSorted for each in turn: an entry whose key is already stored,
-  // or was added earlier, is dropped. Rows read with ItemAt do not include pending ones.
+  // one pass instead of one shifting insertion each; the result is exactly that of
+  // calling InsertSorted for each in turn: an entry whose key is already stored, or was
+  // added earlier, is dropped. Rows read with ItemAt do not include pending ones.
   void AddPending(FileEntry* entry) { pending_.push_back(entry); }
   bool HasPending() const { return !pending_.empty(); }
   void MergePending();
+
+  // The stored row of exactly this name, or null; pending entries are not searched. Uses
+  // a hash index over the stored rows, built at the first call after the rows changed.
+  FileEntry* FindExact(std::string_view name);
 
   // Destroys every row (FreeAllItems) and gives their memory back.
   void Clear();
 
  private:
+  void DropIndex();
+
   EntryPool pool_;
   std::vector<FileEntry*> pending_;
+  // Open-addressing hash index of the stored rows: each slot holds the row's address in
+  // its low 48 bits and 16 bits of the name's hash above them; 0 is an empty slot.
+  std::vector<uint64_t> index_;
 };
 
 }  // namespace vantorel
