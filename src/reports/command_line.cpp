@@ -1,0 +1,305 @@
+#include "reports/command_line.h"
+
+#include <ostream>
+#include <string_view>
+
+#include "core/terminate.h"
+#include "sources/text_forms.h"
+
+namespace vantorel {
+
+namespace {
+
+// The values of F, I and X are read for at most this many letters.
+constexpr size_t kMaxValueLetters = 98;
+constexpr size_t kMaxFileSpecs = 3;
+
+constexpr uint16_t kIdentical = 0x01, kCrcDiffers = 0x02, kInserted = 0x04, kDeleted = 0x08, kNewer = 0x10,
+                   kOlder = 0x20, kBigger = 0x40, kSmaller = 0x80;
+
+[[noreturn]] void Fail(AppState& state, const std::string& message) {
+  Terminate(state, BoxType::Error, message);
+}
+
+// The switch letter: the character after "-", a whole UTF-8 sequence when it is one, so
+// that a message never shows half a character; a blank when there is none.
+size_t LetterLength(std::string_view arg) {
+  if (arg.size() < 2) return 0;
+  const auto lead = static_cast<unsigned char>(arg[1]);
+  size_t length = 1;
+  if (lead >= 0xC0) {
+    while (1 + length < arg.size() && (static_cast<unsigned char>(arg[1 + length]) & 0xC0) == 0x80) ++length;
+  }
+  return length;
+}
+
+struct KindAndWidth {
+  uint8_t Kind;
+  uint8_t Width;
+};
+
+// The kinds that an archive or list extension names (as a file's extension, only its
+// first three letters count); None for any other text.
+KindAndWidth KindOfExtension(std::string_view extension) {
+  const std::string ext = UpperCaseText(extension.substr(0, 3));
+  if (ext == "ZIP" || ext == "EXE") return {KindZip, Crc32};
+  if (ext == "ARJ") return {KindArj, Crc32};
+  if (ext == "LST") return {KindList, Crc32};
+  if (ext == "LZH" || ext == "PAK" || ext == "LHA") return {KindLha, Crc16};
+  if (ext == "ZOO") return {KindZoo, Crc16};
+  if (ext == "ARC") return {KindArc, Crc16};
+  return {KindNone, Crc32};
+}
+
+class Parser {
+ public:
+  Parser(AppState& state, std::ostream& out) : state_(state), o_(state.Options), out_(out) {}
+
+  void Argument(const std::string& arg) {
+    if (switchesEnded_ || arg.empty() || arg[0] != '-') {
+      FileSpec(arg);
+    } else if (arg == "--") {
+      switchesEnded_ = true;
+    } else if (UpperCaseText(arg) == "--HELP") {
+      Help();
+    } else if (UpperCaseText(arg) == "--VERSION") {
+      out_ << "Vantorel " << VANTOREL_VERSION << "\n";
+      out_.flush();
+      Terminate(state_, BoxType::Custom, "");
+    } else {
+      const size_t length = LetterLength(arg);
+      const std::string letter = length == 0 ? " " : UpperCaseText(arg.substr(1, length));
+      const std::string raw = arg.substr(1 + length);
+      Switch(letter, raw);
+    }
+  }
+
+  // Checks that need the whole command line.
+  void Finish() {
+    if (o_.AutoMode && o_.OutputFile.empty()) {
+      Fail(state_, "Automode : You didn't specify an output file (/O) for saving result");
+    }
+    // The mask is the second specification in list mode, the third otherwise; -L may
+    // come after it.
+    const size_t mask = state_.ListMode ? 1 : 2;
+    if (state_.FileSpecs.size() > mask) state_.FileSpecs[mask] = UpperCaseText(state_.FileSpecs[mask]);
+  }
+
+ private:
+  void FileSpec(const std::string& arg) {
+    if (state_.FileSpecs.size() >= kMaxFileSpecs) Fail(state_, "Too many filenames/wildcards");
+    state_.FileSpecs.push_back(arg);
+  }
+
+  void Help() {
+    out_ << SyntaxHelpText();
+    out_.flush();
+    Terminate(state_, BoxType::Custom, "");
+  }
+
+  uint16_t& CompareMask() { return state_.Comparison->CompareMask; }
+  uint16_t& ShowMask() { return state_.Comparison->ShowMask; }
+
+  void Switch(const std::string& letter, const std::string& raw) {
+    const std::string value = UpperCaseText(raw);
+    if (letter.size() != 1) Fail(state_, "Unknown switch : /" + letter);
+    switch (letter[0]) {
+      case 'A':
+        o_.AutoMode = true;
+        o_.SkipAllFiles = true;
+        o_.StartIfCmdLine = true;
+        o_.CloseProgressDlg = true;
+        o_.ShowStatusDlg = false;
+        break;
+      case 'B': o_.Batch = true; break;
+      case 'C': DateFormat(value); break;
+      case 'D': ShowMask() &= static_cast<uint16_t>(~kIdentical); break;
+      case 'E':
+        if (!value.empty() && value != "X") Fail(state_, "/E : incorrect value specified : " + value);
+        o_.SkipAllFiles = true;
+        if (value == "X") o_.ExcludeErrFiles = true;
+        break;
+      case 'F': Attributes(value); break;
+      case 'H':
+      case '?': Help(); break;
+      case 'I': Ignore(value); break;
+      case 'L':
+        state_.ListMode = true;
+        state_.NewSet.Pending = false;
+        break;
+      case 'M': ShowMask() &= static_cast<uint16_t>(~(kInserted | kDeleted)); break;
+      case 'N': o_.NoPath = true; break;
+      case 'O':
+        if (raw.empty()) Fail(state_, "You must specify an output filename after /O");
+        o_.OutputFile = value == "P" ? "Printer" : raw;
+        break;
+      case 'P': o_.Pause = true; break;
+      case 'Q': o_.Quick = true; break;
+      case 'R': o_.Recurse = value != "-"; break;
+      case 'V':
+        o_.Verbose = true;
+        o_.DiffAppendStatus = true;
+        break;
+      case 'X': Exclude(value); break;
+      case 'Z': state_.DiagnosticMode = true; break;
+      case '1': KindOverride(value, Side::New); break;
+      case '2': KindOverride(value, Side::Old); break;
+      default: Fail(state_, "Unknown switch : /" + letter);
+    }
+  }
+
+  void DateFormat(const std::string& value) {
+    const std::string digit = value.substr(0, 3);
+    if (digit != "0" && digit != "1" && digit != "2") {
+      Fail(state_, "Country Date format must be 0, 1 or 2 : /C0 or /C1 or C2");
+    }
+    o_.DateFormat = static_cast<DateOrder>(digit[0] - '0');
+  }
+
+  void Attributes(const std::string& value) {
+    if (value.empty()) Fail(state_, "/F : You must specify what file attributes to add (any of HS).");
+    for (char c : std::string_view(value).substr(0, kMaxValueLetters)) {
+      switch (c) {
+        case 'H': o_.SpecialAttr |= 2; break;
+        case 'S': o_.SpecialAttr |= 4; break;
+        case 'V': o_.SpecialAttr |= 8; break;
+        case 'D': o_.HiddenDirs = true; break;
+        case 'A': o_.SpecialAlsoArc = true; break;
+        default: Fail(state_, "/F : Incorrect value specified : " + BadLetter(value, c));
+      }
+    }
+  }
+
+  void Ignore(const std::string& value) {
+    if (value.empty()) Fail(state_, "/I : You must specify what to ignore (one of CDS).");
+    for (char c : std::string_view(value).substr(0, kMaxValueLetters)) {
+      switch (c) {
+        case 'C': CompareMask() &= static_cast<uint16_t>(~kCrcDiffers); break;
+        case 'D': CompareMask() &= static_cast<uint16_t>(~(kNewer | kOlder)); break;
+        case 'S': CompareMask() &= static_cast<uint16_t>(~(kBigger | kSmaller)); break;
+        default: Fail(state_, "/I : Incorrect value specified : " + BadLetter(value, c));
+      }
+    }
+  }
+
+  void Exclude(const std::string& value) {
+    if (value.empty()) Fail(state_, "/X : You must specify what to exclude.");
+    for (char c : std::string_view(value).substr(0, kMaxValueLetters)) {
+      uint16_t bits = 0;
+      switch (c) {
+        case '=': bits = kIdentical; break;
+        case 'C': bits = kCrcDiffers; break;
+        case 'I': bits = kInserted; break;
+        case 'D': bits = kDeleted; break;
+        case 'N': bits = kNewer; break;
+        case 'O': bits = kOlder; break;
+        case 'B': bits = kBigger; break;
+        case 'S': bits = kSmaller; break;
+        default: Fail(state_, "/X : Incorrect value specified : " + BadLetter(value, c));
+      }
+      ShowMask() &= static_cast<uint16_t>(~bits);
+    }
+  }
+
+  // The bad letter as the user sees it: a whole UTF-8 character.
+  static std::string BadLetter(const std::string& value, char c) {
+    const size_t at = value.find(c);
+    if (static_cast<unsigned char>(c) < 0xC0) return std::string(1, c);
+    size_t end = at + 1;
+    while (end < value.size() && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) ++end;
+    return value.substr(at, end - at);
+  }
+
+  void KindOverride(const std::string& value, Side side) {
+    const std::string extension = value.substr(0, 4);
+    const KindAndWidth kind = KindOfExtension(extension);
+    if (kind.Kind == KindNone) {
+      Fail(state_,
+           std::string("Bad Archive type override for ") + SideWord(side) + " archive : " + extension);
+    }
+    (side == Side::New ? state_.NewKindOverride : state_.OldKindOverride) = kind.Kind;
+    SetOf(state_, side).CrcKind = kind.Width;
+  }
+
+  AppState& state_;
+  Settings& o_;
+  std::ostream& out_;
+  bool switchesEnded_ = false;
+};
+
+}  // namespace
+
+void ParseCommandLine(AppState& state, const std::vector<std::string>& args, std::ostream& out) {
+  state.FileSpecs.clear();
+  Parser parser(state, out);
+  for (const std::string& arg : args) parser.Argument(arg);
+  parser.Finish();
+}
+
+const std::string& SyntaxHelpText() {
+  static const std::string text =
+      "Vantorel compares two sets of files and shows file by file what changed.\n"
+      "\n"
+      "Usage:\n"
+      "  vantorel [switches] [NEW [OLD [MASK]]]\n"
+      "  vantorel -L [switches] NEW [MASK]\n"
+      "\n"
+      "NEW and OLD are each a directory, a ZIP archive (.ZIP, or a self-extracting\n"
+      ".EXE) or a list file (.LST) saved by Vantorel. MASK is an include mask such\n"
+      "as *.TXT; it matches file names in any letter case. Switches begin with \"-\";\n"
+      "their letters and letter values may be written in either case, and the\n"
+      "output file name of -O keeps its case. \"--\" ends the switches: every later\n"
+      "argument is a file specification. At most three file specifications.\n"
+      "\n"
+      "Switches:\n"
+      "  -A          automode: compare, write the result to the output file and\n"
+      "              quit without asking; files that cannot be read are skipped\n"
+      "  -B          write the Diff report as a bare list of file names\n"
+      "  -C0 -C1 -C2 date format: 0 USA (month/day/year), 1 Europe (day/month/year),\n"
+      "              2 Japan (year/month/day)\n"
+      "  -D          exclude Identical files\n"
+      "  -E          skip files that cannot be read, without asking\n"
+      "  -EX         the same, and exclude such files\n"
+      "  -F<letters> also scan: H hidden files, S system files, V volume labels;\n"
+      "              D also scan hidden directories; A apply H and S to archives too\n"
+      "  -H, -?      show this help (also --help)\n"
+      "  -I<letters> ignore differences: C of CRC, D of date and time, S of size\n"
+      "  -L          list generation: list the NEW set with its checksums; the\n"
+      "              second file specification is then the include mask\n"
+      "  -M          exclude Inserted and Deleted files\n"
+      "  -N          ignore the paths of files in subdirectories\n"
+      "  -O<file>    output file of automode (Diff report, or list with -L)\n"
+      "  -OP         print the Diff report instead of saving it\n"
+      "  -P          pause before each set is scanned\n"
+      "  -Q          quick: no CRC computation\n"
+      "  -R          scan subdirectories\n"
+      "  -R-         do not scan subdirectories\n"
+      "  -V          verbose: append the status to every line of the Diff report\n"
+      "  -X<letters> exclude statuses: = Identical, C CRC differs, I Inserted,\n"
+      "              D Deleted, N Newer, O Older, B Bigger, S Smaller\n"
+      "  -Z          diagnostic mode\n"
+      "  -1<ext>     read NEW as an archive or list of that type: ZIP, EXE, LST\n"
+      "              (ARJ, LZH, LHA, PAK, ZOO and ARC are recognised but not read)\n"
+      "  -2<ext>     the same for OLD\n"
+      "  --version   show the version\n"
+      "\n"
+      "Switches override the stored options for this run only. The filters of -D,\n"
+      "-I, -M and -X last only when the option \"Clear filter before each\n"
+      "comparison\" is off; otherwise choosing the sets resets them.\n"
+      "\n"
+      "Automode:\n"
+      "  With -A, and when the option to start when the command line names the sets\n"
+      "  is on, Vantorel compares at once (NEW alone with -L), writes the result to\n"
+      "  the output file of -O (or of the options' Batch page) and ends; -OP prints\n"
+      "  it. No question is asked and no window waits for input. Without an output\n"
+      "  file, automode stops with an error before anything is read.\n"
+      "\n"
+      "Exit codes:\n"
+      "  0  normal end; in automode: every row shown is Identical, or a list was\n"
+      "     generated\n"
+      "  1  an error ended the program\n"
+      "  2  automode: at least one row shown is not Identical\n";
+  return text;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,532 @@
+#include "reports/settings_file.h"
+
+#include <climits>
+#include <cstdio>
+
+#include "platform/config_paths.h"
+#include "platform/profile_file.h"
+
+namespace vantorel {
+
+namespace {
+
+// The profile service answers into a buffer of 250 characters.
+constexpr size_t kValueCapacity = 249;
+constexpr size_t kBatchTextCapacity = 127;
+// Paths keep the host's limit rather than the buffer's: a cut path names another file.
+constexpr size_t kPathCapacity = PATH_MAX - 1;
+constexpr size_t kDirHistoryEntries = kHistoryLimit - 1;
+constexpr size_t kFileHistoryEntries = kHistoryLimit;
+
+constexpr const char* kVantorel = "Vantorel";
+constexpr const char* kSaving = "Saving";
+constexpr const char* kDisplay = "Display";
+constexpr const char* kPrinter = "Printer";
+constexpr const char* kBatch = "Batch";
+constexpr const char* kLayout = "Layout";
+constexpr const char* kWindowPos = "WindowPos";
+constexpr const char* kHistory = "History";
+
+constexpr const char* kMigrationQuestion =
+    "Old Vantorel options found in WIN.INI.\r\r"
+    "Vantorel now has its own VANTOREL.INI options file.\r\r"
+    "Click [Yes] to move these old options to the\r"
+    "new ini file and delete them from your WIN.INI\r\r"
+    "Click [No] to do this by yourself later,\r"
+    "using a text editor.";
+
+std::optional<SettingsLocation>& OverriddenLocation() {
+  static std::optional<SettingsLocation> location;
+  return location;
+}
+
+std::optional<int64_t> ParseInteger(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return std::nullopt;
+  int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > INT32_MAX + int64_t{1}) return std::nullopt;
+  }
+  value = negative ? -value : value;
+  if (value > INT32_MAX || value < INT32_MIN) return std::nullopt;
+  return value;
+}
+
+std::string Trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return std::string(text);
+}
+
+bool HasControlCharacter(std::string_view text) {
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7F) return true;
+  }
+  return false;
+}
+
+// Reads the keys of one settings file with the reading rules of each value form.
+class KeyReader {
+ public:
+  explicit KeyReader(const ProfileFile& ini) : ini_(ini) {}
+
+  // The value as the 250-character buffer holds it.
+  std::optional<std::string> Value(const char* section, const std::string& key) const {
+    std::optional<std::string> value = ini_.GetString(section, key);
+    if (value && value->size() > kValueCapacity) value->resize(kValueCapacity);
+    return value;
+  }
+
+  void YesNo(const char* section, const char* key, bool& setting) const {
+    const auto value = Value(section, key);
+    if (value && value->size() == 1) setting = *value == "Y";
+  }
+
+  template <typename Number>
+  void Integer(const char* section, const char* key, Number& setting, int64_t low, int64_t high) const {
+    const auto value = Value(section, key);
+    if (!value) return;
+    const auto number = ParseInteger(*value);
+    if (number && *number >= low && *number <= high) setting = static_cast<Number>(*number);
+  }
+
+  void Text(const char* section, const char* key, std::string& setting, size_t capacity) const {
+    const auto value = Value(section, key);
+    if (value && !value->empty()) setting = value->substr(0, capacity);
+  }
+
+  // A path is taken whole or not at all.
+  void Path(const char* section, const char* key, std::string& setting) const {
+    const auto value = ini_.GetString(section, key);
+    if (value && !value->empty() && value->size() <= kPathCapacity) setting = *value;
+  }
+
+  void Colour(const char* section, const std::string& key, uint32_t& setting) const {
+    const auto value = Value(section, key);
+    if (!value) return;
+    if (const auto colour = ParseColour(*value)) setting = *colour;
+  }
+
+  void Style(const char* section, const std::string& key, uint8_t& setting) const {
+    const auto value = Value(section, key);
+    if (value && !value->empty()) setting = ParseStyleLetters(*value);
+  }
+
+  void SpecialAttr(uint8_t& setting) const {
+    const auto value = Value(kVantorel, "SpecialAttr");
+    if (value && !value->empty() && (*value)[0] >= '0' && (*value)[0] <= '9') {
+      setting = static_cast<uint8_t>((*value)[0] - '0');
+    }
+  }
+
+ private:
+  const ProfileFile& ini_;
+};
+
+// Makes every missing folder on the way to path's folder; failures show up when the file
+// is written.
+void MakeParentFolders(FileSystem& fs, const std::string& path) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    const std::string folder = path.substr(0, slash);
+    FileInfo info;
+    if (!fs.Stat(folder, info)) fs.MakeDirectory(folder);
+  }
+}
+
+bool SaveProfile(AppState& state, const ProfileFile& ini, const std::string& path) {
+  if (path.empty()) return false;
+  MakeParentFolders(state.Fs, path);
+  return ini.Save(state.Fs, path);
+}
+
+// Moves the options that earlier versions kept in WIN.INI into the settings file, when
+// the user agrees. The old section is deleted only once its options are stored.
+void MigrateWinIniOptions(AppState& state, const SettingsLocation& location) {
+  if (location.WinIniPath.empty()) return;
+  ProfileFile winIni;
+  if (winIni.Load(state.Fs, location.WinIniPath) != ProfileLoad::Loaded) return;
+  const auto autoMode = winIni.GetString(kVantorel, "AutoMode");
+  if (!autoMode || autoMode->size() != 1) return;
+
+  UserInterface& ui = state.Ui;
+  ui.HideSplash();
+  if (ui.MessageBox(BoxType::Warning, kMigrationQuestion, Buttons::YesNo) != Answer::Yes) return;
+
+  const std::vector<std::string> keys = winIni.KeyNames(kVantorel);
+  if (keys.empty()) {
+    ui.MessageBox(BoxType::Error, "Can't read options", Buttons::Ok);
+    return;
+  }
+  // A settings file that exists but cannot be read is not written over (Save refuses).
+  ProfileFile ini;
+  if (!location.IniPath.empty()) ini.Load(state.Fs, location.IniPath);
+  bool stored = true;
+  std::string firstKey;
+  for (const std::string& key : keys) {
+    const auto value = winIni.GetString(kVantorel, key);
+    if (!value || value->empty()) continue;
+    if (firstKey.empty()) firstKey = key;
+    if (!ini.WriteString(kVantorel, key, *value)) {
+      ui.MessageBox(BoxType::Error, "Error while storing option :\r" + key, Buttons::Ok);
+      stored = false;
+    }
+  }
+  // The options reach the disk in one write; when that fails, none of them is stored.
+  if (stored && !firstKey.empty() && !SaveProfile(state, ini, location.IniPath)) {
+    ui.MessageBox(BoxType::Error, "Error while storing option :\r" + firstKey, Buttons::Ok);
+    stored = false;
+  }
+  // Deleting options that could not be stored would lose them: keep them for next time.
+  if (!stored) return;
+
+  winIni.DeleteSection(kVantorel);
+  if (winIni.Save(state.Fs, location.WinIniPath)) {
+    ui.MessageBox(BoxType::Information,
+                  "Old Vantorel options moved successfully\rto new Vantorel.ini file.\r", Buttons::Ok);
+  } else {
+    ui.MessageBox(BoxType::Error, "Error deleting old options from WIN.INI", Buttons::Ok);
+  }
+}
+
+DateOrder ReadDateFormat(AppState& state, const SettingsLocation& location) {
+  if (!location.WinIniPath.empty()) {
+    ProfileFile winIni;
+    if (winIni.Load(state.Fs, location.WinIniPath) == ProfileLoad::Loaded) {
+      const auto iDate = winIni.GetString("intl", "iDate");
+      if (iDate && iDate->size() == 1 && (*iDate)[0] >= '0' && (*iDate)[0] <= '2') {
+        return static_cast<DateOrder>((*iDate)[0] - '0');
+      }
+    }
+  }
+  return location.LocaleOrder;
+}
+
+// Top from after the first character up to "L", left up to "H", height up to "W", width
+// the rest; a value is used when it is a number of at least -9.
+void ReadPosition(const KeyReader& keys, WindowPlacement& placement) {
+  const auto value = keys.Value(kWindowPos, "Position");
+  if (!value || value->empty()) return;
+  const std::string text = Trimmed(*value);
+  if (text.empty()) return;
+  const size_t l = text.find('L');
+  const size_t h = text.find('H');
+  const size_t w = text.find('W');
+  constexpr size_t none = std::string::npos;
+  auto apply = [&placement](std::optional<std::string_view> piece, int& field) {
+    if (!piece) return;
+    const auto number = ParseInteger(*piece);
+    if (number && *number >= -9) {
+      field = static_cast<int>(*number);
+      placement.Known = true;
+    }
+  };
+  const std::string_view all(text);
+  auto between = [&all](size_t from, size_t to) -> std::optional<std::string_view> {
+    if (from == none || to == none || to < from) return std::nullopt;
+    return all.substr(from, to - from);
+  };
+  apply(between(1, l), placement.Top);
+  apply(between(l == none ? none : l + 1, h), placement.Left);
+  apply(between(h == none ? none : h + 1, w), placement.Height);
+  // Beyond four digits for the width, to allow windows wider than 9,999 pixels.
+  apply(w == none ? std::nullopt : std::optional<std::string_view>(all.substr(w + 1)), placement.Width);
+}
+
+// False when an entry cannot be a history item; the rest of the history is then not read.
+bool ReadHistoryList(const ProfileFile& ini, const char* prefix, size_t limit,
+                     std::vector<std::string>& list) {
+  for (size_t i = 0; i < limit; ++i) {
+    const auto value = ini.GetString(kHistory, prefix + std::to_string(i));
+    if (!value || value->empty()) return true;
+    if (value->size() > kPathCapacity || HasControlCharacter(*value)) return false;
+    list.push_back(*value);
+  }
+  return true;
+}
+
+void ReadAllKeys(AppState& state, const ProfileFile& ini) {
+  Settings& o = state.Options;
+  const KeyReader keys(ini);
+
+  keys.YesNo(kVantorel, "AutoMode", o.AutoMode);
+  keys.YesNo(kVantorel, "Batch", o.Batch);
+  keys.YesNo(kVantorel, "CloseProgressDlg", o.CloseProgressDlg);
+  keys.YesNo(kVantorel, "QuitSave", o.QuitSave);
+  keys.YesNo(kVantorel, "SaveWindowPos", o.SaveWindowPos);
+  keys.YesNo(kVantorel, "SaveHistory", o.SaveHistory);
+  keys.YesNo(kVantorel, "ShowHelpBubbles", o.ShowHelpBubbles);
+
+  // Set numbers outside the known sets are ignored rather than indexing past them.
+  keys.Integer(kDisplay, "ColorSet", o.ColorSet, 0, 2);
+  keys.Integer(kDisplay, "DisplayFontSize", o.DisplayFontSize, INT32_MIN, INT32_MAX);
+  keys.Text(kDisplay, "DisplayFontName", o.DisplayFontName, kValueCapacity);
+  for (size_t n = 0; n < 8; ++n) {
+    keys.Colour(kDisplay, "Fore" + std::to_string(n), o.CustomFore[n]);
+    keys.Colour(kDisplay, "Back" + std::to_string(n), o.CustomBack[n]);
+  }
+
+  keys.Integer(kPrinter, "PrinterFontSize", o.PrinterFontSize, INT32_MIN, INT32_MAX);
+  keys.Text(kPrinter, "PrinterFontName", o.PrinterFontName, kValueCapacity);
+  keys.Integer(kPrinter, "PrinterOrientation", o.PrinterOrientation, 0, 1);
+  keys.Integer(kPrinter, "PrinterStyleSet", o.PrinterStyleSet, 0, 2);
+  for (size_t n = 0; n < 8; ++n) keys.Style(kPrinter, "St" + std::to_string(n), o.CustomStyles[n]);
+
+  keys.YesNo(kVantorel, "FilterClear", o.FilterClear);
+  keys.YesNo(kVantorel, "FilterSave", o.FilterSave);
+  keys.YesNo(kVantorel, "FilterPrint", o.FilterPrint);
+  keys.YesNo(kVantorel, "NoPath", o.NoPath);
+  keys.YesNo(kVantorel, "Pause", o.Pause);
+  keys.YesNo(kVantorel, "PrintBoth", o.PrintBoth);
+  keys.YesNo(kVantorel, "Recurse", o.Recurse);
+  keys.YesNo(kVantorel, "Silent", o.Silent);
+  keys.YesNo(kVantorel, "ShowStatusDlg", o.ShowStatusDlg);
+  keys.YesNo(kVantorel, "StartIfCmdLine", o.StartIfCmdLine);
+  keys.YesNo(kVantorel, "Quick", o.Quick);
+  keys.YesNo(kVantorel, "Verbose", o.Verbose);
+  keys.YesNo(kVantorel, "SkipAllFiles", o.SkipAllFiles);
+  keys.YesNo(kVantorel, "HiddenDirs", o.HiddenDirs);
+  keys.YesNo(kVantorel, "ExcludeErrFiles", o.ExcludeErrFiles);
+  keys.YesNo(kVantorel, "SpecialAlsoArc", o.SpecialAlsoArc);
+  keys.YesNo(kVantorel, "VolumeID", o.VolumeID);
+
+  if (o.SaveWindowPos) {
+    ReadPosition(keys, state.SavedPlacement);
+    const auto windowState = keys.Value(kWindowPos, "State");
+    if (windowState) {
+      const auto number = ParseInteger(*windowState);
+      // Only the three window states exist.
+      if (number && *number >= 0 && *number <= 2) {
+        state.SavedPlacement.State = static_cast<int>(*number);
+        state.SavedPlacement.Known = true;
+      }
+    }
+  }
+
+  if (o.SaveHistory) {
+    if (!ReadHistoryList(ini, "Dir", kDirHistoryEntries, state.DirHistory) ||
+        !ReadHistoryList(ini, "File", kFileHistoryEntries, state.FileHistory)) {
+      state.Ui.MessageBox(BoxType::Error,
+                          "Error while loading history information\rPlease check Vantorel.ini", Buttons::Ok);
+    }
+  }
+
+  keys.Path(kBatch, "OutputFile", o.OutputFile);
+  keys.Text(kBatch, "BatchBefore", o.BatchBefore, kBatchTextCapacity);
+  keys.Text(kBatch, "BatchAfter", o.BatchAfter, kBatchTextCapacity);
+  keys.YesNo(kBatch, "BatchDrive", o.BatchDrive);
+  keys.YesNo(kBatch, "BatchPath", o.BatchPath);
+  keys.YesNo(kBatch, "BatchFull", o.BatchFull);
+  keys.YesNo(kBatch, "BatchExt", o.BatchExt);
+  if (!o.BatchBefore.empty()) o.BatchBefore += ' ';
+  if (!o.BatchAfter.empty()) o.BatchAfter.insert(0, 1, ' ');
+
+  keys.YesNo(kLayout, "DiffDblColumn", o.DiffDblColumn);
+  keys.YesNo(kLayout, "DiffCRC", o.DiffCRC);
+  keys.YesNo(kLayout, "DiffDate", o.DiffDate);
+  keys.YesNo(kLayout, "DiffSize", o.DiffSize);
+  keys.YesNo(kLayout, "DiffShortStatus", o.DiffShortStatus);
+  keys.YesNo(kLayout, "DiffDatimStatus", o.DiffDatimStatus);
+  keys.YesNo(kLayout, "DiffSizeStatus", o.DiffSizeStatus);
+  keys.YesNo(kLayout, "DiffAppendStatus", o.DiffAppendStatus);
+  keys.YesNo(kSaving, "ConfirmOverwrite", o.ConfirmOverwrite);
+  keys.SpecialAttr(o.SpecialAttr);
+}
+
+void WriteAllKeys(const Settings& o, ProfileFile& ini) {
+  auto yn = [&ini](const char* section, const char* key, bool on) {
+    ini.WriteString(section, key, YesNoText(on));
+  };
+  auto number = [&ini](const char* section, const char* key, int64_t value) {
+    ini.WriteString(section, key, std::to_string(value));
+  };
+
+  yn(kVantorel, "AutoMode", o.AutoMode);
+  ini.WriteString(kVantorel, "Version", "1.1");
+  yn(kVantorel, "Batch", o.Batch);
+  yn(kVantorel, "CloseProgressDlg", o.CloseProgressDlg);
+  yn(kVantorel, "SaveWindowPos", o.SaveWindowPos);
+  yn(kVantorel, "SaveHistory", o.SaveHistory);
+  yn(kVantorel, "ShowHelpBubbles", o.ShowHelpBubbles);
+  yn(kVantorel, "QuitSave", o.QuitSave);
+  yn(kVantorel, "FilterClear", o.FilterClear);
+  yn(kVantorel, "FilterSave", o.FilterSave);
+  yn(kVantorel, "FilterPrint", o.FilterPrint);
+  yn(kVantorel, "NoPath", o.NoPath);
+  yn(kVantorel, "Pause", o.Pause);
+  yn(kVantorel, "PrintBoth", o.PrintBoth);
+  yn(kVantorel, "Quick", o.Quick);
+  number(kVantorel, "SpecialAttr", o.SpecialAttr);
+  yn(kVantorel, "SpecialAlsoArc", o.SpecialAlsoArc);
+  yn(kVantorel, "Recurse", o.Recurse);
+  yn(kVantorel, "ShowStatusDlg", o.ShowStatusDlg);
+  yn(kVantorel, "Silent", o.Silent);
+  yn(kVantorel, "StartIfCmdLine", o.StartIfCmdLine);
+  yn(kVantorel, "Verbose", o.Verbose);
+  yn(kVantorel, "SkipAllFiles", o.SkipAllFiles);
+  yn(kVantorel, "HiddenDirs", o.HiddenDirs);
+  yn(kVantorel, "ExcludeErrFiles", o.ExcludeErrFiles);
+  yn(kVantorel, "VolumeID", o.VolumeID);
+
+  yn(kSaving, "ConfirmOverwrite", o.ConfirmOverwrite);
+
+  number(kDisplay, "ColorSet", o.ColorSet);
+  number(kDisplay, "DisplayFontSize", o.DisplayFontSize);
+  ini.WriteString(kDisplay, "DisplayFontName", o.DisplayFontName);
+  for (size_t n = 0; n < 8; ++n) {
+    ini.WriteString(kDisplay, "Fore" + std::to_string(n), ColourText(o.CustomFore[n]));
+    ini.WriteString(kDisplay, "Back" + std::to_string(n), ColourText(o.CustomBack[n]));
+  }
+
+  number(kPrinter, "PrinterFontSize", o.PrinterFontSize);
+  ini.WriteString(kPrinter, "PrinterFontName", o.PrinterFontName);
+  number(kPrinter, "PrinterOrientation", o.PrinterOrientation);
+  number(kPrinter, "PrinterStyleSet", o.PrinterStyleSet);
+  for (size_t n = 0; n < 8; ++n)
+    ini.WriteString(kPrinter, "St" + std::to_string(n), StyleLetters(o.CustomStyles[n]));
+
+  ini.WriteString(kBatch, "OutputFile", Trimmed(o.OutputFile));
+  ini.WriteString(kBatch, "BatchBefore", Trimmed(o.BatchBefore));
+  ini.WriteString(kBatch, "BatchAfter", Trimmed(o.BatchAfter));
+  yn(kBatch, "BatchDrive", o.BatchDrive);
+  yn(kBatch, "BatchPath", o.BatchPath);
+  yn(kBatch, "BatchFull", o.BatchFull);
+  yn(kBatch, "BatchExt", o.BatchExt);
+
+  yn(kLayout, "DiffDblColumn", o.DiffDblColumn);
+  yn(kLayout, "DiffCRC", o.DiffCRC);
+  yn(kLayout, "DiffDate", o.DiffDate);
+  yn(kLayout, "DiffSize", o.DiffSize);
+  yn(kLayout, "DiffShortStatus", o.DiffShortStatus);
+  yn(kLayout, "DiffDatimStatus", o.DiffDatimStatus);
+  yn(kLayout, "DiffSizeStatus", o.DiffSizeStatus);
+  yn(kLayout, "DiffAppendStatus", o.DiffAppendStatus);
+}
+
+}  // namespace
+
+SettingsLocation DefaultSettingsLocation() {
+  SettingsLocation location;
+  const std::string folder = SettingsFolder();
+  if (!folder.empty()) {
+    location.IniPath = folder + "Vantorel.ini";
+    location.WinIniPath = folder + "WIN.INI";
+  }
+  location.LocaleOrder = LocaleDateOrder();
+  return location;
+}
+
+const SettingsLocation& ActiveSettingsLocation() {
+  std::optional<SettingsLocation>& location = OverriddenLocation();
+  if (!location) location = DefaultSettingsLocation();
+  return *location;
+}
+
+void SetSettingsLocation(const SettingsLocation& location) { OverriddenLocation() = location; }
+
+std::string ColourText(uint32_t colour) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(colour));
+  return text;
+}
+
+std::optional<uint32_t> ParseColour(std::string_view text) {
+  if (text.size() != 2 && text.size() != 4 && text.size() != 8) return std::nullopt;
+  uint32_t value = 0;
+  for (char c : text) {
+    uint32_t digit;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<uint32_t>(c - '0');
+    } else if (c >= 'A' && c <= 'F') {
+      digit = static_cast<uint32_t>(c - 'A' + 10);
+    } else if (c >= 'a' && c <= 'f') {
+      digit = static_cast<uint32_t>(c - 'a' + 10);
+    } else {
+      return std::nullopt;
+    }
+    value = value << 4 | digit;
+  }
+  return value;
+}
+
+std::string StyleLetters(uint8_t styles) {
+  std::string letters;
+  if (styles & StyleBold) letters += 'B';
+  if (styles & StyleItalic) letters += 'I';
+  if (styles & StyleUnderline) letters += 'U';
+  if (styles & StyleStrikeout) letters += 'S';
+  return letters;
+}
+
+uint8_t ParseStyleLetters(std::string_view text) {
+  uint8_t styles = 0;
+  for (char c : text) {
+    switch (c) {
+      case 'B': styles |= StyleBold; break;
+      case 'I': styles |= StyleItalic; break;
+      case 'U': styles |= StyleUnderline; break;
+      case 'S': styles |= StyleStrikeout; break;
+      default: break;
+    }
+  }
+  return styles;
+}
+
+std::string PositionText(const WindowPlacement& p) {
+  return "T" + std::to_string(p.Top) + "L" + std::to_string(p.Left) + "H" + std::to_string(p.Height) + "W" +
+         std::to_string(p.Width);
+}
+
+void LoadSettings(AppState& state) { LoadSettings(state, ActiveSettingsLocation()); }
+
+void LoadSettings(AppState& state, const SettingsLocation& location) {
+  MigrateWinIniOptions(state, location);
+  state.Options.DateFormat = ReadDateFormat(state, location);
+  ProfileFile ini;
+  if (!location.IniPath.empty()) ini.Load(state.Fs, location.IniPath);
+  ReadAllKeys(state, ini);
+}
+
+void SaveSettings(AppState& state) { SaveSettings(state, ActiveSettingsLocation()); }
+
+void SaveSettings(AppState& state, const SettingsLocation& location) {
+  ProfileFile ini;
+  if (!location.IniPath.empty()) ini.Load(state.Fs, location.IniPath);
+  WriteAllKeys(state.Options, ini);
+  if (!SaveProfile(state, ini, location.IniPath)) {
+    state.Ui.MessageBox(BoxType::Error, "Can't write to INI file.", Buttons::Ok);
+  }
+}
+
+void WriteExitSettings(AppState& state) { WriteExitSettings(state, ActiveSettingsLocation()); }
+
+void WriteExitSettings(AppState& state, const SettingsLocation& location) {
+  const Settings& o = state.Options;
+  const WindowPlacement placement = state.Ui.CurrentPlacement();
+  const bool writePlacement = o.SaveWindowPos && placement.Known;
+  if (!writePlacement && !o.SaveHistory) return;
+  if (location.IniPath.empty()) return;
+
+  ProfileFile ini;
+  ini.Load(state.Fs, location.IniPath);
+  if (writePlacement) {
+    ini.WriteString(kWindowPos, "State", std::to_string(placement.State));
+    if (placement.State == 0) ini.WriteString(kWindowPos, "Position", PositionText(placement));
+  }
+  if (o.SaveHistory) {
+    for (size_t i = 0; i < state.DirHistory.size(); ++i) {
+      ini.WriteString(kHistory, "Dir" + std::to_string(i), state.DirHistory[i]);
+    }
+    for (size_t i = 0; i < state.FileHistory.size(); ++i) {
+      ini.WriteString(kHistory, "File" + std::to_string(i), state.FileHistory[i]);
+    }
+  }
+  SaveProfile(state, ini, location.IniPath);
+}
+
+}  // namespace vantorel
