@@ -1,5 +1,7 @@
 // The host's file system through POSIX calls. Links to files are read through, links to
 // directories are reported and never entered, FIFOs, sockets and devices are never opened.
+#include "platform/host_file_system.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -361,40 +363,7 @@ class HostFileSystem : public FileSystem {
   }
 
   std::string VolumeLabel(const std::string& path) override {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return "";
-    const std::vector<MountEntry> mounts = ParseMountInfo(ReadWholeFile("/proc/self/mountinfo"));
-
-    // The source device of the mount holding path, for file systems (btrfs) whose
-    // st_dev is not the device's number.
-    std::string source;
-    for (const MountEntry& m : mounts) {
-      if (m.Major == major(st.st_dev) && m.Minor == minor(st.st_dev)) source = m.Source;
-    }
-    char resolvedSource[PATH_MAX];
-    const bool haveSource = !source.empty() && ::realpath(source.c_str(), resolvedSource);
-
-    static const char kLabels[] = "/dev/disk/by-label";
-    DIR* dir = ::opendir(kLabels);
-    if (!dir) return "";
-    std::string label;
-    while (const struct dirent* d = ::readdir(dir)) {
-      if (d->d_name[0] == '.') continue;
-      const std::string link = std::string(kLabels) + "/" + d->d_name;
-      struct stat device;
-      if (::stat(link.c_str(), &device) != 0 || !S_ISBLK(device.st_mode)) continue;
-      bool match = device.st_rdev == st.st_dev;
-      char resolvedLink[PATH_MAX];
-      if (!match && haveSource && ::realpath(link.c_str(), resolvedLink)) {
-        match = std::strcmp(resolvedLink, resolvedSource) == 0;
-      }
-      if (match) {
-        label = DecodeLabelName(d->d_name);
-        break;
-      }
-    }
-    ::closedir(dir);
-    return label;
+    return FindVolumeLabel("/dev/disk/by-label", ParseMountInfo(ReadWholeFile("/proc/self/mountinfo")), path);
   }
 
   std::string NetworkPath(const std::string& path) override {
@@ -433,6 +402,42 @@ class HostFileSystem : public FileSystem {
 };
 
 }  // namespace
+
+std::string FindVolumeLabel(const std::string& labelsDirectory, const std::vector<MountEntry>& mounts,
+                            const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return "";
+
+  // The source device of the mount holding path, for file systems (btrfs) whose st_dev
+  // is not the device's number.
+  std::string source;
+  for (const MountEntry& m : mounts) {
+    if (m.Major == major(st.st_dev) && m.Minor == minor(st.st_dev)) source = m.Source;
+  }
+  char resolvedSource[PATH_MAX];
+  const bool haveSource = !source.empty() && source[0] == '/' && ::realpath(source.c_str(), resolvedSource);
+
+  DIR* dir = ::opendir(labelsDirectory.c_str());
+  if (!dir) return "";
+  std::string label;
+  while (const struct dirent* d = ::readdir(dir)) {
+    if (d->d_name[0] == '.') continue;
+    const std::string link = labelsDirectory + "/" + d->d_name;
+    struct stat device;
+    if (::stat(link.c_str(), &device) != 0 || !S_ISBLK(device.st_mode)) continue;
+    bool match = device.st_rdev == st.st_dev;
+    char resolvedLink[PATH_MAX];
+    if (!match && haveSource && ::realpath(link.c_str(), resolvedLink)) {
+      match = std::strcmp(resolvedLink, resolvedSource) == 0;
+    }
+    if (match) {
+      label = DecodeLabelName(d->d_name);
+      break;
+    }
+  }
+  ::closedir(dir);
+  return label;
+}
 
 std::unique_ptr<FileSystem> CreateHostFileSystem() { return std::make_unique<HostFileSystem>(); }
 

@@ -32,6 +32,7 @@ class MemoryInputFile : public InputFile {
     const int64_t n = std::min<int64_t>(static_cast<int64_t>(count), std::max<int64_t>(0, size - position_));
     if (count > 0 && fs_.TakeReadFault(path_, position_, position_ + static_cast<int64_t>(count))) {
       error_ = kIoError;
+      position_ += n;
       return -1;
     }
     if (n > 0) std::memcpy(buffer, data_.data() + position_, static_cast<size_t>(n));
@@ -290,6 +291,11 @@ int MemoryFileSystem::ReadCount(const std::string& path) const {
   return it == reads_.end() ? 0 : it->second;
 }
 
+std::vector<std::string> MemoryFileSystem::OpenLog() const {
+  std::lock_guard lock(mutex_);
+  return openLog_;
+}
+
 std::vector<std::string> MemoryFileSystem::AllPaths() const {
   std::lock_guard lock(mutex_);
   std::vector<std::string> paths;
@@ -301,6 +307,7 @@ std::unique_ptr<InputFile> MemoryFileSystem::OpenRead(const std::string& path) {
   std::lock_guard lock(mutex_);
   const std::string p = Clean(path);
   ++opens_[p];
+  openLog_.push_back(p);
   auto fault = openFaults_.find(p);
   if (fault != openFaults_.end() && fault->second > 0) {
     --fault->second;

@@ -43,7 +43,8 @@ class MemoryFileSystem : public FileSystem {
 
   // Faults. Each counts down and then the operation works again.
   void FailOpen(const std::string& path, int times = 1);
-  // A read whose range covers byte offset fails (returns -1 and moves nothing).
+  // A read whose range covers byte offset fails: it returns -1 and, as a failing device
+  // may, leaves the file position where the read would have ended.
   void FailReadAt(const std::string& path, int64_t offset, int times = 1);
   void FailClose(const std::string& path, int times = 1);
   void FailList(const std::string& path, int times = 1);
@@ -61,6 +62,7 @@ class MemoryFileSystem : public FileSystem {
   int64_t ModifiedTime(const std::string& path) const;  // -1 when absent
   int OpenCount(const std::string& path) const;         // successful and failed opens
   int ReadCount(const std::string& path) const;         // Read calls on the opened files
+  std::vector<std::string> OpenLog() const;             // every OpenRead path, in call order
   // Every path present (files, directories and the other entries), sorted.
   std::vector<std::string> AllPaths() const;
 
@@ -117,6 +119,7 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, int> listFaults_;
   std::map<std::string, int> opens_;
   std::map<std::string, int> reads_;
+  std::vector<std::string> openLog_;
   int64_t diskSpace_ = -1;
   std::vector<MountEntry> mounts_;
   std::string label_;

@@ -46,7 +46,8 @@ void AddScannedFile(AppState& state, const std::string& directory, const DirEntr
   uint32_t crc32 = 0;
   uint16_t crc16 = 0;
   if (!ReadFileChecksum(state, fullPath, entry.Name, entry.Info.Size, side, crc32, crc16)) {
-    ++state.ErrorFiles;
+    // A file cut short by the user's abort did not fail: it is not counted as an error.
+    if (!state.AbortRequested) ++state.ErrorFiles;
     return;
   }
   const LocalDateTime t = state.Clk.ToLocal(entry.Info.ModifiedSeconds);

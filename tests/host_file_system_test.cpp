@@ -1,0 +1,255 @@
+#include "platform/host_file_system.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace vantorel {
+namespace {
+
+namespace fsys = std::filesystem;
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct HostFs : ::testing::Test {
+  HostFs() {
+    std::string pattern = (fsys::temp_directory_path() / "vantorel-host-XXXXXX").string();
+    root = ::mkdtemp(pattern.data());
+  }
+  ~HostFs() override {
+    std::error_code ec;
+    fsys::remove_all(root, ec);
+  }
+  std::string P(const std::string& rel) const { return root + "/" + rel; }
+  void Put(const std::string& rel, const std::string& contents) {
+    std::ofstream(P(rel), std::ios::binary) << contents;
+  }
+  // Names in the directory other than the ones the test made (temporary files left behind).
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : fsys::directory_iterator(root)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::string root;
+  std::unique_ptr<FileSystem> fs = CreateHostFileSystem();
+};
+
+TEST_F(HostFs, AtomicCreateReplacesOnCloseAndDiscardLeavesTheTargetUntouched) {
+  Put("t.txt", "old contents");
+  ::chmod(P("t.txt").c_str(), 0640);
+
+  auto out = fs->Create(P("t.txt"), CreateMode::Atomic);
+  ASSERT_NE(out, nullptr);
+  ASSERT_TRUE(out->Write("new"));
+  EXPECT_EQ(Slurp(P("t.txt")), "old contents");  // nothing visible before Close
+  out->Discard();
+  EXPECT_EQ(Slurp(P("t.txt")), "old contents");
+  EXPECT_EQ(Names(), std::vector<std::string>{"t.txt"});  // the temporary file is gone
+
+  {
+    auto dropped = fs->Create(P("t.txt"), CreateMode::Atomic);
+    ASSERT_NE(dropped, nullptr);
+    dropped->Write("abandoned");
+  }  // destroyed without Close: discarded
+  EXPECT_EQ(Slurp(P("t.txt")), "old contents");
+  EXPECT_EQ(Names(), std::vector<std::string>{"t.txt"});
+
+  out = fs->Create(P("t.txt"), CreateMode::Atomic);
+  ASSERT_NE(out, nullptr);
+  const std::string big(200000, 'z');  // larger than the write buffer
+  ASSERT_TRUE(out->Write("head:"));
+  ASSERT_TRUE(out->Write(big));
+  ASSERT_TRUE(out->Close());
+  EXPECT_EQ(Slurp(P("t.txt")), "head:" + big);
+  EXPECT_EQ(Names(), std::vector<std::string>{"t.txt"});
+  struct stat st;
+  ASSERT_EQ(::stat(P("t.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);  // the replaced file keeps its permissions
+}
+
+TEST_F(HostFs, AtomicCreateThroughALinkUpdatesTheLinkedFile) {
+  Put("real.txt", "old");
+  fsys::create_symlink("real.txt", P("link.txt"));
+  auto out = fs->Create(P("link.txt"), CreateMode::Atomic);
+  ASSERT_NE(out, nullptr);
+  out->Write("new");
+  ASSERT_TRUE(out->Close());
+  EXPECT_TRUE(fsys::is_symlink(P("link.txt")));
+  EXPECT_EQ(Slurp(P("real.txt")), "new");
+}
+
+TEST_F(HostFs, CreateFailures) {
+  fsys::create_directory(P("dir"));
+  for (CreateMode mode : {CreateMode::Truncate, CreateMode::Atomic}) {
+    EXPECT_EQ(fs->Create(P("dir"), mode), nullptr);
+    EXPECT_EQ(fs->Create(P("missing/x.txt"), mode), nullptr);
+    EXPECT_EQ(fs->LastError(), "No such file or directory");
+  }
+}
+
+TEST_F(HostFs, TruncateWritesInPlace) {
+  Put("t.txt", "a much longer old text");
+  auto out = fs->Create(P("t.txt"), CreateMode::Truncate);
+  ASSERT_NE(out, nullptr);
+  ASSERT_TRUE(out->Write("short"));
+  ASSERT_TRUE(out->Close());
+  EXPECT_EQ(Slurp(P("t.txt")), "short");
+}
+
+TEST_F(HostFs, AFullDiskIsReportedByClose) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  auto out = fs->Create("/dev/full", CreateMode::Truncate);
+  ASSERT_NE(out, nullptr);
+  out->Write("buffered");  // may be held in the buffer
+  EXPECT_FALSE(out->Close());
+  EXPECT_EQ(out->LastError(), "No space left on device");
+  EXPECT_FALSE(out->Write("more"));  // the failure sticks
+}
+
+TEST_F(HostFs, OpenReadReadsSeeksAndRefusesWhatIsNotAFile) {
+  Put("f.bin", "0123456789");
+  auto in = fs->OpenRead(P("f.bin"));
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(in->Size(), 10);
+  char buf[16] = {};
+  EXPECT_EQ(in->Read(buf, 4), 4);
+  EXPECT_EQ(std::string(buf, 4), "0123");
+  ASSERT_TRUE(in->Seek(8));
+  EXPECT_EQ(in->Read(buf, 16), 2);
+  EXPECT_EQ(std::string(buf, 2), "89");
+  EXPECT_EQ(in->Read(buf, 16), 0);
+  EXPECT_TRUE(in->Close());
+
+  fsys::create_directory(P("dir"));
+  ASSERT_EQ(::mkfifo(P("fifo").c_str(), 0644), 0);
+  fsys::create_symlink("gone", P("dangling"));
+  ::alarm(60);  // a blocking open of the FIFO would hang: end the program instead
+  EXPECT_EQ(fs->OpenRead(P("fifo")), nullptr);
+  ::alarm(0);
+  EXPECT_EQ(fs->OpenRead(P("dir")), nullptr);
+  EXPECT_EQ(fs->LastError(), "Is a directory");
+  EXPECT_EQ(fs->OpenRead(P("dangling")), nullptr);
+  EXPECT_EQ(fs->LastError(), "No such file or directory");
+  EXPECT_EQ(fs->OpenRead(P("missing")), nullptr);
+}
+
+TEST_F(HostFs, ListDirectoryReportsEveryKindOfEntry) {
+  Put("file.txt", "12345");
+  Put("ro.txt", "r");
+  ::chmod(P("ro.txt").c_str(), 0444);
+  fsys::create_directory(P("sub"));
+  fsys::create_symlink("sub", P("sublink"));
+  fsys::create_symlink("file.txt", P("filelink"));
+  fsys::create_symlink("nowhere", P("dangling"));
+  fsys::create_symlink("loop2", P("loop1"));
+  fsys::create_symlink("loop1", P("loop2"));
+  ASSERT_EQ(::mkfifo(P("fifo").c_str(), 0644), 0);
+  const int fd = ::open(P("sparse").c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, int64_t{6} << 30), 0);
+  ::close(fd);
+  ASSERT_TRUE(fs->SetModifiedTime(P("file.txt"), 1234567890));
+
+  std::vector<DirEntry> entries;
+  ASSERT_TRUE(fs->ListDirectory(root, entries));
+  std::map<std::string, FileInfo> byName;
+  for (const DirEntry& e : entries) byName[e.Name] = e.Info;
+  ASSERT_EQ(byName.size(), 10u);  // no "." or ".."
+  EXPECT_EQ(byName["file.txt"].Type, EntryType::File);
+  EXPECT_EQ(byName["file.txt"].Size, 5);
+  EXPECT_EQ(byName["file.txt"].ModifiedSeconds, 1234567890);
+  EXPECT_TRUE(byName["file.txt"].OwnerWritable);
+  EXPECT_FALSE(byName["ro.txt"].OwnerWritable);
+  EXPECT_EQ(byName["sub"].Type, EntryType::Directory);
+  EXPECT_EQ(byName["sublink"].Type, EntryType::DirectoryLink);
+  EXPECT_EQ(byName["filelink"].Type, EntryType::File);
+  EXPECT_EQ(byName["filelink"].Size, 5);  // the linked file's facts
+  EXPECT_EQ(byName["filelink"].ModifiedSeconds, 1234567890);
+  EXPECT_FALSE(byName["filelink"].BrokenLink);
+  for (const char* broken : {"dangling", "loop1", "loop2"}) {
+    EXPECT_EQ(byName[broken].Type, EntryType::File) << broken;
+    EXPECT_TRUE(byName[broken].BrokenLink) << broken;
+  }
+  EXPECT_EQ(byName["fifo"].Type, EntryType::Special);
+  EXPECT_EQ(byName["sparse"].Size, int64_t{6} << 30);
+
+  EXPECT_FALSE(fs->ListDirectory(P("missing"), entries));
+  EXPECT_FALSE(fs->ListDirectory(P("file.txt"), entries));
+  EXPECT_EQ(fs->LastError(), "Not a directory");
+}
+
+TEST_F(HostFs, StatRemoveMakeDirectoryAndCurrentDirectory) {
+  Put("f.txt", "abc");
+  fsys::create_symlink(root, P("rootlink"));
+  FileInfo info;
+  ASSERT_TRUE(fs->Stat(P("f.txt"), info));
+  EXPECT_EQ(info.Type, EntryType::File);
+  EXPECT_EQ(info.Size, 3);
+  ASSERT_TRUE(fs->Stat(P("rootlink"), info));
+  EXPECT_EQ(info.Type, EntryType::Directory);  // Stat follows links
+  EXPECT_FALSE(fs->Stat(P("missing"), info));
+
+  ASSERT_TRUE(fs->MakeDirectory(P("new")));
+  EXPECT_FALSE(fs->MakeDirectory(P("new")));
+  EXPECT_EQ(fs->LastError(), "File exists");
+  ASSERT_TRUE(fs->Stat(P("new"), info));
+  EXPECT_EQ(info.Type, EntryType::Directory);
+  EXPECT_TRUE(fs->Remove(P("f.txt")));
+  EXPECT_TRUE(fs->Remove(P("new")));
+  EXPECT_FALSE(fs->Remove(P("f.txt")));
+  EXPECT_FALSE(fsys::exists(P("f.txt")));
+
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_EQ(fs->CurrentDirectory(), cwd);
+}
+
+TEST_F(HostFs, LocalPathsAreNotNetworkPaths) {
+  EXPECT_EQ(fs->NetworkPath("/proc/self/"), "/proc/self/");
+  EXPECT_EQ(fs->NetworkPath("relative/x"), "relative/x");
+  EXPECT_EQ(fs->VolumeLabel("/proc/self"), "");
+  EXPECT_EQ(fs->VolumeLabel(P("missing")), "");
+}
+
+// A labels directory made by the test, with a link to the block device that holds a
+// mounted file system.
+TEST_F(HostFs, VolumeLabelFromTheLabelsDirectory) {
+  std::ifstream in("/proc/self/mountinfo");
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::vector<MountEntry> mounts = ParseMountInfo(text.str());
+  const MountEntry* device = nullptr;
+  for (const MountEntry& m : mounts) {
+    struct stat st;
+    if (m.Source.rfind("/dev/", 0) == 0 && ::stat(m.Source.c_str(), &st) == 0 && S_ISBLK(st.st_mode) &&
+        ::access(m.MountPoint.c_str(), R_OK) == 0)
+      device = &m;
+  }
+  if (!device) GTEST_SKIP() << "no mounted block device";
+  fsys::create_directory(P("labels"));
+  fsys::create_symlink("/dev/null", P("labels/Not\\x20This"));  // not a block device
+  fsys::create_symlink(device->Source, P("labels/My\\x20Disk"));
+  EXPECT_EQ(FindVolumeLabel(P("labels"), mounts, device->MountPoint), "My Disk");
+  EXPECT_EQ(FindVolumeLabel(P("labels"), mounts, "/proc/self"), "");
+  EXPECT_EQ(FindVolumeLabel(P("no-labels"), mounts, device->MountPoint), "");
+}
+
+}  // namespace
+}  // namespace vantorel
