@@ -387,8 +387,12 @@ void WriteAllKeys(const Settings& o, ProfileFile& ini) {
   ini.WriteString(kPrinter, "PrinterFontName", o.PrinterFontName);
   number(kPrinter, "PrinterOrientation", o.PrinterOrientation);
   number(kPrinter, "PrinterStyleSet", o.PrinterStyleSet);
-  for (size_t n = 0; n < 8; ++n)
-    ini.WriteString(kPrinter, "St" + std::to_string(n), StyleLetters(o.CustomStyles[n]));
+  // Plain is written as "-": an empty value would read back as "keep the initial style",
+  // and a plain choice would be lost at the next start. "-" reads as plain everywhere.
+  for (size_t n = 0; n < 8; ++n) {
+    const std::string letters = StyleLetters(o.CustomStyles[n]);
+    ini.WriteString(kPrinter, "St" + std::to_string(n), letters.empty() ? "-" : letters);
+  }
 
   ini.WriteString(kBatch, "OutputFile", Trimmed(o.OutputFile));
   ini.WriteString(kBatch, "BatchBefore", Trimmed(o.BatchBefore));
