@@ -84,6 +84,17 @@ TEST_F(HostFs, AtomicCreateReplacesOnCloseAndDiscardLeavesTheTargetUntouched) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);  // the replaced file keeps its permissions
 }
 
+TEST_F(HostFs, AtomicCreateOfTheLongestNameWorks) {
+  const std::string name(255, 'n');
+  Put(name, "old");
+  auto out = fs->Create(P(name), CreateMode::Atomic);
+  ASSERT_NE(out, nullptr) << fs->LastError();
+  out->Write("new");
+  ASSERT_TRUE(out->Close()) << out->LastError();
+  EXPECT_EQ(Slurp(P(name)), "new");
+  EXPECT_EQ(Names(), std::vector<std::string>{name});
+}
+
 TEST_F(HostFs, AtomicCreateThroughALinkUpdatesTheLinkedFile) {
   Put("real.txt", "old");
   fsys::create_symlink("real.txt", P("link.txt"));

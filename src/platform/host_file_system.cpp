@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "platform/file_system.h"
@@ -139,7 +140,8 @@ class HostOutputFile : public OutputFile {
   bool Close() override {
     if (fd_ < 0) return error_ == 0;
     bool ok = Flush();
-    if (ok && Atomic() && ::fsync(fd_) != 0) {
+    // A file system that cannot sync (EINVAL, ENOSYS, ENOTSUP) is not a failed write.
+    if (ok && Atomic() && ::fsync(fd_) != 0 && errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
       error_ = errno;
       ok = false;
     }
@@ -148,6 +150,7 @@ class HostOutputFile : public OutputFile {
       ok = false;
     }
     fd_ = -1;
+    discarded_ = true;  // nothing left for Discard to remove
     if (!Atomic()) return ok;
     if (ok && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
       error_ = errno;
@@ -212,13 +215,42 @@ std::string ReadWholeFile(const char* path) {
   return text.str();
 }
 
-// A name for the temporary file beside target that no other writer picks.
+// The mount table, read again at most once a second: the scanner asks for the network
+// form of every directory it lists, and mounts rarely change during a scan.
+class MountTableCache {
+ public:
+  std::shared_ptr<const std::vector<MountEntry>> Current() {
+    std::lock_guard lock(mutex_);
+    const auto now = std::chrono::steady_clock::now();
+    if (!loaded_ || now - loadedAt_ > std::chrono::seconds(1)) {
+      mounts_ = std::make_shared<const std::vector<MountEntry>>(
+          ParseMountInfo(ReadWholeFile("/proc/self/mountinfo")));
+      loadedAt_ = now;
+      loaded_ = true;
+    }
+    return mounts_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::shared_ptr<const std::vector<MountEntry>> mounts_;
+  std::chrono::steady_clock::time_point loadedAt_;
+  bool loaded_ = false;
+};
+
+// A hidden name for the temporary file beside target that no other writer picks; the
+// target's own name is shortened when the whole would exceed the system's name limit.
 std::string TemporaryNameFor(const std::string& target) {
   static std::atomic<unsigned> counter{0};
   const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-  std::ostringstream name;
-  name << target << ".vtmp-" << ::getpid() << '-' << counter.fetch_add(1) << '-' << (now & 0xFFFFFF);
-  return name.str();
+  std::ostringstream suffix;
+  suffix << ".vtmp-" << ::getpid() << '-' << counter.fetch_add(1) << '-' << (now & 0xFFFFFF);
+  const size_t slash = target.rfind('/');
+  const std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  const size_t room = NAME_MAX - 1 - suffix.str().size();
+  if (base.size() > room) base.resize(room);
+  return directory + "." + base + suffix.str();
 }
 
 class HostFileSystem : public FileSystem {
@@ -245,8 +277,7 @@ class HostFileSystem : public FileSystem {
       ::close(fd);
       return nullptr;
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // O_NONBLOCK has no effect on reads of a regular file, so it is left set.
     return std::make_unique<HostInputFile>(fd);
   }
 
@@ -363,15 +394,17 @@ class HostFileSystem : public FileSystem {
   }
 
   std::string VolumeLabel(const std::string& path) override {
-    return FindVolumeLabel("/dev/disk/by-label", ParseMountInfo(ReadWholeFile("/proc/self/mountinfo")), path);
+    return FindVolumeLabel("/dev/disk/by-label", *mounts_.Current(), path);
   }
 
   std::string NetworkPath(const std::string& path) override {
     if (path.empty() || path[0] != '/') return path;
-    return NetworkFormOfPath(ParseMountInfo(ReadWholeFile("/proc/self/mountinfo")), path);
+    return NetworkFormOfPath(*mounts_.Current(), path);
   }
 
  private:
+  MountTableCache mounts_;
+
   // Fills info for the entry name of the open directory dfd; false when it cannot be
   // examined at all (removed since it was listed).
   static bool DescribeEntry(int dfd, const char* name, unsigned char type, FileInfo& info) {
