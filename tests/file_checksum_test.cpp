@@ -159,7 +159,7 @@ TEST_F(ChecksumFixture, AbortEndsTheFileAsNotRead) {
 TEST_F(ChecksumFixture, RetriedReadResumesWhereTheChecksumStands) {
   const std::string contents = RandomText(150000, 9);
   fs.AddFile("/set/big.bin", contents);
-  fs.FailReadAt("/set/big.bin", 100000, 2);  // the second block fails twice
+  fs.FailReadAt("/set/big.bin", 100000, 2, true);  // the second block fails twice, moving on
   env.Ui.AskAnswers = {FileErrorAnswer::Retry, FileErrorAnswer::Closed};
   ASSERT_TRUE(Read("/set/big.bin"));
   EXPECT_EQ(crc32, ExpectedCrc32(contents));

@@ -54,15 +54,20 @@ TEST(MemoryFileSystem, OpenReadAndCloseFaultsCountDown) {
   EXPECT_EQ(fs.OpenLog(), (std::vector<std::string>{"/f", "/f", "/f"}));
 
   fs.FailReadAt("/f", 6);
+  fs.FailReadAt("/f", 9, 1, true);
   fs.FailClose("/f");
   char buf[4];
   EXPECT_EQ(in->Read(buf, 4), 4);   // bytes 0-3
   EXPECT_EQ(in->Read(buf, 4), -1);  // covers byte 6
   EXPECT_EQ(in->LastError(), "Input/output error");
-  ASSERT_TRUE(in->Seek(4));
-  EXPECT_EQ(in->Read(buf, 4), 4);  // the fault is used up
+  EXPECT_EQ(in->Read(buf, 4), 4);  // the fault is used up, the position kept
   EXPECT_EQ(std::string(buf, 4), "4567");
-  EXPECT_EQ(fs.ReadCount("/f"), 3);
+  EXPECT_EQ(in->Read(buf, 4), -1);  // covers byte 9 and moves past it
+  EXPECT_EQ(in->Read(buf, 4), 0);
+  ASSERT_TRUE(in->Seek(8));
+  EXPECT_EQ(in->Read(buf, 4), 2);
+  EXPECT_EQ(std::string(buf, 2), "89");
+  EXPECT_EQ(fs.ReadCount("/f"), 6);
   EXPECT_FALSE(in->Close());
 }
 

@@ -30,9 +30,11 @@ class MemoryInputFile : public InputFile {
     fs_.CountRead(path_);
     const int64_t size = static_cast<int64_t>(data_.size());
     const int64_t n = std::min<int64_t>(static_cast<int64_t>(count), std::max<int64_t>(0, size - position_));
-    if (count > 0 && fs_.TakeReadFault(path_, position_, position_ + static_cast<int64_t>(count))) {
+    const int fault =
+        count > 0 ? fs_.TakeReadFault(path_, position_, position_ + static_cast<int64_t>(count)) : 0;
+    if (fault != 0) {
       error_ = kIoError;
-      position_ += n;
+      if (fault == 2) position_ += n;
       return -1;
     }
     if (n > 0) std::memcpy(buffer, data_.data() + position_, static_cast<size_t>(n));
@@ -231,9 +233,9 @@ void MemoryFileSystem::FailOpen(const std::string& path, int times) {
   openFaults_[Clean(path)] = times;
 }
 
-void MemoryFileSystem::FailReadAt(const std::string& path, int64_t offset, int times) {
+void MemoryFileSystem::FailReadAt(const std::string& path, int64_t offset, int times, bool movesPosition) {
   std::lock_guard lock(mutex_);
-  readFaults_[Clean(path)].push_back({offset, times});
+  readFaults_[Clean(path)].push_back({offset, times, movesPosition});
 }
 
 void MemoryFileSystem::FailClose(const std::string& path, int times) {
@@ -348,7 +350,11 @@ std::unique_ptr<OutputFile> MemoryFileSystem::Create(const std::string& path, Cr
     return nullptr;
   }
   std::string written = p;
-  if (mode == CreateMode::Atomic) written = p + ".vtmp-" + std::to_string(++temporaryCounter_);
+  if (mode == CreateMode::Atomic) {
+    const std::string parentPath = ParentOf(p);
+    written = (parentPath == "/" ? "" : parentPath) + "/." + NameOf(p) + ".vtmp-" +
+              std::to_string(++temporaryCounter_);
+  }
   Node node;
   node.Kind = NodeKind::File;
   Place(written, std::move(node));
@@ -452,17 +458,17 @@ std::string MemoryFileSystem::NetworkPath(const std::string& path) {
   return NetworkFormOfPath(mounts_, path);
 }
 
-bool MemoryFileSystem::TakeReadFault(const std::string& path, int64_t from, int64_t to) {
+int MemoryFileSystem::TakeReadFault(const std::string& path, int64_t from, int64_t to) {
   std::lock_guard lock(mutex_);
   auto it = readFaults_.find(path);
-  if (it == readFaults_.end()) return false;
+  if (it == readFaults_.end()) return 0;
   for (ReadFault& fault : it->second) {
     if (fault.Times > 0 && fault.Offset >= from && fault.Offset < to) {
       --fault.Times;
-      return true;
+      return fault.MovesPosition ? 2 : 1;
     }
   }
-  return false;
+  return 0;
 }
 
 bool MemoryFileSystem::TakeCloseFault(const std::string& path) {

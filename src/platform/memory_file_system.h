@@ -5,8 +5,9 @@
 //
 // Paths are absolute ("/a/b.txt"); a trailing "/" is ignored. Parent directories are
 // created as needed by the Add... calls. A directory lists its entries in the order
-// they were added, so a test can reproduce any listing order. Safe to use from several
-// threads.
+// they were added, so a test can reproduce any listing order. An atomic Create writes
+// the hidden temporary file "<dir>/.<name>.vtmp-<n>" until Close renames it over the
+// target, as the host does. Safe to use from several threads.
 //
 //   MemoryFileSystem fs;
 //   fs.AddFile("/set/a.txt", "hello", 1700000000);
@@ -43,9 +44,10 @@ class MemoryFileSystem : public FileSystem {
 
   // Faults. Each counts down and then the operation works again.
   void FailOpen(const std::string& path, int times = 1);
-  // A read whose range covers byte offset fails: it returns -1 and, as a failing device
-  // may, leaves the file position where the read would have ended.
-  void FailReadAt(const std::string& path, int64_t offset, int times = 1);
+  // A read whose range covers byte offset fails: it returns -1 and leaves the position
+  // where it was, or with movesPosition, as a failing device may, where the read would
+  // have ended (so a retry must seek back).
+  void FailReadAt(const std::string& path, int64_t offset, int times = 1, bool movesPosition = false);
   void FailClose(const std::string& path, int times = 1);
   void FailList(const std::string& path, int times = 1);
   // Bytes that may still be written to all files together; -1 (the default) for no limit.
@@ -91,6 +93,7 @@ class MemoryFileSystem : public FileSystem {
   struct ReadFault {
     int64_t Offset;
     int Times;
+    bool MovesPosition;
   };
   friend class MemoryInputFile;
   friend class MemoryOutputFile;
@@ -103,7 +106,8 @@ class MemoryFileSystem : public FileSystem {
   bool Fail(const char* error);                    // sets the error; false
 
   // Called by the open files.
-  bool TakeReadFault(const std::string& path, int64_t from, int64_t to);
+  // 0: no fault; 1: a fault that leaves the position; 2: one that moves it.
+  int TakeReadFault(const std::string& path, int64_t from, int64_t to);
   bool TakeCloseFault(const std::string& path);
   void CountRead(const std::string& path);
   int64_t Reserve(int64_t bytes);  // how many of bytes fit on the disk
