@@ -10,9 +10,7 @@ std::string RelativeName(std::string_view fullPath, std::string_view root) {
 }
 
 std::string NormaliseName(AppState& state, std::string_view name, bool backslashIsSeparator) {
-  size_t end = name.size();
-  while (end > 0 && (name[end - 1] == ' ' || name[end - 1] == '.')) --end;
-  std::string result(name.substr(0, end));
+  std::string result(name);
   if (backslashIsSeparator)
     for (char& c : result)
       if (c == '\\') c = '/';

@@ -11,10 +11,12 @@ struct AppState;
 // The full path without the side's root (the side's Source, which ends with "/").
 std::string RelativeName(std::string_view fullPath, std::string_view root);
 
-// Drops trailing blanks and dots, reads "\" as "/" when backslashIsSeparator (names from
-// ZIP archives and list files; on the host file system "\" is an ordinary character),
-// and keeps only the last component (setting PathsStripped) when subdirectories are not
-// scanned or paths are ignored. Names keep their case.
+// Reads "\" as "/" when backslashIsSeparator (names from ZIP archives and list files; on
+// the host file system "\" is an ordinary character), and keeps only the last component
+// (setting PathsStripped) when subdirectories are not scanned or paths are ignored. Names
+// keep their case and their trailing blanks and dots: on Linux these are real characters,
+// and dropping them would merge distinct files into one row and point file operations at
+// the wrong file.
 std::string NormaliseName(AppState& state, std::string_view name, bool backslashIsSeparator);
 
 }  // namespace vantorel
