@@ -61,9 +61,10 @@ std::string Bytes(size_t n, char seed) {
   return s;
 }
 
+// Temporary files are hidden names beside their target; no file of these tests is hidden.
 bool HasTemporaryFiles(const MemoryFileSystem& mfs) {
   for (const std::string& p : mfs.AllPaths())
-    if (p.find(".vtmp") != std::string::npos) return true;
+    if (p.find("/.") != std::string::npos || p.find(".vtmp") != std::string::npos) return true;
   return false;
 }
 
