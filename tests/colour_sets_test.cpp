@@ -47,7 +47,8 @@ TEST(ColourSets, OutOfRangeNumbersAreSafe) {
 
 TEST(StyleSets, NoneStandardAndCustom) {
   Settings s;
-  const uint8_t standard[] = {0, StyleBold, StyleUnderline, StyleStrikeout, StyleBold, StyleBold, StyleBold, StyleBold};
+  const uint8_t standard[] = {0,         StyleBold, StyleUnderline, StyleStrikeout,
+                              StyleBold, StyleBold, StyleBold,      StyleBold};
   s.CustomStyles = {StyleItalic, StyleItalic, 0, 0, 0, 0, 0, StyleBold | StyleUnderline};
   for (int i = 0; i < kStatusCount; ++i) {
     EXPECT_EQ(StatusStyle(s, StyleSetNone, i), 0) << i;  // None is plain whatever Custom holds

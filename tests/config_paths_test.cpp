@@ -46,20 +46,20 @@ TEST(ConfigPaths, DateOrderOfAFormat) {
     const char* Format;
     DateOrder Expected;
   } cases[] = {
-      {"%m/%d/%Y", DateOrder::USA},          // en_US
-      {"%m/%d/%y", DateOrder::USA},          // C
+      {"%m/%d/%Y", DateOrder::USA},  // en_US
+      {"%m/%d/%y", DateOrder::USA},  // C
       {"%D", DateOrder::USA},
-      {"%d.%m.%Y", DateOrder::Europe},       // de_DE
-      {"%d/%m/%y", DateOrder::Europe},       // en_GB
+      {"%d.%m.%Y", DateOrder::Europe},  // de_DE
+      {"%d/%m/%y", DateOrder::Europe},  // en_GB
       {"%e %B %Y", DateOrder::Europe},
       {"%-d.%-m.%Y", DateOrder::Europe},
       {"%Od/%Om/%EY", DateOrder::Europe},
-      {"%Y-%m-%d", DateOrder::Japan},        // sv_SE
+      {"%Y-%m-%d", DateOrder::Japan},  // sv_SE
       {"%F", DateOrder::Japan},
-      {"%Y年%m月%d日", DateOrder::Japan},    // ja_JP
-      {"%Y. %m. %d.", DateOrder::Japan},     // hu_HU
+      {"%Y年%m月%d日", DateOrder::Japan},  // ja_JP
+      {"%Y. %m. %d.", DateOrder::Japan},   // hu_HU
       {"%b %d, %Y", DateOrder::USA},
-      {"%%d %m/%d", DateOrder::USA},         // "%%d" is literal text
+      {"%%d %m/%d", DateOrder::USA},  // "%%d" is literal text
       {"", DateOrder::USA},
       {"%", DateOrder::USA},
   };

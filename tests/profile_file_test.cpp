@@ -104,8 +104,8 @@ TEST(ProfileFileWrite, ReplacesAddsAndKeepsOtherLines) {
       "\n"
       "[Display]\n"
       "ColorSet=0\n");
-  EXPECT_TRUE(ini.WriteString("VANTOREL", "AutoMode", "Y"));  // keeps the file's spelling
-  EXPECT_TRUE(ini.WriteString("Vantorel", "Recurse", " Y "));  // added after the last key
+  EXPECT_TRUE(ini.WriteString("VANTOREL", "AutoMode", "Y"));     // keeps the file's spelling
+  EXPECT_TRUE(ini.WriteString("Vantorel", "Recurse", " Y "));    // added after the last key
   EXPECT_TRUE(ini.WriteString("History", "Dir0", "/home/me/"));  // new section at the end
   EXPECT_TRUE(ini.WriteString("History", "Dir1", "/tmp/"));
   EXPECT_EQ(ini.ToText(),
@@ -132,10 +132,10 @@ TEST(ProfileFileWrite, RefusesWhatWouldBreakTheFile) {
   const struct {
     std::string Section, Key, Value;
   } bad[] = {
-      {"S", "K", "line\nbreak"},        {"S", "K", "car\rriage"},  {"S", "K", std::string("n\0l", 3)},
-      {"S", "K=2", "v"},                {"S", "", "v"},            {"", "K", "v"},
-      {"S]", "K", "v"},                 {"S", ";K", "v"},          {"S", "[K", "v"},
-      {"S\n[Evil]", "K", "v"},          {"S", "K\nEvil=1", "v"},
+      {"S", "K", "line\nbreak"}, {"S", "K", "car\rriage"}, {"S", "K", std::string("n\0l", 3)},
+      {"S", "K=2", "v"},         {"S", "", "v"},           {"", "K", "v"},
+      {"S]", "K", "v"},          {"S", ";K", "v"},         {"S", "[K", "v"},
+      {"S\n[Evil]", "K", "v"},   {"S", "K\nEvil=1", "v"},
   };
   for (const auto& b : bad) {
     EXPECT_FALSE(ini.WriteString(b.Section, b.Key, b.Value)) << b.Section << "/" << b.Key << "/" << b.Value;
