@@ -1,0 +1,348 @@
+#include "sources/list_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "core/comparison_engine.h"
+#include "core/pump.h"
+#include "core/set_selection.h"
+#include "core/terminate.h"
+#include "sources/batch_writer.h"
+#include "sources/names.h"
+#include "sources/text_forms.h"
+#include "sources/wild.h"
+
+namespace vantorel {
+
+namespace {
+
+constexpr const char* kLineEnd = "\r\n";
+constexpr const char* kClosingLineStart = "---------- ";
+constexpr size_t kSizeColumns = 10;
+// From the end of the size field: blank, date (8), blank, time (8), blank, CR16 (4),
+// blank, CRC32 (8), blank, then the name.
+constexpr size_t kDateOffset = 1;
+constexpr size_t kTimeOffset = 10;
+constexpr size_t kCr16Offset = 19;
+constexpr size_t kCrc32Offset = 24;
+constexpr size_t kNameOffset = 33;
+constexpr size_t kReadBlock = 64 * 1024;
+// Longer than any entry line can be (a ZIP name holds at most 65,535 bytes).
+constexpr size_t kMaxLineLength = 1024 * 1024;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A two-digit field at pos, or -1 when it is not a number.
+int TwoDigits(std::string_view line, size_t pos) {
+  if (pos + 2 > line.size() || !IsDigit(line[pos]) || !IsDigit(line[pos + 1])) return -1;
+  return (line[pos] - '0') * 10 + (line[pos + 1] - '0');
+}
+
+std::string_view FieldAt(std::string_view line, size_t pos, size_t length) {
+  if (pos >= line.size()) return {};
+  return line.substr(pos, length);
+}
+
+// The entry names are relative paths; a hand-made list may hold an absolute one.
+std::string_view WithoutLeadingSeparators(std::string_view name) {
+  while (!name.empty() && (name.front() == '/' || name.front() == '\\')) name.remove_prefix(1);
+  return name;
+}
+
+bool IsSixteenBitKind(uint8_t kind) { return kind == KindLha || kind == KindZoo || kind == KindArc; }
+
+// A name that a list line can hold: the line would end inside a name with a line break.
+bool FitsOnOneLine(std::string_view name) { return name.find_first_of("\r\n") == std::string_view::npos; }
+
+bool FileExists(AppState& state, const std::string& name) {
+  FileInfo info;
+  if (!state.Fs.Stat(name, info)) return false;
+  return info.Type != EntryType::Directory && info.Type != EntryType::DirectoryLink;
+}
+
+// Writes a new file through a temporary file renamed over the target when complete, so a
+// failed save leaves an existing file as it was. A device or FIFO is written in place,
+// and so is an existing file whose directory does not admit the temporary file.
+std::unique_ptr<OutputFile> CreateOutput(AppState& state, const std::string& name, std::string& error) {
+  FileInfo info;
+  const bool exists = state.Fs.Stat(name, info);
+  std::unique_ptr<OutputFile> out;
+  if (exists && info.Type == EntryType::Special) {
+    out = state.Fs.Create(name, CreateMode::Truncate);
+  } else {
+    out = state.Fs.Create(name, CreateMode::Atomic);
+    if (!out && exists && info.Type == EntryType::File) out = state.Fs.Create(name, CreateMode::Truncate);
+  }
+  if (!out) error = state.Fs.LastError();
+  return out;
+}
+
+std::string RecursedDirsText(const AppState& state) {
+  if (state.Options.Recurse)
+    return std::string("Yes      Path stripped : ") + (state.Options.NoPath ? "Yes" : "No");
+  std::string text = "No";
+  if (state.PathsStripped) text += ". -->  WARNING : PATH information in a ZIP file was skipped.";
+  return text;
+}
+
+std::string HeaderText(AppState& state, Side side) {
+  const FileSet& set = SetOf(state, side);
+  const LocalDateTime now = state.Clk.Now();
+  const std::string label = set.Suffix.size() > 2 ? set.Suffix.substr(2) : std::string();
+  std::string text;
+  auto line = [&text](const std::string& content) {
+    text += content;
+    text += kLineEnd;
+  };
+  line(kListHeaderLine);
+  line("");
+  line(".Version 1.1");
+  line(std::string(set.Kind == KindDirectory ? ".Source (DIRECTORY) : " : ".Source (ARCHIVE)   : ") +
+       state.Fs.NetworkPath(set.Source));
+  line(".Source label       : " + label);
+  line(".File pattern       : " + state.IncludeMask->MaskText);
+  line(".Exclude mask       : " + ExcludeMasksText(state));
+  line(".Recursed dirs      : " + RecursedDirsText(state));
+  line(".Source format      : " + std::to_string(set.Kind) + " (" + SetKindName(set.Kind) + ")");
+  line(std::string(".Quick mode         : ") + (state.Options.Quick ? "Yes" : "No"));
+  line(".Generated on       : " +
+       GeneratedOnText(now.Year, now.Month, now.Day, now.Hour, now.Minute, now.Second));
+  line("");
+  line("Size       Date     Time     CR16 CRC32    Filename");
+  line(kListDashLine);
+  return text;
+}
+
+// The list body: the header, one line per saved row, the closing lines. False when a
+// write fails.
+bool WriteListFile(AppState& state, OutputFile& out, Side side) {
+  if (!out.Write(HeaderText(state, side))) return false;
+  const ComparisonList& rows = *state.Comparison;
+  int32_t written = 0;
+  std::string line;
+  for (int32_t i = 0; i < rows.Count(); ++i) {
+    const FileEntry& row = *rows.ItemAt(i);
+    if (!RowSavedFor(state, row, side) || !FitsOnOneLine(row.Name)) continue;
+    const bool isNew = side == Side::New;
+    line = ListEntryLine(isNew ? row.NewSize : row.OldSize, isNew ? row.NewDateTime : row.OldDateTime,
+                         state.ListMode ? row.Status : 0, isNew ? row.NewCrc : row.OldCrc, row.Name);
+    line += kLineEnd;
+    if (!out.Write(line)) return false;
+    ++written;
+  }
+  return out.Write(std::string(kListDashLine) + kLineEnd + std::to_string(written) + " files listed." +
+                   kLineEnd);
+}
+
+int ProgressPercent(const ListReader& list) {
+  if (list.Length() <= 0) return 100;
+  const double share = static_cast<double>(list.Consumed()) / static_cast<double>(list.Length());
+  return static_cast<int>(std::lround(std::min(share, 1.0) * 100.0));
+}
+
+}  // namespace
+
+bool AskOverwrite(AppState& state, const std::string& name) {
+  if (state.Options.AutoMode || !state.Options.ConfirmOverwrite || !FileExists(state, name)) return true;
+  const Answer answer = state.Ui.MessageBox(
+      BoxType::Warning, "File already exists : \r\r" + name + "\r\r" + "Do you want to overwrite it ?\r",
+      Buttons::YesCancel);
+  return answer == Answer::Yes;
+}
+
+bool RowSavedFor(const AppState& state, const FileEntry& row, Side side) {
+  if (state.ListMode) return true;
+  const ComparisonList& list = *state.Comparison;
+  if ((row.Status & list.CompareMask & ~list.ShowMask) != 0) return false;
+  return (row.Status & (side == Side::New ? Deleted : Inserted)) == 0;
+}
+
+void SaveSetAs(AppState& state, const std::string& name, int mode) {
+  if (mode < kSaveNewList || mode > kSaveOldBatch) return;
+  if (!AskOverwrite(state, name)) {
+    state.Ui.MessageBox(BoxType::Error, "File was not saved.", Buttons::Ok);
+    return;
+  }
+  std::string error;
+  std::unique_ptr<OutputFile> out = CreateOutput(state, name, error);
+  if (!out) {
+    state.Ui.MessageBox(BoxType::Error, "Error writing :\r" + name + "\r" + error, Buttons::Ok);
+    return;
+  }
+  const Side side = mode == kSaveNewList || mode == kSaveNewBatch ? Side::New : Side::Old;
+  const bool written = mode == kSaveNewList || mode == kSaveOldList ? WriteListFile(state, *out, side)
+                                                                    : WriteBatchFile(state, *out, side);
+  // Close reports a failure of the buffered writes that were still pending.
+  if (!written || !out->Close()) {
+    error = out->LastError();
+    out->Discard();
+    state.Ui.MessageBox(BoxType::Error, "Error writing :\r" + name + "\r" + error, Buttons::Ok);
+    return;
+  }
+  state.ResultSaved = true;
+  if (!state.Options.AutoMode)
+    state.Ui.MessageBox(BoxType::Information, name + "\r\r" + "has been saved succesfully.\r", Buttons::Ok);
+}
+
+std::string ListEntryLine(int64_t size, int32_t dateTime, uint16_t crc16, uint32_t crc32,
+                          std::string_view name) {
+  std::string line = LongText(size, static_cast<int>(kSizeColumns));
+  line += ' ';
+  line += ListDateTimeText(dateTime);
+  line += ' ';
+  line += HexWord(crc16);
+  line += ' ';
+  line += HexLong(crc32);
+  line += ' ';
+  line += name;
+  return line;
+}
+
+bool ParseListEntryLine(std::string_view line, ListLineFields& fields) {
+  // The size: blanks, an optional sign and digits that end at column 10 or, for a number
+  // wider than the column, further right.
+  size_t i = 0;
+  while (i < line.size() && line[i] == ' ') ++i;
+  bool negative = false;
+  if (i < line.size() && (line[i] == '-' || line[i] == '+')) negative = line[i++] == '-';
+  const size_t digitsStart = i;
+  uint64_t magnitude = 0;
+  for (; i < line.size() && IsDigit(line[i]); ++i) {
+    const uint64_t digit = static_cast<uint64_t>(line[i] - '0');
+    if (magnitude > (static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) - digit) / 10) return false;
+    magnitude = magnitude * 10 + digit;
+  }
+  if (i == digitsStart || i < kSizeColumns) return false;
+  const size_t base = i;
+
+  const int year = TwoDigits(line, base + kDateOffset);
+  const int month = TwoDigits(line, base + kDateOffset + 3);
+  const int day = TwoDigits(line, base + kDateOffset + 6);
+  const int hour = TwoDigits(line, base + kTimeOffset);
+  const int minute = TwoDigits(line, base + kTimeOffset + 3);
+  const int second = TwoDigits(line, base + kTimeOffset + 6);
+  if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0) return false;
+
+  fields.Size = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+  fields.DateTime = PackDosDateTime(year >= 80 ? 1900 + year : 2000 + year, month, day, hour, minute, second);
+  fields.Crc16 = HexToWord(FieldAt(line, base + kCr16Offset, 4));
+  fields.Crc32 = HexToLong(FieldAt(line, base + kCrc32Offset, 8));
+  fields.Name = FieldAt(line, base + kNameOffset, std::string_view::npos);
+  return true;
+}
+
+ListReader::ListReader(AppState& state, std::string path, std::unique_ptr<InputFile> file)
+    : state_(state), path_(std::move(path)), file_(std::move(file)), buffer_(new char[kReadBlock]) {
+  length_ = file_->Size();
+}
+
+ListReader::~ListReader() { Close(); }
+
+void ListReader::Close() {
+  if (file_) file_->Close();
+  file_.reset();
+}
+
+bool ListReader::Fill() {
+  if (eof_ || !file_) return false;
+  const int64_t n = file_->Read(buffer_.get(), kReadBlock);
+  if (n < 0) Terminate(state_, BoxType::Error, "Error reading " + path_ + "\r" + file_->LastError());
+  if (n == 0) {
+    eof_ = true;
+    return false;
+  }
+  pos_ = 0;
+  end_ = static_cast<size_t>(n);
+  return true;
+}
+
+bool ListReader::ReadLine(std::string& line) {
+  line.clear();
+  bool any = false;
+  bool overlong = false;
+  for (;;) {
+    if (pos_ == end_ && !Fill()) break;
+    any = true;
+    const char* start = buffer_.get() + pos_;
+    const char* stop = buffer_.get() + end_;
+    const char* lf = static_cast<const char*>(std::memchr(start, '\n', static_cast<size_t>(stop - start)));
+    const char* pieceEnd = lf ? lf : stop;
+    const size_t piece = static_cast<size_t>(pieceEnd - start);
+    if (!overlong && line.size() + piece <= kMaxLineLength) {
+      line.append(start, piece);
+    } else {
+      overlong = true;
+      line.clear();
+    }
+    consumed_ += static_cast<int64_t>(piece);
+    pos_ += piece;
+    if (lf) {
+      ++pos_;
+      ++consumed_;
+      break;
+    }
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return any;
+}
+
+bool ReadListEntry(AppState& state, ListReader& list, Side side) {
+  UpdateProgress(state, true, side, ProgressPercent(list));
+  list.ClosingLineSeen = false;
+  std::string line;
+  ListLineFields fields;
+  while (list.ReadLine(line)) {
+    if (line.rfind(kClosingLineStart, 0) == 0) {
+      list.ClosingLineSeen = true;
+      return false;
+    }
+    if (!ParseListEntryLine(line, fields)) continue;
+    ScratchEntry& scratch = *state.Scratch;
+    scratch.Name = NormaliseName(state, WithoutLeadingSeparators(fields.Name), true);
+    // A line without a file name (or naming a directory) is no entry.
+    if (scratch.Name.empty() || scratch.Name.back() == '/') continue;
+    const bool sixteenBit = IsSixteenBitKind(state.NewSet.Kind) || IsSixteenBitKind(state.OldSet.Kind);
+    scratch.DateTime = fields.DateTime;
+    scratch.Size = fields.Size;
+    scratch.Crc = sixteenBit ? fields.Crc16 : fields.Crc32;
+    scratch.Attr = 0;
+    if (state.ListMode) scratch.Status = fields.Crc16;
+    return true;
+  }
+  return false;
+}
+
+void ReadListFile(AppState& state, Side side) {
+  const std::string path = SetOf(state, side).Source;
+  std::unique_ptr<InputFile> file = state.Fs.OpenRead(path);
+  if (!file) Terminate(state, BoxType::Error, "Error opening " + path);
+  ListReader list(state, path, std::move(file));
+  const std::string sideWord = SideWord(side);
+
+  std::string line;
+  if (!list.ReadLine(line) || line != kListHeaderLine)
+    Terminate(state, BoxType::Error, "Can't find Vantorel header ([Plexo LIST]) in first line");
+  do {
+    if (!list.ReadLine(line))
+      Terminate(state, BoxType::Error, "Error in " + sideWord + " listing.\r(no file ?)");
+  } while (line.find("--- ") == std::string::npos);
+
+  if (!ReadListEntry(state, list, side)) {
+    // A list saved with no entries closes its table at once: an empty set. One that ends
+    // before its closing line is damaged.
+    if (!list.ClosingLineSeen)
+      Terminate(state, BoxType::Error, "Error in " + sideWord + " listing (no ending line).");
+    list.Close();
+    return;
+  }
+  do {
+    if (PassesMasks(state, state.Scratch->Name)) AddFileToComparison(state, side);
+    state.BytesRead += static_cast<double>(state.Scratch->Size);
+  } while (ReadListEntry(state, list, side) && !state.AbortRequested);
+  list.Close();
+}
+
+}  // namespace vantorel

@@ -1,0 +1,104 @@
+// The list file: a text snapshot of one side of a comparison (a header saying where the
+// entries came from and with which options, then one fixed-column line per file), its
+// writer SaveSetAs (which also writes batch files) and its reader ReadListFile; and the
+// overwrite question asked before any output file is written.
+//
+// Entry lines: the size right-aligned in 10 columns (wider when the number needs more),
+// a blank, the date YY.MM.DD, a blank, the time HH:MM:SS, a blank, the CRC-16 in 4 and
+// the CRC-32 in 8 hexadecimal digits with a blank after each, then the name. The reader
+// finds the end of the size field as the end of the number that starts in the first 10
+// columns (so a wide size moves every later field right by its extra digits) and reads
+// the other fields at their fixed distances from it. Lines end with CR LF; the reader
+// also accepts LF.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/app_state.h"
+#include "platform/file_system.h"
+
+namespace vantorel {
+
+// Modes of SaveSetAs.
+inline constexpr int kSaveNewList = 0;
+inline constexpr int kSaveOldList = 1;
+inline constexpr int kSaveNewBatch = 2;
+inline constexpr int kSaveOldBatch = 3;
+
+inline constexpr const char* kListHeaderLine = "[Plexo LIST]";
+inline constexpr const char* kListDashLine = "---------- -------- -------- ---- -------- ------------";
+
+// True when name may be written: without a question in automode, when overwriting needs
+// no confirmation, or when no file of that name exists; otherwise the user's answer.
+bool AskOverwrite(AppState& state, const std::string& name);
+
+// Saves a side as a list (modes 0 New, 1 Old) or as a batch file (2 New, 3 Old). Reports
+// success, a declined overwrite and every write failure in a message box; sets
+// ResultSaved only when the whole file was written.
+void SaveSetAs(AppState& state, const std::string& name, int mode);
+
+// True when a row goes into a list or batch file of side: every row in list mode;
+// otherwise a row the filter lets through whose file exists on that side.
+bool RowSavedFor(const AppState& state, const FileEntry& row, Side side);
+
+// One entry line, without its line end.
+std::string ListEntryLine(int64_t size, int32_t dateTime, uint16_t crc16, uint32_t crc32,
+                          std::string_view name);
+
+// The fields of an entry line; Name is the raw text after the fixed fields.
+struct ListLineFields {
+  int64_t Size = 0;
+  int32_t DateTime = 0;
+  uint16_t Crc16 = 0;
+  uint32_t Crc32 = 0;
+  std::string_view Name;
+};
+
+// Parses an entry line; false when a number field is not a number (the line is skipped).
+// Two-digit years 80 to 99 are 19xx, 00 to 79 are 20xx.
+bool ParseListEntryLine(std::string_view line, ListLineFields& fields);
+
+// An open list file read line by line (LF or CR LF), counting the bytes consumed for the
+// progress bar. A read failure ends the program with "Error reading " and the path.
+class ListReader {
+ public:
+  ListReader(AppState& state, std::string path, std::unique_ptr<InputFile> file);
+  ~ListReader();
+  ListReader(const ListReader&) = delete;
+  ListReader& operator=(const ListReader&) = delete;
+
+  // The next line without its line end; false at the end of the file. A line longer than
+  // any list line can sensibly be comes back empty (and is then skipped as malformed).
+  bool ReadLine(std::string& line);
+  void Close();
+
+  int64_t Length() const { return length_; }
+  int64_t Consumed() const { return consumed_; }
+  // Set when the last ReadListEntry stopped at the closing dashed line.
+  bool ClosingLineSeen = false;
+
+ private:
+  bool Fill();
+
+  AppState& state_;
+  std::string path_;
+  std::unique_ptr<InputFile> file_;
+  std::unique_ptr<char[]> buffer_;
+  size_t pos_ = 0;
+  size_t end_ = 0;
+  bool eof_ = false;
+  int64_t length_ = 0;
+  int64_t consumed_ = 0;
+};
+
+// Reads up to the next accepted entry line into the scratch entry: true when it holds
+// the next file, false at the closing dashed line or the end of the file.
+bool ReadListEntry(AppState& state, ListReader& list, Side side);
+
+// Loads the list that is the side's Source into the comparison.
+void ReadListFile(AppState& state, Side side);
+
+}  // namespace vantorel

@@ -1,0 +1,446 @@
+#include "sources/zip_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "core/comparison_engine.h"
+#include "core/pump.h"
+#include "core/set_selection.h"
+#include "core/terminate.h"
+#include "sources/crc.h"
+#include "sources/names.h"
+#include "sources/text_forms.h"
+#include "sources/wild.h"
+
+namespace vantorel {
+
+namespace {
+
+constexpr uint32_t kEndSignature = 0x06054B50;
+constexpr uint32_t kCentralSignature = 0x02014B50;
+constexpr uint32_t kZip64EndSignature = 0x06064B50;
+constexpr uint32_t kZip64LocatorSignature = 0x07064B50;
+
+constexpr int64_t kEndRecordSize = 22;  // signature and 18-byte body, without the comment
+constexpr size_t kEndBodySize = 18;
+constexpr int64_t kZip64LocatorSize = 20;
+constexpr size_t kZip64EndSize = 56;      // fixed part, without the extensible data
+constexpr size_t kCentralBlockSize = 42;  // the file header after its signature
+
+constexpr uint16_t kUtf8NameFlag = 0x0800;
+constexpr uint16_t kZip64ExtraId = 0x0001;
+constexpr uint16_t kUnicodePathExtraId = 0x7075;
+constexpr uint32_t kSaturated32 = 0xFFFFFFFF;
+
+constexpr uint8_t kAttrReadOnlyArchive = 0x21;
+constexpr uint8_t kAttrSpecialBits = 0x0E;  // hidden, system, volume label
+
+// The central directory is read in blocks of this size, not one read per field.
+constexpr size_t kBlockSize = 256 * 1024;
+
+// Code page 437 from 0x80 on, as Unicode code points.
+constexpr char16_t kCp437High[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
+    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
+    0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
+    0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
+    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
+    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
+    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
+    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
+    0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t Get32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+uint64_t Get64(const uint8_t* p) { return Get32(p) | (static_cast<uint64_t>(Get32(p + 4)) << 32); }
+
+// Reads up to count bytes at position: the number read (fewer at the end of the file),
+// or -1 when the file cannot be positioned or read.
+int64_t ReadAt(InputFile& file, int64_t position, void* buffer, size_t count) {
+  if (position < 0 || !file.Seek(position)) return -1;
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  size_t got = 0;
+  while (got < count) {
+    const int64_t n = file.Read(bytes + got, count - got);
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return static_cast<int64_t>(got);
+}
+
+bool ReadExactly(InputFile& file, int64_t position, void* buffer, size_t count) {
+  return ReadAt(file, position, buffer, count) == static_cast<int64_t>(count);
+}
+
+// Sequential reading of the central directory through a large buffer.
+class BlockReader {
+ public:
+  BlockReader(InputFile& file, int64_t fileSize) : file_(file), size_(fileSize), buffer_(kBlockSize) {}
+
+  void Seek(int64_t position) { position_ = position; }
+  int64_t Position() const { return position_; }
+  int64_t Remaining() const { return position_ >= 0 && position_ <= size_ ? size_ - position_ : 0; }
+
+  // The count bytes at the current position, which then moves past them; null when the
+  // file ends first or cannot be read. The bytes stay valid until the next Take.
+  const uint8_t* Take(size_t count) {
+    if (static_cast<uint64_t>(Remaining()) < count || position_ < 0) return nullptr;
+    if (position_ < start_ || position_ - start_ + static_cast<int64_t>(count) > length_) {
+      if (!Fill(count)) return nullptr;
+    }
+    const uint8_t* p = buffer_.data() + (position_ - start_);
+    position_ += static_cast<int64_t>(count);
+    return p;
+  }
+
+  bool Skip(int64_t count) {
+    if (count > Remaining()) return false;
+    position_ += count;
+    return true;
+  }
+
+ private:
+  bool Fill(size_t count) {
+    if (buffer_.size() < count) buffer_.resize(count);
+    const size_t want =
+        static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(buffer_.size()), Remaining()));
+    const int64_t n = ReadAt(file_, position_, buffer_.data(), want);
+    if (n < static_cast<int64_t>(count)) {
+      length_ = 0;
+      return false;
+    }
+    start_ = position_;
+    length_ = n;
+    return true;
+  }
+
+  InputFile& file_;
+  int64_t size_;
+  std::vector<uint8_t> buffer_;
+  int64_t start_ = 0;   // file position of buffer_[0]
+  int64_t length_ = 0;  // valid bytes in buffer_
+  int64_t position_ = 0;
+};
+
+// The end record's fields, wide enough for the ZIP64 end record's values.
+struct EndRecord {
+  int64_t Position = 0;    // of the classic end record's signature
+  int64_t CentralEnd = 0;  // where the central directory should end
+  uint32_t ThisDisk = 0;
+  uint32_t CentralDisk = 0;
+  uint64_t EntriesThisDisk = 0;
+  uint64_t TotalEntries = 0;
+  uint64_t CentralSize = 0;
+  uint64_t CentralOffset = 0;
+  uint16_t CommentLength = 0;
+};
+
+void ParseEndBody(const uint8_t* body, EndRecord& end) {
+  end.ThisDisk = Get16(body);
+  end.CentralDisk = Get16(body + 2);
+  end.EntriesThisDisk = Get16(body + 4);
+  end.TotalEntries = Get16(body + 6);
+  end.CentralSize = Get32(body + 8);
+  end.CentralOffset = Get32(body + 12);
+  end.CommentLength = Get16(body + 16);
+}
+
+// The position of the end record's signature in the last ReadBuffer-full of the file.
+// The last signature whose comment reaches exactly to the end of the file is taken (a
+// comment may itself hold the signature's bytes); failing that, the last one whose
+// record lies whole in the file.
+int64_t SearchEndRecord(AppState& state, InputFile& file, int64_t size) {
+  const int64_t windowStart = size > static_cast<int64_t>(kReadBufferSize) ? size - kReadBufferSize : 0;
+  uint8_t* window = state.ReadBuffer.get();
+  const int64_t got = ReadAt(file, windowStart, window, kReadBufferSize);
+  if (got < 4) Terminate(state, BoxType::Error, "End_central_dir_signature not found at end of archive");
+  int64_t fallback = -1;
+  for (int64_t i = got - 4; i >= 0; --i) {
+    if (Get32(window + i) != kEndSignature || i + kEndRecordSize > got) continue;
+    const uint16_t commentLength = Get16(window + i + 20);
+    if (i + kEndRecordSize + commentLength == got) return windowStart + i;
+    if (fallback < 0) fallback = windowStart + i;
+  }
+  if (fallback < 0) Terminate(state, BoxType::Error, "End_central_dir_signature not found at end of archive");
+  return fallback;
+}
+
+// Finds and reads the end record; the ZIP64 end record, when a locator precedes the
+// classic record and points to one, supplies the wide values.
+EndRecord ReadEndRecord(AppState& state, InputFile& file, int64_t size) {
+  EndRecord end;
+  uint8_t signature[4];
+  if (ReadExactly(file, size - kEndRecordSize, signature, 4) && Get32(signature) == kEndSignature)
+    end.Position = size - kEndRecordSize;
+  else
+    end.Position = SearchEndRecord(state, file, size);
+
+  uint8_t body[kEndBodySize];
+  if (!ReadExactly(file, end.Position + 4, body, kEndBodySize))
+    Terminate(state, BoxType::Error, "End_central_dir_signature not found at end of archive");
+  ParseEndBody(body, end);
+  end.CentralEnd = end.Position;
+
+  const int64_t locatorPosition = end.Position - kZip64LocatorSize;
+  uint8_t locator[kZip64LocatorSize];
+  if (locatorPosition < 0 || !ReadExactly(file, locatorPosition, locator, sizeof locator) ||
+      Get32(locator) != kZip64LocatorSignature)
+    return end;
+  // The record normally stands where the locator says; an archive with bytes put in front
+  // of it (a self-extractor stub) has it right before the locator instead.
+  const uint64_t stated = Get64(locator + 8);
+  const int64_t candidates[2] = {
+      stated <= static_cast<uint64_t>(locatorPosition) ? static_cast<int64_t>(stated) : -1,
+      locatorPosition - static_cast<int64_t>(kZip64EndSize)};
+  for (const int64_t at : candidates) {
+    uint8_t record[kZip64EndSize];
+    if (at < 0 || !ReadExactly(file, at, record, sizeof record) || Get32(record) != kZip64EndSignature)
+      continue;
+    end.ThisDisk = Get32(record + 16);
+    end.CentralDisk = Get32(record + 20);
+    end.EntriesThisDisk = Get64(record + 24);
+    end.TotalEntries = Get64(record + 32);
+    end.CentralSize = Get64(record + 40);
+    end.CentralOffset = Get64(record + 48);
+    end.CentralEnd = at;
+    break;
+  }
+  return end;
+}
+
+std::string OffsetHex(uint64_t offset) {
+  if (offset <= kSaturated32) return HexLong(static_cast<uint32_t>(offset));
+  return HexLong(static_cast<uint32_t>(offset >> 32)) + HexLong(static_cast<uint32_t>(offset));
+}
+
+std::string Decimal(uint64_t value) { return std::to_string(value); }
+
+void ShowDiagnostic(AppState& state, const EndRecord& end) {
+  const std::string text = "Disk #                     : " + Decimal(end.ThisDisk) +
+                           "\rDisk w/ Start_central_dir : " + Decimal(end.CentralDisk) +
+                           "\rEntries this disk         : " + Decimal(end.EntriesThisDisk) +
+                           "\rTotal entries             : " + Decimal(end.TotalEntries) +
+                           "\rSize_central_dir          : " + Decimal(end.CentralSize) +
+                           "\rOffset Central_dir        : " + Decimal(end.CentralOffset) + " - 0x" +
+                           OffsetHex(end.CentralOffset) +
+                           "\rComment_length            : " + Decimal(end.CommentLength);
+  state.Ui.MessageBox(BoxType::Custom, text, Buttons::Ok);
+}
+
+bool CentralSignatureAt(InputFile& file, int64_t position) {
+  uint8_t signature[4];
+  return ReadExactly(file, position, signature, 4) && Get32(signature) == kCentralSignature;
+}
+
+// Where the walk starts: the stated offset, or, for an archive with bytes put in front of
+// it whose offsets were not adjusted, the place the directory's size says it must start.
+int64_t CentralStart(InputFile& file, const EndRecord& end, int64_t size) {
+  const int64_t stated =
+      end.CentralOffset <= static_cast<uint64_t>(size) ? static_cast<int64_t>(end.CentralOffset) : size;
+  if (CentralSignatureAt(file, stated)) return stated;
+  if (end.CentralSize <= static_cast<uint64_t>(end.CentralEnd)) {
+    const int64_t implied = end.CentralEnd - static_cast<int64_t>(end.CentralSize);
+    if (implied != stated && CentralSignatureAt(file, implied)) return implied;
+  }
+  return stated;
+}
+
+// One central directory file header with its name and extra field.
+struct CentralRecord {
+  uint16_t Flags = 0;
+  uint16_t Time = 0;
+  uint16_t Date = 0;
+  uint32_t Crc = 0;
+  uint64_t Size = 0;
+  uint8_t Attr = 0;
+  std::string Name;  // UTF-8
+};
+
+// The extra field's block of the given id, or an empty view.
+std::string_view ExtraBlock(std::string_view extra, uint16_t id) {
+  while (extra.size() >= 4) {
+    const auto* p = reinterpret_cast<const uint8_t*>(extra.data());
+    const uint16_t blockId = Get16(p);
+    const size_t length = Get16(p + 2);
+    if (length > extra.size() - 4) break;
+    if (blockId == id) return extra.substr(4, length);
+    extra.remove_prefix(4 + length);
+  }
+  return {};
+}
+
+bool IsAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The entry's name as UTF-8: as stored when the UTF-8 flag is set; else the Info-ZIP
+// Unicode path of the extra field when it belongs to this name; else code page 437.
+std::string DecodeName(std::string_view raw, uint16_t flags, std::string_view extra) {
+  if ((flags & kUtf8NameFlag) != 0 || IsAscii(raw)) return std::string(raw);
+  const std::string_view unicode = ExtraBlock(extra, kUnicodePathExtraId);
+  if (unicode.size() >= 5 && unicode[0] == 1) {
+    const uint32_t nameCrc = Get32(reinterpret_cast<const uint8_t*>(unicode.data()) + 1);
+    if (nameCrc == ~Crc32Update(0xFFFFFFFF, raw.data(), raw.size())) return std::string(unicode.substr(5));
+  }
+  return Cp437ToUtf8(raw);
+}
+
+// The uncompressed size: from the ZIP64 extra field when the header's field is saturated.
+uint64_t EntrySize(uint32_t headerSize, std::string_view extra) {
+  if (headerSize != kSaturated32) return headerSize;
+  const std::string_view zip64 = ExtraBlock(extra, kZip64ExtraId);
+  if (zip64.size() < 8) return headerSize;
+  return Get64(reinterpret_cast<const uint8_t*>(zip64.data()));
+}
+
+// Reads the record at the reader's position (after its signature). False when the record
+// does not lie whole in the file.
+bool ReadCentralRecord(BlockReader& reader, CentralRecord& record) {
+  const uint8_t* block = reader.Take(kCentralBlockSize);
+  if (!block) return false;
+  record.Flags = Get16(block + 4);
+  record.Time = Get16(block + 8);
+  record.Date = Get16(block + 10);
+  record.Crc = Get32(block + 12);
+  const uint32_t headerSize = Get32(block + 20);
+  const uint16_t nameLength = Get16(block + 24);
+  const uint16_t extraLength = Get16(block + 26);
+  const uint16_t commentLength = Get16(block + 28);
+  record.Attr = block[34];  // low byte of the external attributes
+  if (reader.Remaining() < int64_t{nameLength} + extraLength + commentLength) return false;
+
+  const uint8_t* name = reader.Take(nameLength);
+  if (!name) return false;
+  const std::string raw(reinterpret_cast<const char*>(name), nameLength);
+  const uint8_t* extraBytes = reader.Take(extraLength);
+  if (!extraBytes) return false;
+  const std::string_view extra(reinterpret_cast<const char*>(extraBytes), extraLength);
+  record.Size = EntrySize(headerSize, extra);
+  record.Name = DecodeName(raw, record.Flags, extra);
+  return reader.Skip(commentLength);
+}
+
+bool IsDirectoryName(std::string_view name) {
+  return !name.empty() && (name.back() == '/' || name.back() == '\\');
+}
+
+// Entry names are relative: leading separators of a name stored as an absolute path go.
+std::string_view WithoutLeadingSeparators(std::string_view name) {
+  while (!name.empty() && (name.front() == '/' || name.front() == '\\')) name.remove_prefix(1);
+  return name;
+}
+
+// Hands a file record that passes the attribute test and the masks to the comparison;
+// the scratch entry already holds its name.
+void TakeRecord(AppState& state, Side side, const CentralRecord& record, uint8_t allowed) {
+  ScratchEntry& scratch = *state.Scratch;
+  if ((record.Attr & ~allowed) != 0 || !PassesMasks(state, scratch.Name)) return;
+  const int64_t size = record.Size > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())
+                           ? std::numeric_limits<int64_t>::max()
+                           : static_cast<int64_t>(record.Size);
+  state.BytesRead += static_cast<double>(size);
+  if (state.ListMode) scratch.Status = 0;  // archives carry no CRC-16
+  scratch.Crc = record.Crc;
+  scratch.DateTime = static_cast<int32_t>((static_cast<uint32_t>(record.Date) << 16) | record.Time);
+  scratch.Size = size;
+  scratch.Attr = record.Attr;
+  AddFileToComparison(state, side);
+}
+
+void WalkCentralDirectory(AppState& state, Side side, InputFile& file, const EndRecord& end, int64_t size) {
+  const uint8_t allowed = AllowedZipAttributes(state);
+  BlockReader reader(file, size);
+  reader.Seek(CentralStart(file, end, size));
+  uint64_t fileRecordsSeen = 0;
+  CentralRecord record;
+  const uint8_t* signature = reader.Take(4);
+  while (signature && Get32(signature) == kCentralSignature && !state.AbortRequested) {
+    if (!ReadCentralRecord(reader, record)) break;
+    // Directory records are never entries; they are told by their stored name, so that
+    // one does not count as a path dropped when directories are not kept.
+    if (!IsDirectoryName(record.Name)) {
+      std::string& name = state.Scratch->Name;
+      name = NormaliseName(state, WithoutLeadingSeparators(record.Name), true);
+      if (!name.empty() && name.back() != '/') {
+        ++fileRecordsSeen;
+        TakeRecord(state, side, record, allowed);
+      }
+    }
+    if (end.TotalEntries > 10) {
+      const double share = static_cast<double>(fileRecordsSeen) / static_cast<double>(end.TotalEntries);
+      UpdateProgress(state, true, side, static_cast<int>(std::lround(std::min(share, 1.0) * 100.0)));
+      PumpIfDue(state);
+    }
+    signature = reader.Take(4);
+  }
+}
+
+}  // namespace
+
+uint8_t AllowedZipAttributes(const AppState& state) {
+  uint8_t allowed = kAttrReadOnlyArchive;
+  if (state.Options.SpecialAlsoArc) allowed |= state.Options.SpecialAttr & kAttrSpecialBits;
+  return allowed;
+}
+
+std::string Cp437ToUtf8(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      text += c;
+      continue;
+    }
+    const char16_t code = kCp437High[byte - 0x80];
+    if (code < 0x800) {
+      text += static_cast<char>(0xC0 | (code >> 6));
+      text += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      text += static_cast<char>(0xE0 | (code >> 12));
+      text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      text += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return text;
+}
+
+void ReadZipArchive(AppState& state, Side side) {
+  const FileSet& set = SetOf(state, side);
+  const std::string path = set.Source;
+  PausePrompt(state, "Press a key before reading " + path);
+  if (state.Options.Pause) CheckSetSource(state, side);
+
+  std::unique_ptr<InputFile> file = state.Fs.OpenRead(path);
+  if (!file) Terminate(state, BoxType::Error, "Error opening " + path);
+  if (set.Kind != KindZip) {
+    file->Close();
+    return;
+  }
+
+  const int64_t size = file->Size();
+  if (size < kEndRecordSize)
+    Terminate(state, BoxType::Error, "Zip too small to contain EndOfCentralDir record");
+  const EndRecord end = ReadEndRecord(state, *file, size);
+  if (state.DiagnosticMode) ShowDiagnostic(state, end);
+  if (end.ThisDisk != end.CentralDisk)
+    Terminate(state, BoxType::Error, "This disk is not the one with central dir inside");
+
+  WalkCentralDirectory(state, side, *file, end, size);
+
+  ResetProgressTimer(state);
+  UpdateProgress(state, true, side, 100);
+  file->Close();
+}
+
+}  // namespace vantorel

@@ -1,0 +1,27 @@
+// Reading a ZIP archive as a set: finds the end-of-central-directory record (and the
+// ZIP64 end record when the archive has one), walks the central directory and hands
+// every file record to the comparison with the name, uncompressed size, CRC-32, DOS
+// date and time and attribute byte the archive stores. Nothing is decompressed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/app_state.h"
+
+namespace vantorel {
+
+// Reads the archive that is the side's Source. Only SetKind ZIP is read; for the other
+// archive kinds the file is opened and closed again. Every failure of the archive as a
+// whole ends the program through Terminate.
+void ReadZipArchive(AppState& state, Side side);
+
+// The attribute bytes a ZIP entry may carry to be taken: read-only and archive, plus the
+// special bits of SpecialAttr when SpecialAlsoArc is on.
+uint8_t AllowedZipAttributes(const AppState& state);
+
+// A name stored in code page 437 (the ZIP default when the UTF-8 flag is clear) as UTF-8.
+std::string Cp437ToUtf8(std::string_view bytes);
+
+}  // namespace vantorel
