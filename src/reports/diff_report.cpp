@@ -1,0 +1,438 @@
+#include "reports/diff_report.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "core/pump.h"
+#include "core/set_selection.h"
+#include "sources/list_file.h"
+#include "sources/text_forms.h"
+#include "sources/wild.h"
+
+namespace vantorel {
+
+namespace {
+
+PrinterOutputFactory& InstalledPrinterFactory() {
+  static PrinterOutputFactory factory;
+  return factory;
+}
+
+// Indices of the DiffStatus bits, in their fixed order.
+enum StatusIndex : int {
+  kIdenticalIx = 0,
+  kCrcDiffersIx = 1,
+  kInsertedIx = 2,
+  kDeletedIx = 3,
+  kNewerIx = 4,
+  kOlderIx = 5,
+  kBiggerIx = 6,
+  kSmallerIx = 7,
+};
+
+// The status words of the report, by DiffStatus index; the blank entries have the width
+// of the word (long form) or one blank (short form).
+constexpr const char* kLongWords[8] = {"Same       ", "CRC differs", "Inserted   ", "Deleted    ",
+                                       "  Newer",     "  Older",     "  Bigger ",   "  Smaller"};
+constexpr const char* kLetters[8] = {"=", "X", "I", "D", "N", "O", "B", "S"};
+constexpr const char* kLongDiffers = "Differs    ";
+constexpr const char* kShortDiffers = "X";
+
+// Letters of the "Exclude options" line, by DiffStatus index.
+constexpr char kExcludeLetters[8] = {'=', 'C', 'I', 'D', 'N', 'O', 'B', 'S'};
+
+constexpr uint16_t kDateBits = Newer | Older;
+constexpr uint16_t kSizeBits = Bigger | Smaller;
+
+std::string Blanks(size_t count) { return std::string(count, ' '); }
+
+// text right-aligned in width characters; a longer text is kept whole.
+std::string RightAligned(const std::string& text, size_t width) {
+  return text.size() >= width ? text : Blanks(width - text.size()) + text;
+}
+
+// The file name of a path, without its directory.
+std::string FileNameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// index * 100 / count rounded to the nearest integer, halves to even.
+int64_t PercentOf(int64_t index, int64_t count) {
+  const int64_t scaled = index * 100;
+  int64_t quotient = scaled / count;
+  const int64_t twiceRemainder = 2 * (scaled % count);
+  if (twiceRemainder > count || (twiceRemainder == count && quotient % 2 == 1)) ++quotient;
+  return quotient;
+}
+
+// Writes one report into an output. Every piece goes to the output at once; the first
+// output failure stops all further writing.
+class ReportWriter {
+ public:
+  ReportWriter(AppState& state, ReportOutput& out, bool filtered)
+      : state_(state),
+        options_(state.Options),
+        list_(*state.Comparison),
+        out_(out),
+        filtered_(filtered),
+        rowMask_(filtered ? static_cast<uint16_t>(list_.CompareMask & list_.ShowMask) : 0xFFFF),
+        testMask_(filtered ? list_.CompareMask : 0xFFFF),
+        short_(options_.DiffShortStatus) {}
+
+  // Writes the whole report; true when it was written to its end (no abort, no failure).
+  bool WriteAll(uint32_t& lastProgressTick) {
+    if (!options_.Batch) WriteHeader();
+    const int32_t count = list_.Count();
+    for (int32_t i = 0; i < count && !failed_; ++i) {
+      CheckProgress(i, count, lastProgressTick);
+      WriteRow(*list_.ItemAt(i));
+      if (state_.AbortRequested) break;
+    }
+    if (failed_ || state_.AbortRequested) return false;
+    if (!options_.Batch) {
+      WriteRule();
+      if (options_.DiffAppendStatus) WriteSummary();
+    }
+    return !failed_;
+  }
+
+  bool Failed() const { return failed_; }
+
+ private:
+  void Put(std::string_view piece, int styleStatus = kPlainPiece) {
+    if (!failed_ && !out_.Write(piece, styleStatus)) failed_ = true;
+  }
+  void EndLine() {
+    if (!failed_ && !out_.EndLine()) failed_ = true;
+  }
+  void Line(std::string_view text) {
+    Put(text);
+    EndLine();
+  }
+
+  std::string Entry(int index) const { return short_ ? kLetters[index] : kLongWords[index]; }
+  std::string BlankEntry(int index) const { return short_ ? " " : Blanks(std::strlen(kLongWords[index])); }
+
+  void CheckProgress(int32_t index, int32_t count, uint32_t& lastTick) {
+    const uint32_t now = state_.Clk.TickMs();
+    if (!IntervalExpired(now, lastTick, state_.ProgressInterval)) return;
+    state_.Ui.SetReportProgressStatus2(std::to_string(PercentOf(index, count)) + "% completed...");
+    lastTick = now;
+    PumpMessages(state_);
+  }
+
+  void WriteHeader() {
+    Line("[Vantorel DIFF file]");
+    Line("Version 1.1");
+    if (state_.PathsStripped && !options_.Recurse)
+      Line("WARNING : Subdirectories in archive were skipped. You should use -R.");
+    Line("");
+    Line(SideHeading(Side::New) + SideLabelText(state_, Side::New));
+    Line(SideHeading(Side::Old) + SideLabelText(state_, Side::Old));
+    Line("File Pattern     : " + state_.IncludeMask->MaskText);
+    Line("Exclude Pattern  : " + ExcludeMasksText(state_));
+    Line(RecursedLine());
+    Line(ExcludeOptionsLine());
+    Line(IgnoreOptionsLine());
+    const LocalDateTime now = state_.Clk.Now();
+    Line("Generated on     : " +
+         GeneratedOnText(now.Year, now.Month, now.Day, now.Hour, now.Minute, now.Second));
+    const int32_t listed = filtered_ ? list_.MatchingCount : list_.Count();
+    Line("Files listed     : " + std::to_string(listed) + " of " + std::to_string(list_.Count()));
+    if (options_.Quick) {
+      Line("");
+      Line("Note : \"Same\" files may be binary different (no CRC done)");
+    }
+    Line("");
+    Line(ColumnHeader());
+    WriteRule();
+  }
+
+  std::string SideHeading(Side side) const {
+    const bool directory = SetOf(state_, side).Kind == KindDirectory;
+    if (side == Side::New) return directory ? "New DIRECTORY    : " : "New ARCHIVE/LIST : ";
+    return directory ? "Old DIRECTORY    : " : "Old ARCHIVE/LIST : ";
+  }
+
+  std::string RecursedLine() const {
+    std::string text = "Recursed dirs    : ";
+    if (options_.Recurse) {
+      text += "Yes      Path stripped : ";
+      text += options_.NoPath ? "Yes" : "No";
+    } else {
+      text += "No";
+      if (state_.PathsStripped) text += " -->  WARNING : PATH information in a ZIP file was skipped.";
+    }
+    return text;
+  }
+
+  std::string ExcludeOptionsLine() const {
+    std::string text = "Exclude options  : [";
+    if (filtered_)
+      for (int i = 0; i < 8; ++i)
+        if (!(list_.ShowMask & kStatusBits[i])) text += kExcludeLetters[i];
+    return text + "]";
+  }
+
+  std::string IgnoreOptionsLine() const {
+    std::string text = "Ignore options   : [";
+    if (filtered_) {
+      if (!(list_.CompareMask & CrcDiffers)) text += 'C';
+      if (!(list_.CompareMask & kDateBits)) text += 'D';
+      if (!(list_.CompareMask & kSizeBits)) text += 'S';
+    }
+    return text + "]";
+  }
+
+  std::string ColumnHeader() const {
+    std::string text;
+    if (short_) {
+      if (options_.DiffDatimStatus && options_.DiffSizeStatus) {
+        text = "Stat ";
+      } else {
+        text = "St ";
+        if (options_.DiffDatimStatus) text += ' ';
+        if (options_.DiffSizeStatus) text += ' ';
+      }
+    } else {
+      text = "Diff status";
+      if (options_.DiffDatimStatus) text += Blanks(7);
+      if (options_.DiffSizeStatus) text += Blanks(9);
+      text += "  ";
+    }
+    if (options_.DiffDblColumn) text += "New name      ";
+    if (options_.DiffSize) text += "New size    ";
+    if (options_.DiffDate) text += "New Date/time   ";
+    if (options_.DiffCRC) text += "New CRC   ";
+    if (options_.DiffDblColumn) text += "Old name      ";
+    if (options_.DiffSize) text += "Old Size    ";
+    if (options_.DiffDate) text += "Old Date/time   ";
+    if (options_.DiffCRC) text += "Old CRC   ";
+    text += options_.DiffDblColumn ? "Directory" : "Full filename";
+    return text;
+  }
+
+  void WriteRule() {
+    std::string text;
+    if (short_) {
+      text = "-";
+      if (options_.DiffDatimStatus) text += '-';
+      if (options_.DiffSizeStatus) text += '-';
+    } else {
+      text = "-----------";
+      if (options_.DiffDatimStatus) text += "  -----";
+      if (options_.DiffSizeStatus) text += "  -------";
+    }
+    text += "  ";
+    for (int sideIndex = 0; sideIndex < 2; ++sideIndex) {
+      if (options_.DiffDblColumn) text += "------------  ";
+      if (options_.DiffSize) text += "----------  ";
+      if (options_.DiffDate) text += "--------------  ";
+      if (options_.DiffCRC) text += "--------  ";
+    }
+    text += "---------";
+    Line(text);
+  }
+
+  std::string StatusWord(uint16_t f) const {
+    if (f & CrcDiffers) return Entry(kCrcDiffersIx);
+    if (f & Inserted) return Entry(kInsertedIx);
+    if (f & Deleted) return Entry(kDeletedIx);
+    if (options_.Quick && (f & (kDateBits | kSizeBits))) return short_ ? kShortDiffers : kLongDiffers;
+    return Entry(kIdenticalIx);
+  }
+
+  std::string CrcText(uint32_t crc) const {
+    switch (state_.RunCrcKind) {
+      case Crc32: return HexLong(crc);
+      case Crc16: return "    " + HexWord(static_cast<uint16_t>(crc & 0xFFFF));
+      default: return "00000000";
+    }
+  }
+
+  // The first of the statuses in f, as a style index; plain when f has none of them.
+  static int StyleOf(uint16_t f, DiffStatus first, int firstIndex, DiffStatus second, int secondIndex) {
+    if (f & first) return firstIndex;
+    if (f & second) return secondIndex;
+    return kPlainPiece;
+  }
+
+  struct SideFields {
+    int64_t Size;
+    int32_t DateTime;
+    uint32_t Crc;
+  };
+
+  // The name, size, date and CRC columns of one side; blanks of their width when the
+  // side has no file. The Old side's size and date take the opposite status's style.
+  void WriteSideColumns(Side side, bool present, const std::string& nameColumn, const SideFields& fields,
+                        uint16_t f) {
+    const bool isNew = side == Side::New;
+    if (options_.DiffDblColumn) {
+      if (present)
+        Put(nameColumn + "  ", isNew ? StyleOf(f, CrcDiffers, kCrcDiffersIx, Inserted, kInsertedIx)
+                                     : StyleOf(f, CrcDiffers, kCrcDiffersIx, Deleted, kDeletedIx));
+      else
+        Put(Blanks(14));
+    }
+    if (options_.DiffSize) {
+      if (present)
+        Put(RightAligned(std::to_string(fields.Size), 10) + "  ",
+            isNew ? StyleOf(f, Bigger, kBiggerIx, Smaller, kSmallerIx)
+                  : StyleOf(f, Bigger, kSmallerIx, Smaller, kBiggerIx));
+      else
+        Put(Blanks(12));
+    }
+    if (options_.DiffDate) {
+      if (present)
+        Put(ShortDateTimeText(fields.DateTime, options_.DateFormat) + "  ",
+            isNew ? StyleOf(f, Newer, kNewerIx, Older, kOlderIx)
+                  : StyleOf(f, Newer, kOlderIx, Older, kNewerIx));
+      else
+        Put(Blanks(16));
+    }
+    if (options_.DiffCRC) {
+      if (present)
+        Put(CrcText(fields.Crc) + "  ", (f & CrcDiffers) ? kCrcDiffersIx : kPlainPiece);
+      else
+        Put(Blanks(10));
+    }
+  }
+
+  void WriteRow(const FileEntry& row) {
+    const uint16_t s = row.Status;
+    if ((s & testMask_) != (s & rowMask_)) return;  // a status the filter excludes
+    const uint16_t f = s & rowMask_;                // without the ignored differences
+
+    if (options_.Batch) {
+      Line(row.Name);
+      return;
+    }
+
+    Put(StatusWord(f));
+    if (options_.DiffDatimStatus)
+      Put((f & Older) ? Entry(kOlderIx) : (f & Newer) ? Entry(kNewerIx) : BlankEntry(kNewerIx));
+    if (options_.DiffSizeStatus)
+      Put((f & Bigger) ? Entry(kBiggerIx) : (f & Smaller) ? Entry(kSmallerIx) : BlankEntry(kBiggerIx));
+    Put("  ");
+
+    std::string directory, base, extension;
+    SplitPath(row.Name, directory, base, extension);
+    if (extension.size() < 4) extension += Blanks(4 - extension.size());
+    // Right-aligned so that the dots of the names line up; a long name widens its column.
+    const std::string nameColumn = RightAligned(base + extension, 12);
+
+    WriteSideColumns(Side::New, !(s & Deleted), nameColumn, {row.NewSize, row.NewDateTime, row.NewCrc}, f);
+    WriteSideColumns(Side::Old, !(s & Inserted), nameColumn, {row.OldSize, row.OldDateTime, row.OldCrc}, f);
+
+    if (options_.DiffDblColumn)
+      Put(directory);
+    else
+      Put(row.Name, (f & CrcDiffers) ? kCrcDiffersIx
+                    : (f & Inserted) ? kInsertedIx
+                    : (f & Deleted)  ? kDeletedIx
+                                     : kPlainPiece);
+    EndLine();
+  }
+
+  void WriteSummary() {
+    const auto& counts = filtered_ ? state_.MatchingCounts : state_.TotalCounts;
+    auto count = [](int32_t n) { return RightAligned(std::to_string(n), 5); };
+    const int32_t compared = filtered_ ? list_.MatchingCount : list_.Count();
+    Line("");
+    Line("Status of comparison       Identical   : " + count(counts[kIdenticalIx]) +
+         "       Older       : " + count(counts[kOlderIx]));
+    Line("--------------------       CRC differs : " + count(counts[kCrcDiffersIx]) +
+         "       Newer       : " + count(counts[kNewerIx]));
+    Line("Files compared : " + count(compared) + "     Inserted    : " + count(counts[kInsertedIx]) +
+         "       Bigger      : " + count(counts[kBiggerIx]));
+    Line("                           Deleted     : " + count(counts[kDeletedIx]) +
+         "       Smaller     : " + count(counts[kSmallerIx]));
+  }
+
+  AppState& state_;
+  const Settings& options_;
+  ComparisonList& list_;
+  ReportOutput& out_;
+  const bool filtered_;
+  const uint16_t rowMask_;
+  const uint16_t testMask_;
+  const bool short_;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+void SetPrinterOutputFactory(PrinterOutputFactory factory) { InstalledPrinterFactory() = std::move(factory); }
+
+std::string ReportOpenErrorText(const std::string& target) { return "Error writing to :\r" + target; }
+
+std::string ReportWriteErrorText(const std::string& target, const std::string& systemText) {
+  return ReportOpenErrorText(target) + "\r" + systemText;
+}
+
+bool WriteDiffReport(AppState& state, const std::string& target, bool toPrinter,
+                     ReportOutput* printerOutput) {
+  UserInterface& ui = state.Ui;
+  state.AbortRequested = false;
+  uint32_t lastProgressTick = state.Clk.TickMs();
+  const bool filtered = toPrinter ? state.Options.FilterPrint : state.Options.FilterSave;
+
+  if (!toPrinter && !AskOverwrite(state, target)) {
+    ui.MessageBox(BoxType::Warning, kReportNotSaved, Buttons::Ok);
+    return false;
+  }
+
+  std::unique_ptr<ReportOutput> owned;
+  ReportOutput* out = printerOutput;
+  if (!toPrinter) {
+    owned = std::make_unique<FileReportOutput>(state.Fs, target);
+    out = owned.get();
+  } else if (!out && InstalledPrinterFactory()) {
+    owned = InstalledPrinterFactory()(state);
+    out = owned.get();
+  }
+  if (!out || !out->Open()) {
+    ui.MessageBox(BoxType::Error, ReportOpenErrorText(target), Buttons::Ok);
+    return false;
+  }
+
+  if (toPrinter)
+    ui.SetReportProgress("Printing", out->DeviceName());
+  else
+    ui.SetReportProgress("Saving", "Saving " + FileNameOf(target));
+  ui.SetReportProgressStatus2("...");
+  ui.SetReportProgressButton(ProgressButton::Abort);
+  ui.ShowReportProgress(DialogShow::Modeless);
+
+  ReportWriter writer(state, *out, filtered);
+  bool complete = false;
+  try {
+    complete = writer.WriteAll(lastProgressTick);
+  } catch (...) {
+    // Whatever ends the report, the output is closed and the dialog goes away.
+    out->Close();
+    ui.ShowReportProgress(DialogShow::Hidden);
+    throw;
+  }
+  // Closed before the final dialog: a buffered file only now knows whether every byte
+  // reached the disk, and the file is complete while the user reads the dialog.
+  const bool closed = out->Close();
+  const bool outputFailed = writer.Failed() || !closed;
+
+  ui.SetReportProgressStatus2(state.AbortRequested ? kReportInterrupted : kReportCompleted);
+  ui.ShowReportProgress(DialogShow::Hidden);
+  ui.SetReportProgressButton(ProgressButton::Close);
+  if (!state.Options.AutoMode) ui.ShowReportProgress(DialogShow::Modal);
+
+  if (outputFailed) {
+    ui.MessageBox(BoxType::Error, ReportWriteErrorText(target, out->LastError()), Buttons::Ok);
+    return false;
+  }
+  if (!complete) return false;
+  state.ResultSaved = true;
+  return true;
+}
+
+}  // namespace vantorel
