@@ -1,0 +1,173 @@
+#include "ui/help_window.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "platform/file_system.h"
+#include "reports/command_line.h"
+#include "ui/event_dispatch.h"
+
+namespace vantorel {
+
+namespace {
+
+constexpr const char* kSyntaxMark = "<!--SYNTAX-->";
+
+std::string HtmlEscaped(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (char c : text) {
+    switch (c) {
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '&': out += "&amp;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> ReadWholeFile(FileSystem& fs, const std::string& path) {
+  auto file = fs.OpenRead(path);
+  if (!file) return std::nullopt;
+  std::string text;
+  char block[16384];
+  for (;;) {
+    const int64_t n = file->Read(block, sizeof block);
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    text.append(block, static_cast<size_t>(n));
+  }
+  file->Close();
+  return text;
+}
+
+}  // namespace
+
+namespace {
+THelpWindow* programHelpWindow = nullptr;
+}
+
+void SetProgramHelpWindow(THelpWindow* window) { programHelpWindow = window; }
+
+void OpenHelpTopic(const std::string& topic) {
+  if (programHelpWindow) programHelpWindow->ShowTopic(topic);
+}
+
+std::string HelpTopicFileName(const std::string& topic) {
+  return topic.empty() ? "index.html" : topic + ".html";
+}
+
+std::string HelpTopicHtml(const std::string& topic, const std::optional<std::string>& fileText) {
+  const std::string syntax = "<pre>" + HtmlEscaped(SyntaxHelpText()) + "</pre>";
+  if (!fileText) {
+    if (topic == "Syntax") return "<html><body><h1>Command line</h1>" + syntax + "</body></html>";
+    return "<html><body><h1>Help</h1><p>The help topic <b>" + HtmlEscaped(topic.empty() ? "index" : topic) +
+           "</b> could not be found.</p><p><a href=\"index.html\">Help index</a></p></body></html>";
+  }
+  std::string html = *fileText;
+  const size_t mark = html.find(kSyntaxMark);
+  if (mark != std::string::npos) html.replace(mark, std::string(kSyntaxMark).size(), syntax);
+  return html;
+}
+
+std::vector<std::string> DefaultHelpFolders() {
+  const std::string exeDir = QCoreApplication::applicationDirPath().toStdString();
+  std::vector<std::string> folders{exeDir + "/help", exeDir + "/../share/vantorel/help"};
+#ifdef VANTOREL_HELP_DIR
+  folders.push_back(VANTOREL_HELP_DIR);
+#endif
+  return folders;
+}
+
+THelpWindow::THelpWindow(QWidget* parent) : QDialog(parent), browser_(new QTextBrowser(this)) {
+  setObjectName("HelpWindow");
+  setWindowTitle("Vantorel Help");
+  setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+  resize(620, 520);
+  browser_->setOpenLinks(false);
+  connect(browser_, &QTextBrowser::anchorClicked, this,
+          [this](const QUrl& url) { RunGuarded([&] { LinkClicked(url); }); });
+
+  auto* contents = new QPushButton("&Contents", this);
+  back_ = new QPushButton("&Back", this);
+  auto* close = new QPushButton("Close", this);
+  back_->setEnabled(false);
+  connect(contents, &QPushButton::clicked, this, [this] { RunGuarded([&] { ShowTopic(""); }); });
+  connect(back_, &QPushButton::clicked, this, [this] {
+    RunGuarded([&] {
+      if (history_.size() < 2) return;
+      history_.pop_back();
+      const std::string previous = history_.back();
+      history_.pop_back();
+      ShowTopic(previous);
+    });
+  });
+  connect(close, &QPushButton::clicked, this, &QDialog::accept);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(contents);
+  buttons->addWidget(back_);
+  buttons->addStretch();
+  buttons->addWidget(close);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(buttons);
+  layout->addWidget(browser_);
+}
+
+void THelpWindow::SetSource(FileSystem* fs, std::vector<std::string> folders) {
+  fs_ = fs;
+  folders_ = std::move(folders);
+}
+
+std::optional<std::string> THelpWindow::ReadTopicFile(const std::string& topic) const {
+  if (!fs_) return std::nullopt;
+  const std::string name = HelpTopicFileName(topic);
+  for (const std::string& folder : folders_) {
+    if (auto text = ReadWholeFile(*fs_, folder + "/" + name)) return text;
+  }
+  return std::nullopt;
+}
+
+void THelpWindow::Load(const std::string& topic) {
+  topic_ = topic;
+  browser_->setHtml(QString::fromStdString(HelpTopicHtml(topic, ReadTopicFile(topic))));
+  history_.push_back(topic);
+  back_->setEnabled(history_.size() > 1);
+}
+
+void THelpWindow::ShowTopic(const std::string& topic, bool modal) {
+  Load(topic);
+  if (modal && !isVisible()) {
+    ExecModal(*this);
+    return;
+  }
+  show();
+  raise();
+  activateWindow();
+}
+
+void THelpWindow::LinkClicked(const QUrl& url) {
+  const QString scheme = url.scheme();
+  if (scheme == "http" || scheme == "https" || scheme == "mailto") {
+    QDesktopServices::openUrl(url);
+    return;
+  }
+  // A link to another topic: "Legend.html" or "Legend.html#section".
+  std::string file = url.path().toStdString();
+  const size_t slash = file.rfind('/');
+  if (slash != std::string::npos) file = file.substr(slash + 1);
+  if (file.empty()) return;
+  std::string topic = file;
+  const size_t dot = topic.rfind(".htm");
+  if (dot != std::string::npos) topic = topic.substr(0, dot);
+  if (topic == "index") topic.clear();
+  ShowTopic(topic);
+}
+
+}  // namespace vantorel

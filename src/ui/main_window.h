@@ -1,0 +1,176 @@
+// TForm1, the main window: the bar of speed buttons that choose the two sets and start
+// the comparison, the labels of the New and Old set, the result grid, the status panel,
+// the main menu and the grid's pop-up menu. The window holds no comparison logic: its
+// handlers call the core (set selection, comparison run, list and report writers) and
+// the feature hooks of the dialogs (options, file information, search, clipboard, file
+// operations, printing). While a run, a report or a file operation is in progress, the
+// commands that would change the sets or the rows are disabled.
+#pragma once
+
+#include <QMainWindow>
+#include <QPixmap>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "core/app_state.h"
+#include "ui/desktop_forms.h"
+#include "ui/feature_hooks.h"
+
+class QAction;
+class QFileDialog;
+class QFrame;
+class QLabel;
+class QMenu;
+class QToolButton;
+
+namespace vantorel {
+
+class ResultGrid;
+
+// The last right click on a data row: grid-relative position, grid row and column. The
+// Edit menu's "Get information..." sets it to the selection's top-left cell at (0, 0).
+struct PopupCellInfo {
+  int X = 0;
+  int Y = 0;
+  int32_t Row = 0;
+  int Column = 0;
+};
+
+// The home page of the product.
+inline constexpr const char* kHomePageAddress = "https://vantorel.example.org/";
+
+// The file the Web page command looks for beside the program: the program's path with
+// its extension (if any) replaced by ".htm".
+std::string HomePageFileFor(const std::string& programPath);
+
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  void SetState(AppState* state);
+  void SetForms(DesktopForms* forms) { forms_ = forms; }
+  FeatureHooks& Hooks() { return hooks_; }
+  // Enables or disables the commands whose feature hooks are (not) installed.
+  void RefreshHookedCommands() { UpdateCommandStates(); }
+
+  // What the core writes and switches.
+  void SetMainText(MainText which, const std::string& text, TextColour colour);
+  std::string MainTextOf(MainText which) const;
+  QColor MainTextColour(MainText which) const;
+  void SetCommandEnabled(Command command, bool enabled);
+  bool CommandEnabled(Command command) const;  // as the user sees it
+  void SetRunActive(bool active);
+  void SetReportActive(bool active);
+  bool Busy() const;
+
+  // The result grid.
+  ResultGrid* Grid() const { return grid_; }
+  void HideGrid();
+  void ShowGrid(int32_t rows);
+  bool GridVisible() const;
+  void FocusGrid();
+  void BuildCellColours();
+  void LayoutGrid();
+  // The colour outside the cells (the options dialog sets it to the Identical background).
+  void SetGridBackground(uint32_t colour);
+  void RepaintGrid();
+  GridSelection Selection() const;
+  // Search: the grid's current row becomes row (the column stays).
+  void SetCurrentRow(int32_t row);
+  PopupCellInfo PopupCell() const { return popupCell_; }
+  QMenu* PopupMenu() const { return popupMenu_; }
+
+  void SetCaptionSuffix(const std::string& suffix);
+  WindowPlacement Placement() const;
+  // Moves and sizes the window as placement says (nothing when it is not Known).
+  void ApplyPlacement(const WindowPlacement& placement);
+  // Shows the window for the first time, in the state placement asks for.
+  void ShowFirstTime(const WindowPlacement& placement);
+
+  // The menu item or speed button of a form name ("Compare2", "SaveDifffile1", "NewDirBut1", ...).
+  QAction* Action(const std::string& name) const;
+  QToolButton* SpeedButton(const std::string& name) const;
+  QMenu* EditMenu() const { return editMenu_; }
+
+  // Handlers.
+  void NewDirBut1Click();
+  void OldDirBut1Click();
+  void NewArcBut1Click();
+  void OldArcBut1Click();
+  void DiffBut1Click();
+  void Generatelist1Click();
+  void ResetForDiffClick();
+  void SaveDifffile1Click();
+  void SaveNewList1Click();
+  void SaveOldList1Click();
+  void SaveNewBatch1Click();
+  void SaveOldBatch1Click();
+  void PrintDifferences1Click();
+  void Informations1Click();
+  void GetInformation1Click();
+  void Index1Click();
+  void Status1Click();
+  void WebPage1Click();
+  void About1Click();
+  // The close query: false keeps the window open.
+  bool FormCloseQuery();
+  // The normal end after the close query (Terminate).
+  void FormClose();
+  // The speed buttons follow the window width.
+  void FormResize();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  class BusyScope;
+  void CreateMenus();
+  void CreateControls();
+  void UpdateCommandStates();
+  void PaintBackground();
+  QAction* AddAction(QMenu* menu, const std::string& name, const char* caption, void (TForm1::*handler)(),
+                     const QKeySequence& shortcut = {});
+  void ChooseDirectoryFor(Side side);
+  void ChooseArchiveFor(Side side);
+  std::optional<std::string> RunSaveDialog(const char* title, int filterIndex);
+  void SaveSet(const char* title, int filterIndex, int mode);
+  void CallHook(const std::function<void()>& hook);
+  void OpenPopup(int x, int y, int32_t row, int column, QPoint screen);
+  QLabel* StatusLabel(MainText which) const;
+
+  AppState* state_ = nullptr;
+  DesktopForms* forms_ = nullptr;
+  FeatureHooks hooks_;
+  std::string baseCaption_ = "Vantorel v1.1";
+
+  QWidget* area_ = nullptr;  // the client area
+  QFrame* panel2_ = nullptr;
+  std::map<std::string, QToolButton*> buttons_;
+  QLabel* label1_ = nullptr;
+  QLabel* newLabel_ = nullptr;
+  QLabel* label2_ = nullptr;
+  QLabel* oldLabel_ = nullptr;
+  ResultGrid* grid_ = nullptr;
+  QFrame* panel1_ = nullptr;
+  std::map<MainText, QLabel*> texts_;
+  QPixmap bkGndSprite_;
+
+  std::map<std::string, QAction*> actions_;
+  QMenu* editMenu_ = nullptr;
+  QMenu* popupMenu_ = nullptr;
+  QFileDialog* openDialog1_ = nullptr;
+  QFileDialog* saveDialog1_ = nullptr;
+
+  std::map<Command, bool> enabled_;
+  int busy_ = 0;
+  bool runActive_ = false;
+  bool reportActive_ = false;
+  PopupCellInfo popupCell_;
+};
+
+}  // namespace vantorel

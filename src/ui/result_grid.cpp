@@ -1,0 +1,425 @@
+#include "ui/result_grid.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "reports/colour_sets.h"
+
+namespace vantorel {
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kGray = 0x808080;
+constexpr int kNameCap = 40;
+
+QColor FromColourRef(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+
+QColor GridLineColour(const QWidget* widget) {
+  const int hint = widget->style()->styleHint(QStyle::SH_Table_GridLineColor, nullptr, widget);
+  return hint == -1 ? QColor(160, 160, 160) : QColor::fromRgba(static_cast<QRgb>(hint));
+}
+
+// Characters of the file name as the grid shows it, without building the text.
+int ShownNameLength(std::string_view name, bool fixedPitch) {
+  const size_t slash = name.rfind('/');
+  const std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  int length = CharacterCount(file);
+  if (fixedPitch) {
+    const size_t dot = file.rfind('.');
+    const int base = dot == std::string_view::npos ? length : CharacterCount(file.substr(0, dot));
+    length += std::max(0, 8 - base);
+  }
+  return length;
+}
+
+}  // namespace
+
+// ---- GridModel ----
+
+GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void GridModel::SetRows(int32_t rows) {
+  beginResetModel();
+  rows_ = (state_ && state_->DisplayIndex) ? std::min(rows, state_->DisplayIndex->Count()) : 0;
+  listMode_ = state_ && state_->ListMode;
+  endResetModel();
+}
+
+void GridModel::BuildCellColours() {
+  if (state_) colours_.Build(state_->Options);
+}
+
+void GridModel::SetCaptions(const std::array<std::string, kGridColumns>& captions) {
+  captions_ = captions;
+  emit headerDataChanged(Qt::Horizontal, 0, kGridColumns - 2);
+}
+
+int GridModel::LongestFileName() const {
+  int longest = 0;
+  for (int32_t r = 0; r < rows_ && longest < kNameCap; ++r)
+    longest = std::max(longest, ShownNameLength(Entry(r).Name, fixedPitch_));
+  return longest;
+}
+
+CellContent GridModel::Content(int row, int column) const {
+  return GridCellContent(Entry(row), column, listMode_, fixedPitch_, state_->Options.DateFormat);
+}
+
+CellLook GridModel::Look(int row, int column, bool selected) const {
+  if (selected) return {kWhite, kGray, kGray};
+  const int set = state_->Options.ColorSet;
+  const ColourPair plain = PlainPair(set);
+  if (listMode_) return {plain.Fore, plain.Back, plain.Back};
+  const uint16_t status = Entry(row).Status;
+  return {colours_.Fore(status, column), colours_.Back(status, column), plain.Back};
+}
+
+int GridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+int GridModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : kGridColumns - 1;
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
+  return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+QVariant GridModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rows_) return {};
+  const int column = index.column() + 1;
+  const CellContent content = Content(index.row(), column);
+  switch (role) {
+    case Qt::DisplayRole:
+      if (content.Kind == CellKind::Text) return QString::fromStdString(content.Text);
+      return {};
+    case Qt::ForegroundRole:
+      if (content.Kind == CellKind::Text) return FromColourRef(Look(index.row(), column, false).Fore);
+      return {};
+    case Qt::BackgroundRole:
+      if (content.Kind == CellKind::Text) return FromColourRef(Look(index.row(), column, false).Back);
+      if (content.Kind == CellKind::Blank) return FromColourRef(Look(index.row(), column, false).Blank);
+      return {};
+    case Qt::TextAlignmentRole:
+      return static_cast<int>((content.RightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+    case Qt::ToolTipRole:
+      if (content.Kind != CellKind::Text) return {};
+      if (column == 1 || column == 5) return QString::fromStdString(std::string(Entry(index.row()).Name));
+      if (column == 8) return QString::fromStdString(content.Text);
+      return {};
+    default: return {};
+  }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole) return {};
+  if (orientation == Qt::Horizontal) {
+    if (section < 0 || section >= kGridColumns - 1) return {};
+    return QString::fromStdString(captions_[section + 1]);
+  }
+  return section + 1;
+}
+
+// ---- CellDelegate ----
+
+void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const {
+  const auto* model = static_cast<const GridModel*>(index.model());
+  const int row = index.row();
+  const int column = index.column() + 1;
+  const QRect r = option.rect;
+  const CellContent content = model->Content(row, column);
+  if (content.Kind == CellKind::Nothing) return;
+  painter->save();
+  if (content.Kind == CellKind::Separator) {
+    painter->setPen(Qt::black);
+    painter->drawLine(r.left(), r.top(), r.left(), r.bottom());
+    painter->restore();
+    return;
+  }
+  const bool selected = option.state & (QStyle::State_Selected | QStyle::State_HasFocus);
+  const CellLook look = model->Look(row, column, selected);
+  if (content.Kind == CellKind::Blank) {
+    painter->fillRect(r, FromColourRef(look.Blank));
+    painter->restore();
+    return;
+  }
+  painter->fillRect(r, FromColourRef(look.Back));
+  painter->setPen(FromColourRef(look.Fore));
+  painter->setFont(option.font);
+  painter->setClipRect(r);
+  const QString text = QString::fromStdString(content.Text);
+  const int x = content.RightAligned ? r.right() + 1 - CharacterCount(content.Text) * metrics_->DigitWidth - 4
+                                     : r.left() + 4;
+  painter->drawText(x, r.top() + QFontMetrics(option.font).ascent(), text);
+  painter->restore();
+}
+
+// ---- FixedHeader ----
+
+FixedHeader::FixedHeader(Qt::Orientation orientation, QWidget* parent) : QHeaderView(orientation, parent) {
+  setSectionsClickable(false);
+  setHighlightSections(false);
+  setMinimumSectionSize(0);
+}
+
+void FixedHeader::SetThickness(int pixels) {
+  thickness_ = pixels;
+  updateGeometry();
+}
+
+QSize FixedHeader::sizeHint() const {
+  return orientation() == Qt::Horizontal ? QSize(QHeaderView::sizeHint().width(), thickness_)
+                                         : QSize(thickness_, QHeaderView::sizeHint().height());
+}
+
+void FixedHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+  painter->save();
+  const QRect cell = rect.adjusted(0, 0, -1, -1);  // the last column and row are the grid line
+  painter->fillRect(rect, GridLineColour(this));
+  painter->fillRect(cell, palette().color(QPalette::Button));
+  painter->setFont(font());
+  const int baseline = cell.top() + QFontMetrics(font()).ascent();
+  painter->setClipRect(cell);
+  if (orientation() == Qt::Vertical) {
+    painter->setPen(QColor(128, 128, 128));
+    painter->drawText(cell.left() + 2, baseline, QString::number(logicalIndex + 1));
+  } else if (const auto* grid = qobject_cast<const GridModel*>(model())) {
+    painter->setPen(Qt::black);
+    painter->drawText(cell.left() + 4, baseline, QString::fromStdString(grid->Captions()[logicalIndex + 1]));
+  }
+  painter->setPen(palette().color(QPalette::Light));
+  painter->drawLine(cell.left(), cell.bottom(), cell.left(), cell.top());
+  painter->drawLine(cell.left(), cell.top(), cell.right(), cell.top());
+  painter->restore();
+}
+
+// ---- ResultGrid ----
+
+ResultGrid::ResultGrid(QWidget* parent)
+    : QTableView(parent),
+      model_(new GridModel(this)),
+      delegate_(new CellDelegate(&metrics_, this)),
+      captions_(new FixedHeader(Qt::Horizontal, this)),
+      numbers_(new FixedHeader(Qt::Vertical, this)) {
+  setObjectName("Grid1");
+  setHorizontalHeader(captions_);
+  setVerticalHeader(numbers_);
+  setModel(model_);
+  setItemDelegate(delegate_);
+  setSelectionMode(QAbstractItemView::ContiguousSelection);
+  setSelectionBehavior(QAbstractItemView::SelectItems);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setFrameShape(QFrame::NoFrame);
+  setShowGrid(true);
+  setWordWrap(false);
+  setTabKeyNavigation(false);
+  setCornerButtonEnabled(false);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  verticalScrollBar()->setTracking(true);
+  // Every row has the same height: the header never measures rows, so a million rows
+  // cost nothing until they are drawn.
+  numbers_->setSectionResizeMode(QHeaderView::Fixed);
+  numbers_->setMinimumSectionSize(1);
+  captions_->setSectionResizeMode(QHeaderView::Interactive);
+  captions_->setMinimumSectionSize(0);
+  captions_->setStretchLastSection(false);
+  captions_->viewport()->installEventFilter(this);
+  numbers_->viewport()->installEventFilter(this);
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { TopLeftChanged(); });
+}
+
+void ResultGrid::LayoutGrid(const Settings& settings) {
+  QFont font(QString::fromStdString(settings.DisplayFontName));
+  font.setPointSize(std::max(1, settings.DisplayFontSize));
+  setFont(font);
+  captions_->setFont(font);
+  numbers_->setFont(font);
+  const QFontMetrics fm(font);
+  metrics_.LetterWidth = RoundHalfEven(fm.horizontalAdvance(QStringLiteral("ABC")) / 3.0);
+  metrics_.DigitWidth = RoundHalfEven(fm.horizontalAdvance(QStringLiteral("0123456789")) / 10.0);
+  metrics_.FixedPitchFont = fm.horizontalAdvance(QChar('M')) == fm.horizontalAdvance(QChar('i'));
+  metrics_.RowHeight = fm.height();
+  model_->SetFixedPitch(metrics_.FixedPitchFont);
+
+  const GridLayout layout = ComputeGridLayout(metrics_, model_->Rows(), model_->ListMode(),
+                                              model_->LongestFileName(), model_->Captions());
+  model_->SetCaptions(layout.Captions);
+  // Section sizes hold the cell and its grid line.
+  numbers_->setDefaultSectionSize(metrics_.RowHeight + 1);
+  captions_->SetThickness(metrics_.RowHeight + 1);
+  numbers_->SetThickness(layout.Widths[0] + 1);
+  for (int c = 1; c < kGridColumns; ++c) SetColumnWidth(c, layout.Widths[c]);
+  updateGeometries();
+  viewport()->update();
+}
+
+void ResultGrid::ShowRows(int32_t rows, const Settings& settings) {
+  model_->SetRows(rows);
+  if (rows > 0) {
+    LayoutGrid(settings);
+    SetCurrentCell(1, 1);
+  }
+}
+
+void ResultGrid::SetColumnWidth(int column, int width) {
+  if (column < 1 || column >= kGridColumns) return;
+  if (width <= 0) {
+    setColumnHidden(column - 1, true);
+  } else {
+    setColumnHidden(column - 1, false);
+    setColumnWidth(column - 1, width + 1);
+  }
+}
+
+int ResultGrid::GridColumnWidth(int column) const {
+  if (column == 0) return numbers_->sizeHint().width() - 1;
+  if (isColumnHidden(column - 1)) return 0;
+  return columnWidth(column - 1) - 1;
+}
+
+void ResultGrid::SetOutsideColour(uint32_t colour) {
+  QPalette p = palette();
+  p.setColor(QPalette::Base, FromColourRef(colour));
+  setPalette(p);
+}
+
+GridSelection ResultGrid::Selection() const {
+  GridSelection s;
+  const QItemSelection selection = selectionModel() ? selectionModel()->selection() : QItemSelection();
+  if (!selection.isEmpty()) {
+    int left = selection.first().left(), right = selection.first().right();
+    int top = selection.first().top(), bottom = selection.first().bottom();
+    for (const QItemSelectionRange& range : selection) {
+      left = std::min(left, range.left());
+      right = std::max(right, range.right());
+      top = std::min(top, range.top());
+      bottom = std::max(bottom, range.bottom());
+    }
+    return {left + 1, right + 1, top + 1, bottom + 1};
+  }
+  const QModelIndex current = currentIndex();
+  if (current.isValid()) {
+    s.Left = s.Right = current.column() + 1;
+    s.Top = s.Bottom = current.row() + 1;
+  }
+  return s;
+}
+
+void ResultGrid::SetCurrentCell(int32_t row, int column) {
+  const QModelIndex index = model_->index(row - 1, column - 1);
+  if (!index.isValid()) return;
+  selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+}
+
+int32_t ResultGrid::CurrentRow() const {
+  const QModelIndex current = currentIndex();
+  return current.isValid() ? current.row() + 1 : 0;
+}
+
+int ResultGrid::CurrentColumn() const {
+  const QModelIndex current = currentIndex();
+  return current.isValid() ? current.column() + 1 : 0;
+}
+
+QModelIndex ResultGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  const QModelIndex current = currentIndex();
+  if (current.isValid() && (action == MoveRight || action == MoveLeft)) {
+    const int column = current.column() + 1;
+    const bool list = model_->ListMode();
+    int target = 0;
+    if (action == MoveRight) {
+      if (column == 3)
+        target = 5;
+      else if (list && column == 6)
+        target = 8;
+    } else {
+      if (column == 5)
+        target = 3;
+      else if (list && column == 8)
+        target = 6;
+    }
+    if (target != 0) return model_->index(current.row(), target - 1);
+  }
+  return QTableView::moveCursor(action, modifiers);
+}
+
+void ResultGrid::RequestPopup(QPoint gridPos, int32_t row, int column, QPoint screen) {
+  emit PopupRequested(gridPos.x(), gridPos.y(), row, column, screen);
+}
+
+void ResultGrid::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    // Only the pop-up menu: the selection does not change.
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    if (index.isValid())
+      RequestPopup(viewport()->mapTo(this, pos), index.row() + 1, index.column() + 1,
+                   viewport()->mapToGlobal(pos));
+    event->accept();
+    return;
+  }
+  QTableView::mousePressEvent(event);
+}
+
+void ResultGrid::mouseReleaseEvent(QMouseEvent* event) {
+  QTableView::mouseReleaseEvent(event);
+  SnapSeparator();
+}
+
+bool ResultGrid::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == captions_->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    // The resize by mouse ends here; the separator goes back to its width.
+    captions_->viewport()->removeEventFilter(this);
+    QCoreApplication::sendEvent(watched, event);
+    captions_->viewport()->installEventFilter(this);
+    SnapSeparator();
+    return true;
+  }
+  if (watched == numbers_->viewport() &&
+      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::RightButton && event->type() == QEvent::MouseButtonPress) {
+      const QPoint pos = mouse->position().toPoint();
+      const int row = numbers_->logicalIndexAt(pos.y());
+      if (row >= 0 && row < model_->Rows())
+        RequestPopup(numbers_->viewport()->mapTo(this, pos), row + 1, 0,
+                     numbers_->viewport()->mapToGlobal(pos));
+      return true;
+    }
+    return false;
+  }
+  return QTableView::eventFilter(watched, event);
+}
+
+void ResultGrid::SnapSeparator() {
+  if (model_->ListMode()) {
+    if (GridColumnWidth(7) != 0) SetColumnWidth(7, 0);
+    if (GridColumnWidth(4) != 0) SetColumnWidth(4, 0);
+  } else if (GridColumnWidth(4) != 1) {
+    SetColumnWidth(4, 1);
+  }
+}
+
+void ResultGrid::TopLeftChanged() {
+  if (keepingCursor_ || model_->Rows() == 0) return;
+  const GridSelection s = Selection();
+  if (s.Left != s.Right || s.Top != s.Bottom) return;  // a range stays where it is
+  const QModelIndex current = currentIndex();
+  if (!current.isValid()) return;
+  const int top = rowAt(0);
+  if (top < 0) return;
+  const int visible = std::max(1, viewport()->height() / std::max(1, rowHeight(top)));
+  const int last = std::min(top + visible - 1, model_->Rows() - 1);
+  const int row = std::clamp(current.row(), top, last);
+  if (row == current.row()) return;
+  keepingCursor_ = true;
+  selectionModel()->setCurrentIndex(model_->index(row, current.column()),
+                                    QItemSelectionModel::ClearAndSelect);
+  keepingCursor_ = false;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,33 @@
+// TStatusForm, "Comparison status": the counters of the last run per status, the totals,
+// the memory figures and whether the result was saved.
+#pragma once
+
+#include <QDialog>
+#include <map>
+#include <string>
+
+#include "core/comparison_run.h"
+
+class QLabel;
+
+namespace vantorel {
+
+class TStatusForm : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TStatusForm(QWidget* parent = nullptr);
+
+  // Writes every value into its label.
+  void Fill(const StatusFigures& figures);
+  // The text of a value label by its name ("LSame", "LInserted", ..., "LSaveStatus").
+  std::string ValueText(const std::string& name) const;
+  QLabel* ValueLabel(const std::string& name) const;
+  bool WarningVisible() const;
+
+ private:
+  QLabel* AddValue(const std::string& name);
+  std::map<std::string, QLabel*> values_;
+  QLabel* warningPath_;
+};
+
+}  // namespace vantorel
