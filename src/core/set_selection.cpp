@@ -8,13 +8,11 @@
 #include "core/comparison_run.h"
 #include "core/terminate.h"
 #include "sources/directory_scanner.h"
+#include "sources/list_file.h"
 #include "sources/text_forms.h"
+#include "sources/zip_reader.h"
 
 namespace vantorel {
-
-// The archive and list readers (sources/zip_reader.h, sources/list_file.h).
-void ReadZipArchive(AppState& state, Side side);
-void ReadListFile(AppState& state, Side side);
 
 namespace {
 
