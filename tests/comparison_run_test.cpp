@@ -1,7 +1,10 @@
 #include "core/comparison_run.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -430,6 +433,41 @@ TEST_F(ComparisonRunTest, StatusFiguresMapEveryCounter) {
   EXPECT_EQ(f.FilesMatching, 22);
   EXPECT_EQ(f.FilesWithError, 23);
   EXPECT_EQ(f.MemoryUsedKb, 5);  // integer division
+}
+
+// The same run over real trees in a temporary directory of the host.
+TEST(HostComparisonRunTest, TwoSmallTrees) {
+  namespace fsys = std::filesystem;
+  const fsys::path root = fsys::temp_directory_path() / ("vantorel-run-" + std::to_string(::getpid()));
+  fsys::remove_all(root);
+  auto write = [&](const std::string& rel, const std::string& data) {
+    fsys::create_directories((root / rel).parent_path());
+    std::ofstream(root / rel, std::ios::binary) << data;
+  };
+  write("new/Same.txt", "alpha");
+  write("new/changed.txt", "beta");
+  write("new/sub/Only.txt", "x");
+  write("old/Same.txt", "alpha");
+  write("old/changed.txt", "BETA!");
+  const auto when = fsys::last_write_time(root / "new/Same.txt");
+  for (const char* rel : {"new/changed.txt", "old/Same.txt", "old/changed.txt"})
+    fsys::last_write_time(root / rel, when);
+
+  test::TestEnv env;
+  AppState& state = *env.State;
+  state.Options.Recurse = true;
+  ChooseDirectory(state, (root / "new").string(), Side::New);
+  ChooseDirectory(state, (root / "old").string() + "/", Side::Old);
+  EXPECT_EQ(state.NewSet.Source, (root / "new").string() + "/");
+  EXPECT_EQ(state.OldSet.Suffix.substr(0, 2), "  ");
+  RunComparison(state);
+  EXPECT_TRUE(env.Ui.Boxes.empty());
+  EXPECT_EQ(env.Ui.Progress[ProgressText::StatusLabel], "Operation complete");
+  ASSERT_EQ(state.Comparison->Count(), 3);
+  EXPECT_EQ(test::FindRow(state, "Same.txt")->Status, Identical);
+  EXPECT_EQ(test::FindRow(state, "changed.txt")->Status, CrcDiffers | Smaller);
+  EXPECT_EQ(test::FindRow(state, "sub/Only.txt")->Status, Inserted);
+  fsys::remove_all(root);
 }
 
 TEST_F(ComparisonRunTest, SideCaptionsByKind) {
