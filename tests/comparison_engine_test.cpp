@@ -135,6 +135,8 @@ TEST(AgreeCrcWidths, Table) {
     AgreeCrcWidths(s);
     EXPECT_EQ(s.RunCrcKind, c.runCrc);
     EXPECT_EQ(s.Options.Quick, c.quick);
+    EXPECT_EQ(s.NewSet.CrcKind, c.newCrc);  // the sides keep what they supply
+    EXPECT_EQ(s.OldSet.CrcKind, c.oldCrc);
   }
 }
 

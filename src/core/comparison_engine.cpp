@@ -73,15 +73,18 @@ void SettleComparison(AppState& state) {
 }
 
 void AgreeCrcWidths(AppState& state) {
-  FileSet& n = state.NewSet;
-  FileSet& o = state.OldSet;
-  if (n.Kind == KindList && o.CrcKind == Crc16) n.CrcKind = Crc16;
-  if (o.Kind == KindList && n.CrcKind == Crc16) o.CrcKind = Crc16;
-  if (n.CrcKind != o.CrcKind) {
+  // The widths are agreed for this run only: a list file lending its CRC-16 column to
+  // one run must not leave its side at CRC-16 for the next source chosen there.
+  const FileSet& n = state.NewSet;
+  const FileSet& o = state.OldSet;
+  uint8_t newWidth = n.CrcKind, oldWidth = o.CrcKind;
+  if (n.Kind == KindList && o.CrcKind == Crc16) newWidth = Crc16;
+  if (o.Kind == KindList && n.CrcKind == Crc16) oldWidth = Crc16;
+  if (newWidth != oldWidth) {
     state.Options.Quick = true;
     state.RunCrcKind = CrcNone;
   } else {
-    state.RunCrcKind = n.CrcKind;
+    state.RunCrcKind = newWidth;
   }
 }
 
