@@ -202,8 +202,8 @@ std::string ListEntryLine(int64_t size, int32_t dateTime, uint16_t crc16, uint32
 }
 
 bool ParseListEntryLine(std::string_view line, ListLineFields& fields) {
-  // The size: blanks, an optional sign and digits that end at column 10 or, for a number
-  // wider than the column, further right.
+  // The size: blanks, an optional sign and digits that start within the first 10
+  // columns and end at column 10 or, for a number wider than the column, further right.
   size_t i = 0;
   while (i < line.size() && line[i] == ' ') ++i;
   bool negative = false;
@@ -215,7 +215,7 @@ bool ParseListEntryLine(std::string_view line, ListLineFields& fields) {
     if (magnitude > (static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) - digit) / 10) return false;
     magnitude = magnitude * 10 + digit;
   }
-  if (i == digitsStart || i < kSizeColumns) return false;
+  if (i == digitsStart || digitsStart >= kSizeColumns || i < kSizeColumns) return false;
   const size_t base = i;
 
   const int year = TwoDigits(line, base + kDateOffset);
