@@ -1,0 +1,74 @@
+#include "ui/print_report.h"
+
+#include <QPrinter>
+
+#include "reports/colour_sets.h"
+#include "reports/diff_report.h"
+#include "ui/print_target.h"
+
+namespace vantorel {
+
+PrinterReportOutput::PrinterReportOutput(AppState& state, QPrinter* printer)
+    : state_(state), printer_(printer ? printer : &CurrentPrinter()) {}
+
+PrinterReportOutput::~PrinterReportOutput() {
+  if (channel_) channel_->Close();
+}
+
+std::string PrinterReportOutput::DeviceName() const {
+  if (printer_ == &CurrentPrinter()) return CurrentPrinterEntry().toStdString();
+  return printer_->printerName().isEmpty() ? printer_->outputFileName().toStdString()
+                                           : printer_->printerName().toStdString();
+}
+
+bool PrinterReportOutput::Open() {
+  const Settings& o = state_.Options;
+  printer_->setPageOrientation(o.PrinterOrientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+  printer_->setDocName(QStringLiteral("Vantorel Diff report"));
+  channel_ = std::make_unique<PrintChannel>(printer_);
+  if (!printer_->isValid() || !channel_->Open()) {
+    channel_.reset();
+    error_ = "The printer cannot be used.";
+    return false;
+  }
+  channel_->SetFont(QString::fromStdString(o.PrinterFontName), o.PrinterFontSize);
+  return true;
+}
+
+bool PrinterReportOutput::Write(std::string_view piece, int styleStatus) {
+  if (!channel_ || !error_.empty()) return false;
+  const QString text = QString::fromUtf8(piece.data(), static_cast<qsizetype>(piece.size()));
+  const uint8_t style =
+      styleStatus >= 0 ? StatusStyle(state_.Options, state_.Options.PrinterStyleSet, styleStatus) : 0;
+  if (style) channel_->SetStyle(style);
+  channel_->Write(text);
+  if (style) channel_->SetStyle(0);
+  return true;
+}
+
+bool PrinterReportOutput::EndLine() {
+  if (!channel_ || !error_.empty()) return false;
+  channel_->Write(QStringLiteral("\r\n"));
+  return true;
+}
+
+bool PrinterReportOutput::Close() {
+  if (!channel_) return error_.empty();
+  const bool ended = channel_->Close();
+  channel_.reset();
+  if (!ended && error_.empty()) error_ = "The print job could not be completed.";
+  return error_.empty();
+}
+
+void InstallPrinterOutput() {
+  SetPrinterOutputFactory([](AppState& state) -> std::unique_ptr<ReportOutput> {
+    return std::make_unique<PrinterReportOutput>(state);
+  });
+}
+
+void PrintDiffReport(AppState& state) {
+  PrinterReportOutput output(state);
+  WriteDiffReport(state, "Printer", true, &output);
+}
+
+}  // namespace vantorel

@@ -1,0 +1,46 @@
+// Printing the Diff report: a ReportOutput that draws the report's pieces through the
+// printer text channel in the printer font, each styled piece in the style of its status
+// from the style set in force, and the "Print Diff report" command.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/app_state.h"
+#include "reports/report_output.h"
+#include "ui/print_channel.h"
+
+class QPrinter;
+
+namespace vantorel {
+
+class PrinterReportOutput : public ReportOutput {
+ public:
+  // Prints on printer (the program's current printer when null).
+  explicit PrinterReportOutput(AppState& state, QPrinter* printer = nullptr);
+  ~PrinterReportOutput() override;
+
+  bool Open() override;
+  bool Write(std::string_view piece, int styleStatus = kPlainPiece) override;
+  bool EndLine() override;
+  bool Close() override;
+  std::string LastError() const override { return error_; }
+  std::string DeviceName() const override;
+
+  int PagesStarted() const { return channel_ ? channel_->PagesStarted() : 0; }
+
+ private:
+  AppState& state_;
+  QPrinter* printer_;
+  std::unique_ptr<PrintChannel> channel_;
+  std::string error_;
+};
+
+// Lets WriteDiffReport print: installs the factory of printer outputs. Needs a Qt GUI
+// application object.
+void InstallPrinterOutput();
+
+// "&Print Diff report": the Diff report on the current printer.
+void PrintDiffReport(AppState& state);
+
+}  // namespace vantorel
