@@ -1,6 +1,78 @@
-#include <cstdio>
+// The program entry. Automode, the help and version switches and every start without a
+// display (or without the desktop interface built in) run on the console: messages and
+// progress go to standard error, the help to standard output, and the exit code is the
+// one Terminate gives (0, 2 in automode when a shown row differs, 1 after a fatal
+// message). Everything else opens the main window.
+//
+// Automode set in the settings file (AutoMode=Y) is seen before the choice: with a set
+// named on the command line the run starts at once and ends by itself, so it goes to the
+// console; without one the user is to choose the sets, so the main window opens.
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
 
-int main() {
-  std::printf("vantorel %s\n", VANTOREL_VERSION);
-  return 0;
+#include "core/app_state.h"
+#include "core/console_ui.h"
+#include "core/initialise.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+
+// The desktop entry is compiled in when the interface is built and provides it.
+#if defined(VANTOREL_WITH_GUI) && __has_include("ui/desktop_main.h")
+#include "ui/desktop_main.h"
+#define VANTOREL_DESKTOP 1
+#else
+#define VANTOREL_DESKTOP 0
+#endif
+
+namespace {
+
+bool EnvironmentSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+bool DisplayAvailable() {
+  return EnvironmentSet("DISPLAY") || EnvironmentSet("WAYLAND_DISPLAY") || EnvironmentSet("QT_QPA_PLATFORM");
+}
+
+int RunConsole(const std::vector<std::string>& args, vantorel::FileSystem& fs) {
+  using namespace vantorel;
+  ConsoleUi ui = ConsoleUi::ForTerminal();
+  const std::unique_ptr<Clock> clock = CreateHostClock();
+  AppState state(ui, fs, *clock);
+  try {
+    // Without a window the start-up always ends through Terminate.
+    InitialiseProgram(state, args, std::cout, /*headless=*/true);
+    return 1;
+  } catch (const ProgramExit& exit) {
+    std::cout.flush();
+    return exit.Code;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace vantorel;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  try {
+    const std::unique_ptr<FileSystem> fs = CreateHostFileSystem();
+    const ProgramFace face =
+        ChooseProgramFace(args, SettingsFileSetsAutoMode(*fs), DisplayAvailable(), VANTOREL_DESKTOP != 0);
+#if VANTOREL_DESKTOP
+    if (face == ProgramFace::Desktop) return RunDesktop(argc, argv);
+#endif
+    (void)face;
+    return RunConsole(args, *fs);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "vantorel: Error: Not enough memory\n";
+  } catch (const std::exception& e) {
+    std::cerr << "vantorel: Error: " << e.what() << "\n";
+  }
+  return 1;
 }
