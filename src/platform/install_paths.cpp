@@ -1,0 +1,79 @@
+#include "platform/install_paths.h"
+
+#include <unistd.h>
+
+#include <climits>
+
+namespace vantorel {
+
+namespace {
+
+// The source tree's help folder, set by the build for this file only.
+#ifdef VANTOREL_SOURCE_HELP_DIR
+constexpr const char* kBuiltInHelpFolder = VANTOREL_SOURCE_HELP_DIR;
+#else
+constexpr const char* kBuiltInHelpFolder = "";
+#endif
+
+// Removes "." components and folds "name/.." pairs of an absolute path, textually (the
+// program's folder is already free of links, so this gives the folder the system would).
+std::string PlainPath(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string part = path.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string plain;
+  for (const std::string& part : parts) plain += "/" + part;
+  return plain.empty() ? "/" : plain;
+}
+
+}  // namespace
+
+std::string ExecutablePath() {
+  char buffer[PATH_MAX];
+  const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+  if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer) return "";
+  return std::string(buffer, static_cast<size_t>(length));
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::vector<std::string> HelpFolderCandidates(const std::string& executablePath,
+                                              const std::string& builtInFolder) {
+  std::vector<std::string> folders;
+  if (!executablePath.empty() && executablePath[0] == '/') {
+    const std::string folder = FolderOf(executablePath);
+    folders.push_back(PlainPath(folder + "/help"));
+    folders.push_back(PlainPath(folder + "/../share/vantorel/help"));
+  }
+  if (!builtInFolder.empty()) folders.push_back(builtInFolder);
+  return folders;
+}
+
+std::string HelpDirectoryFrom(FileSystem& fs, const std::vector<std::string>& candidates) {
+  for (const std::string& folder : candidates) {
+    FileInfo info;
+    if (fs.Stat(folder + "/index.html", info) && info.Type == EntryType::File) return folder;
+  }
+  return candidates.empty() ? "" : candidates.front();
+}
+
+std::string HelpDirectory(FileSystem& fs) { return HelpDirectoryFrom(fs, HelpFolders()); }
+
+std::vector<std::string> HelpFolders() { return HelpFolderCandidates(ExecutablePath(), kBuiltInHelpFolder); }
+
+}  // namespace vantorel
