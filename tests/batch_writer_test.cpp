@@ -199,7 +199,7 @@ TEST(SaveBatch, FullPathsComeFromTheSavedSide) {
 TEST(SaveBatch, WriteFailureIsReportedAndNotSaved) {
   BatchEnv b;
   b.fs->SetDiskSpace(20);
-  SaveSetAs(b.State(), "/out/x.sh", kSaveNewBatch);
+  EXPECT_FALSE(SaveSetAs(b.State(), "/out/x.sh", kSaveNewBatch));
   ASSERT_EQ(b.env->Ui.Boxes.size(), 1u);
   EXPECT_EQ(b.env->Ui.Boxes[0].Type, BoxType::Error);
   EXPECT_EQ(b.env->Ui.Boxes[0].Text, "Error writing :\r/out/x.sh\rNo space left on device");

@@ -180,7 +180,7 @@ TEST(SaveList, WritesTheHeaderTheEntriesAndTheCount) {
   AddRow(s, Side::New, "a.txt", 0xCBF43926, When(1997, 3, 5, 14, 7, 9), 0);
   AddRow(s, Side::New, "sub/b.txt", 0x12345678, When(2024, 2, 29, 8, 0, 0), 12345678901);
   SettleComparison(s);
-  SaveSetAs(s, "/out/new.lst", kSaveNewList);
+  EXPECT_TRUE(SaveSetAs(s, "/out/new.lst", kSaveNewList));
   EXPECT_EQ(m.fs->Contents("/out/new.lst"),
             "[Plexo LIST]\r\n"
             "\r\n"
@@ -377,7 +377,7 @@ TEST(SaveList, DeclinedOverwriteKeepsTheFile) {
   m.State().ResultSaved = false;
   m.fs->AddFile("/out/x.lst", "precious");
   m.Ui().BoxAnswers.push_back(Answer::Cancel);
-  SaveSetAs(m.State(), "/out/x.lst", kSaveNewList);
+  EXPECT_FALSE(SaveSetAs(m.State(), "/out/x.lst", kSaveNewList));
   EXPECT_EQ(m.fs->Contents("/out/x.lst"), "precious");
   ASSERT_EQ(m.Ui().Boxes.size(), 2u);
   EXPECT_EQ(m.Ui().Boxes[1].Type, BoxType::Error);
@@ -431,7 +431,7 @@ TEST(SaveList, WriteFailuresAreReportedAndNeverCountAsSaved) {
     s.Options.ConfirmOverwrite = false;
     m.fs->AddFile("/out/x.lst", "the previous list");
     c.Fault(*m.fs);
-    SaveSetAs(s, c.Path, kSaveNewList);
+    EXPECT_FALSE(SaveSetAs(s, c.Path, kSaveNewList));
     ASSERT_EQ(m.Ui().Boxes.size(), 1u);
     EXPECT_EQ(m.Ui().Boxes[0].Type, BoxType::Error);
     EXPECT_EQ(m.Ui().Boxes[0].Text, std::string("Error writing :\r") + c.Path + "\r" + c.Error);
@@ -449,7 +449,7 @@ TEST(SaveList, FullDeviceIsReportedAndNotReplaced) {
   AppState& s = *env.State;
   s.Options.ConfirmOverwrite = false;
   s.ResultSaved = false;
-  SaveSetAs(s, "/dev/full", kSaveNewList);
+  EXPECT_FALSE(SaveSetAs(s, "/dev/full", kSaveNewList));
   ASSERT_EQ(env.Ui.Boxes.size(), 1u);
   EXPECT_EQ(env.Ui.Boxes[0].Type, BoxType::Error);
   EXPECT_EQ(env.Ui.Boxes[0].Text, "Error writing :\r/dev/full\rNo space left on device");

@@ -160,17 +160,17 @@ bool RowSavedFor(const AppState& state, const FileEntry& row, Side side) {
   return (row.Status & (side == Side::New ? Deleted : Inserted)) == 0;
 }
 
-void SaveSetAs(AppState& state, const std::string& name, int mode) {
-  if (mode < kSaveNewList || mode > kSaveOldBatch) return;
+bool SaveSetAs(AppState& state, const std::string& name, int mode) {
+  if (mode < kSaveNewList || mode > kSaveOldBatch) return false;
   if (!AskOverwrite(state, name)) {
     state.Ui.MessageBox(BoxType::Error, "File was not saved.", Buttons::Ok);
-    return;
+    return false;
   }
   std::string error;
   std::unique_ptr<OutputFile> out = CreateOutput(state, name, error);
   if (!out) {
     state.Ui.MessageBox(BoxType::Error, "Error writing :\r" + name + "\r" + error, Buttons::Ok);
-    return;
+    return false;
   }
   const Side side = mode == kSaveNewList || mode == kSaveNewBatch ? Side::New : Side::Old;
   const bool written = mode == kSaveNewList || mode == kSaveOldList ? WriteListFile(state, *out, side)
@@ -180,11 +180,12 @@ void SaveSetAs(AppState& state, const std::string& name, int mode) {
     error = out->LastError();
     out->Discard();
     state.Ui.MessageBox(BoxType::Error, "Error writing :\r" + name + "\r" + error, Buttons::Ok);
-    return;
+    return false;
   }
   state.ResultSaved = true;
   if (!state.Options.AutoMode)
     state.Ui.MessageBox(BoxType::Information, name + "\r\r" + "has been saved succesfully.\r", Buttons::Ok);
+  return true;
 }
 
 std::string ListEntryLine(int64_t size, int32_t dateTime, uint16_t crc16, uint32_t crc32,

@@ -37,8 +37,9 @@ bool AskOverwrite(AppState& state, const std::string& name);
 
 // Saves a side as a list (modes 0 New, 1 Old) or as a batch file (2 New, 3 Old). Reports
 // success, a declined overwrite and every write failure in a message box; sets
-// ResultSaved only when the whole file was written.
-void SaveSetAs(AppState& state, const std::string& name, int mode);
+// ResultSaved only when the whole file was written. True when it was, so that an
+// unattended run can end with a failure code when it was not.
+bool SaveSetAs(AppState& state, const std::string& name, int mode);
 
 // True when a row goes into a list or batch file of side: every row in list mode;
 // otherwise a row the filter lets through whose file exists on that side.
