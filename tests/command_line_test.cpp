@@ -155,6 +155,9 @@ TEST(CommandLineEffects, EverySwitchDoesItsJob) {
       {{"-op"}, [](const AppState& s) { return s.Options.OutputFile == "Printer"; }},
       {{"-OPRN"}, [](const AppState& s) { return s.Options.OutputFile == "PRN"; }},
       {{"-Oprn"}, [](const AppState& s) { return s.Options.OutputFile == "prn"; }},
+      {{"-O", "out dir/r.dif"}, [](const AppState& s) {
+         return s.Options.OutputFile == "out dir/r.dif" && s.FileSpecs.empty();
+       }},
       {{"-P"}, [](const AppState& s) { return s.Options.Pause; }},
       {{"-Q"}, [](const AppState& s) { return s.Options.Quick; }},
       {{"-q"}, [](const AppState& s) { return s.Options.Quick; }},

@@ -33,6 +33,17 @@ size_t LetterLength(std::string_view arg) {
   return length;
 }
 
+// The first count characters of text, counting a UTF-8 sequence as one character, so
+// that a value cut for a message never ends in half a character.
+std::string FirstCharacters(std::string_view text, size_t count) {
+  size_t end = 0;
+  for (size_t characters = 0; end < text.size() && characters < count; ++characters) {
+    ++end;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+  }
+  return std::string(text.substr(0, end));
+}
+
 struct KindAndWidth {
   uint8_t Kind;
   uint8_t Width;
@@ -211,7 +222,7 @@ class Parser {
   }
 
   void KindOverride(const std::string& value, Side side) {
-    const std::string extension = value.substr(0, 4);
+    const std::string extension = FirstCharacters(value, 4);
     const KindAndWidth kind = KindOfExtension(extension);
     if (kind.Kind == KindNone) {
       Fail(state_,
@@ -232,7 +243,16 @@ class Parser {
 void ParseCommandLine(AppState& state, const std::vector<std::string>& args, std::ostream& out) {
   state.FileSpecs.clear();
   Parser parser(state, out);
-  for (const std::string& arg : args) parser.Argument(arg);
+  for (size_t i = 0; i < args.size(); ++i) {
+    // "-O file" with a blank is read as "-Ofile", as shell users write it.
+    if ((args[i] == "-O" || args[i] == "-o") && i + 1 < args.size() && !args[i + 1].empty() &&
+        args[i + 1][0] != '-') {
+      parser.Argument(args[i] + args[i + 1]);
+      ++i;
+      continue;
+    }
+    parser.Argument(args[i]);
+  }
   parser.Finish();
 }
 
@@ -268,7 +288,8 @@ const std::string& SyntaxHelpText() {
       "              second file specification is then the include mask\n"
       "  -M          exclude Inserted and Deleted files\n"
       "  -N          ignore the paths of files in subdirectories\n"
-      "  -O<file>    output file of automode (Diff report, or list with -L)\n"
+      "  -O<file>    output file of automode (Diff report, or list with -L);\n"
+      "              -O <file> with a blank works too\n"
       "  -OP         print the Diff report instead of saving it\n"
       "  -P          pause before each set is scanned\n"
       "  -Q          quick: no CRC computation\n"
