@@ -30,11 +30,13 @@ using namespace vantorel;
 
 namespace {
 
-// Runs the dialog once; body acts on it while it is up (and must close it).
+// Runs the dialog once; body acts on it while it is up (and closes it; a dialog left
+// open by a failed check is closed so that the test never waits).
 int RunDialog(TOptionsDlg& dlg, int page, const std::function<void(TOptionsDlg&)>& body) {
   dlg.SelectPage(page);
   SetModalHandler([&dlg, body](QDialog& shown) {
     if (&shown == &dlg) body(dlg);
+    if (shown.isVisible()) shown.done(QDialog::Rejected);
   });
   const int result = dlg.Execute();
   SetModalHandler(nullptr);
