@@ -58,7 +58,10 @@ void ProfileFile::LoadText(std::string_view text) {
     size_t end = text.find('\n', start);
     if (end == npos) end = text.size();
     std::string_view piece = text.substr(start, end - start);
-    if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
+    // A line ends at LF; every CR before it belongs to the line end (a file edited on
+    // several systems may hold CR CR LF). Keeping one would put a CR into the value and
+    // change the line again at every save.
+    while (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
     lines_.push_back(ParseLine(piece));
     start = end + 1;
   }
