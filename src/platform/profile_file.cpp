@@ -149,7 +149,9 @@ bool ProfileFile::WriteString(std::string_view section, std::string_view key, st
   size_t header = FindSection(Fold(section));
   if (header == npos) {
     if (!lines_.empty() && !Trim(lines_.back().Text).empty()) lines_.push_back(ParseLine(""));
-    lines_.push_back(ParseLine("[" + std::string(section) + "]"));
+    std::string header = "[";  // built by appending: GCC 12 warns wrongly on "[" + string
+    header.append(section).append("]");
+    lines_.push_back(ParseLine(header));
     lines_.push_back(ParseLine(entryText));
     return true;
   }

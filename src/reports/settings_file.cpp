@@ -482,8 +482,10 @@ uint8_t ParseStyleLetters(std::string_view text) {
 }
 
 std::string PositionText(const WindowPlacement& p) {
-  return "T" + std::to_string(p.Top) + "L" + std::to_string(p.Left) + "H" + std::to_string(p.Height) + "W" +
-         std::to_string(p.Width);
+  std::string text = "T";  // built by appending: GCC 12 warns wrongly on "T" + string
+  text.append(std::to_string(p.Top)).append("L").append(std::to_string(p.Left));
+  text.append("H").append(std::to_string(p.Height)).append("W").append(std::to_string(p.Width));
+  return text;
 }
 
 void LoadSettings(AppState& state) { LoadSettings(state, ActiveSettingsLocation()); }
