@@ -57,8 +57,8 @@ bool AutomaticRunPossible(const AppState& state) {
   // its box already, and the exit code then says that the run failed.
   state.ResultSaved = false;
   if (state.ListMode) {
-    SaveSetAs(state, AbsolutePath(output, state.Fs.CurrentDirectory()), kSaveNewList);
-    if (!state.ResultSaved) Terminate(state, BoxType::Error, "File was not saved.");
+    if (!SaveSetAs(state, AbsolutePath(output, state.Fs.CurrentDirectory()), kSaveNewList))
+      Terminate(state, BoxType::Error, "File was not saved.");
   } else if (output == kPrinterOutput) {
     if (!WriteDiffReport(state, kPrinterOutput, true)) Terminate(state, BoxType::Error, kReportNotSaved);
   } else {

@@ -312,6 +312,11 @@ TEST_F(AutomodeTest, ListGenerationToTheByte) {
                                           "---------- -------- -------- ---- -------- ------------",
                                           "4 files listed."}));
 
+  // The output name may also follow -O as an argument of its own.
+  const RunResult separate = Run({"-L", "-A", "-R", "-O", "separate.lst", "new", "*.txt"});
+  EXPECT_EQ(separate.Code, 0) << separate.Err;
+  EXPECT_EQ(Normalised("separate.lst"), Normalised("new.lst"));
+
   // The mask filters the list; the list then serves as a source.
   EXPECT_EQ(Run({"-L", "-A", "-Odeep.lst", "new/sub", "*.DAT"}).Code, 0);
   EXPECT_NE(ReadAll(Root / "deep.lst").find("\r\n0 files listed.\r\n"), std::string::npos);
