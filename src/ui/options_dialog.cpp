@@ -107,16 +107,20 @@ TOptionsDlg::TOptionsDlg(AppState& state, QWidget* parent) : QDialog(parent), st
   TabSet = Named(new QTabBar(this), "TabSet");
   TabSet->setShape(QTabBar::RoundedSouth);
   TabSet->setExpanding(false);
-  using Builder = void (TOptionsDlg::*)(QWidget*);
-  const Builder builders[7] = {&TOptionsDlg::BuildScanningPage, &TOptionsDlg::BuildUserPage,
-                               &TOptionsDlg::BuildLayoutPage,   &TOptionsDlg::BuildPrintingPage,
-                               &TOptionsDlg::BuildDisplayPage,  &TOptionsDlg::BuildBatchPage,
-                               &TOptionsDlg::BuildFiltersPage};
+  QWidget* pages[7];
   for (int i = 0; i < 7; ++i) {
-    auto* page = new QWidget(Notebook);
-    page->setObjectName(Q(PageNames()[i]));
-    (this->*builders[i])(page);
-    Notebook->addWidget(page);
+    pages[i] = new QWidget(Notebook);
+    pages[i]->setObjectName(Q(PageNames()[i]));
+  }
+  BuildScanningPage(pages[0]);
+  BuildUserPage(pages[1]);
+  BuildLayoutPage(pages[2]);
+  BuildPrintingPage(pages[3]);
+  BuildDisplayPage(pages[4]);
+  BuildBatchPage(pages[5]);
+  BuildFiltersPage(pages[6]);
+  for (int i = 0; i < 7; ++i) {
+    Notebook->addWidget(pages[i]);
     TabSet->addTab(Q(PageNames()[i]));  // the tabs are the page names
   }
 
