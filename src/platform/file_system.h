@@ -39,6 +39,9 @@ class InputFile {
   virtual int64_t Size() = 0;
   virtual bool Close() = 0;
   virtual std::string LastError() const = 0;  // the system's text for the last failure
+  // Tells the system that the file will be read once from start to end, so that it may
+  // read ahead generously; a hint only.
+  virtual void HintSequential() {}
 };
 
 // A file open for writing. Writes may be buffered; a failure is sticky and reported by
@@ -72,6 +75,11 @@ class FileSystem {
   // Lists the entries of a directory except "." and "..", in the order the system returns
   // them. False when the directory cannot be read.
   virtual bool ListDirectory(const std::string& path, std::vector<DirEntry>& entries) = 0;
+  // Lists like ListDirectory, except that an entry that is a directory may carry only its
+  // type (its other fields left at their defaults), which saves examining each one.
+  virtual bool ListDirectoryLean(const std::string& path, std::vector<DirEntry>& entries) {
+    return ListDirectory(path, entries);
+  }
 
   virtual bool Remove(const std::string& path) = 0;
   virtual bool MakeDirectory(const std::string& path) = 0;
@@ -83,6 +91,12 @@ class FileSystem {
   // A path on a network mount shown with the mount's source in place of its mount
   // point; any other path unchanged.
   virtual std::string NetworkPath(const std::string& path) = 0;
+
+  // How many files under path this file system reads well at the same time. Above 1 the
+  // directory scanner reads file contents and listings on that many threads, calling
+  // OpenRead, the InputFile it gives and ListDirectoryLean from them (so those must be
+  // safe to use from several threads); 1 keeps everything on the calling thread.
+  virtual unsigned ConcurrentReaders(const std::string& /*path*/) { return 1; }
 };
 
 // The real file system of the host (POSIX).

@@ -9,6 +9,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "platform/file_system.h"
 #include "platform/mount_table.h"
@@ -94,6 +96,8 @@ class HostInputFile : public InputFile {
   }
 
   std::string LastError() const override { return ErrorText(error_); }
+
+  void HintSequential() override { ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL); }
 
  private:
   int fd_;
@@ -330,33 +334,11 @@ class HostFileSystem : public FileSystem {
   }
 
   bool ListDirectory(const std::string& path, std::vector<DirEntry>& entries) override {
-    entries.clear();
-    DIR* dir = ::opendir(path.c_str());
-    if (!dir) {
-      SetLastError(errno);
-      return false;
-    }
-    const int dfd = ::dirfd(dir);
-    bool ok = true;
-    for (;;) {
-      errno = 0;
-      const struct dirent* d = ::readdir(dir);
-      if (!d) {
-        if (errno != 0) {
-          SetLastError(errno);
-          ok = false;
-        }
-        break;
-      }
-      const char* name = d->d_name;
-      if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-      DirEntry entry;
-      if (!DescribeEntry(dfd, name, d->d_type, entry.Info)) continue;  // vanished meanwhile
-      entry.Name = name;
-      entries.push_back(std::move(entry));
-    }
-    ::closedir(dir);
-    return ok;
+    return List(path, entries, false);
+  }
+
+  bool ListDirectoryLean(const std::string& path, std::vector<DirEntry>& entries) override {
+    return List(path, entries, true);
   }
 
   bool Remove(const std::string& path) override {
@@ -402,8 +384,74 @@ class HostFileSystem : public FileSystem {
     return NetworkFormOfPath(*mounts_.Current(), path);
   }
 
+  unsigned ConcurrentReaders(const std::string& path) override {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    // A spinning disk loses more to seeking between files than it gains from reading
+    // several at once.
+    if (OnRotatingDisk(path)) return std::min(cores, 2u);
+    return std::min(cores, kMaxReaders);
+  }
+
  private:
+  static constexpr unsigned kMaxReaders = 64;
+
   MountTableCache mounts_;
+
+  // The entries of the directory at path except "." and ".."; with lean, directories
+  // known as such from the listing itself are not examined further.
+  static bool List(const std::string& path, std::vector<DirEntry>& entries, bool lean) {
+    entries.clear();
+    const int dfd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) {
+      SetLastError(errno);
+      return false;
+    }
+    DIR* dir = ::fdopendir(dfd);
+    if (!dir) {
+      SetLastError(errno);
+      ::close(dfd);
+      return false;
+    }
+    bool ok = true;
+    for (;;) {
+      errno = 0;
+      const struct dirent* d = ::readdir(dir);
+      if (!d) {
+        if (errno != 0) {
+          SetLastError(errno);
+          ok = false;
+        }
+        break;
+      }
+      const char* name = d->d_name;
+      if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+      DirEntry entry;
+      if (lean && d->d_type == DT_DIR) {
+        entry.Info.Type = EntryType::Directory;
+      } else if (!DescribeEntry(dfd, name, d->d_type, entry.Info)) {
+        continue;  // vanished meanwhile
+      }
+      entry.Name = name;
+      entries.push_back(std::move(entry));
+    }
+    ::closedir(dir);
+    return ok;
+  }
+
+  // True when path lies on a rotating disk (as the kernel reports it for the device of
+  // the file system that holds path, or for the whole disk of a partition).
+  static bool OnRotatingDisk(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    const std::string device =
+        "/sys/dev/block/" + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+    for (const char* queue : {"/queue/rotational", "/../queue/rotational"}) {
+      std::ifstream in(device + queue);
+      char flag = 0;
+      if (in >> flag) return flag == '1';
+    }
+    return false;
+  }
 
   // Fills info for the entry name of the open directory dfd; false when it cannot be
   // examined at all (removed since it was listed).

@@ -1,13 +1,18 @@
 #include "sources/directory_scanner.h"
 
+#include <deque>
+#include <memory>
 #include <vector>
 
 #include "core/comparison_engine.h"
 #include "core/pump.h"
+#include "sources/checksum_pipeline.h"
 #include "sources/file_checksum.h"
+#include "sources/listing_prefetch.h"
 #include "sources/names.h"
 #include "sources/text_forms.h"
 #include "sources/wild.h"
+#include "sources/worker_pool.h"
 
 namespace vantorel {
 
@@ -29,6 +34,268 @@ bool EnteredAsDirectory(const AppState& state, const DirEntry& entry) {
   return !IsHiddenName(entry.Name) || state.Options.HiddenDirs;
 }
 
+// The side's fields of the scratch entry for a file that was read, handed to the
+// comparison.
+void StoreScannedFile(AppState& state, const DirEntry& entry, Side side, uint32_t crc32, uint16_t crc16) {
+  ScratchEntry& scratch = *state.Scratch;
+  const LocalDateTime t = state.Clk.ToLocal(entry.Info.ModifiedSeconds);
+  scratch.Crc = crc32;
+  scratch.DateTime = PackClampedDosDateTime(t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second);
+  scratch.Size = entry.Info.Size;
+  scratch.Attr = DosAttributes(entry);
+  if (state.ListMode) scratch.Status = crc16;
+  AddFileToComparison(state, side);
+}
+
+using Directory = std::shared_ptr<const std::string>;
+
+// One step of the scan that has a visible effect, taken in the walk's order.
+struct ScanEvent {
+  enum class Kind : uint8_t { ListError, ShowDirectory, File };
+  Kind What = Kind::File;
+  Directory Dir;  // without its trailing "/" ("" for the root)
+  DirEntry Entry;
+  WorkerRead Read;  // no reading: the GUI thread reads the file itself
+};
+
+// One directory on the walk's stack: all its subdirectory trees, then its own files.
+struct Frame {
+  Directory Dir;
+  ListingPrefetch::Place Place;
+  bool Listed = false;
+  std::vector<DirEntry> Entries;
+  size_t Next = 0;
+  bool FilesPhase = false;
+};
+
+// Limits of the work ahead of the GUI thread: steps waiting to be taken, and bytes of
+// the files among them that are being read.
+constexpr size_t kMaxWaitingSteps = 4096;
+constexpr int64_t kMaxWaitingBytes = int64_t{256} << 20;
+// Listings (and their entries) held ahead of the walk, per worker and in all.
+constexpr size_t kListingsPerWorker = 16;
+constexpr size_t kMaxListedEntries = size_t{1} << 18;
+// Steps of the walk taken at a time before the finished ones are taken in turn.
+constexpr size_t kWalkBatch = 64;
+// How long the GUI thread waits for a worker before it pumps messages again.
+constexpr int kWaitMs = 50;
+
+// One call of ScanDirectory. The walk runs on the calling (GUI) thread; with a pool,
+// the contents of the files and the listings of subdirectories are read by workers
+// ahead of the walk, and the GUI thread takes each result in the walk's order, doing
+// exactly what it does when it reads everything itself.
+class Scan {
+ public:
+  Scan(AppState& state, const std::string& root, Side side) : state_(state), side_(side) {
+    std::string directory = root;
+    if (!directory.empty() && directory.back() == '/') directory.pop_back();
+    root_ = std::make_shared<const std::string>(std::move(directory));
+    const unsigned readers = state.Fs.ConcurrentReaders(ShownDirectory(*root_));
+    if (readers > 1) {
+      pool_ = std::make_unique<WorkerPool>(readers);
+      if (!state.Options.Quick)
+        pipeline_ = std::make_unique<ChecksumPipeline>(state.Fs, *pool_, RunChecksumKinds(state));
+      if (state.Options.Recurse)
+        prefetch_ = std::make_unique<ListingPrefetch>(state.Fs, *pool_, kListingsPerWorker * readers,
+                                                      kMaxListedEntries);
+    }
+  }
+
+  ~Scan() {
+    // Stop the workers before anything they use goes away.
+    if (pipeline_) pipeline_->Cancel();
+    if (prefetch_) prefetch_->Cancel();
+    pool_.reset();
+  }
+
+  void Run() {
+    frames_.push_back(Frame{root_, {}, false, {}, 0, false});
+    if (!pool_) {
+      while (!frames_.empty()) Advance();
+      return;
+    }
+    RunAhead();
+  }
+
+ private:
+  enum class Step : uint8_t { Advanced, Blocked };
+
+  // The walk: one entry of the directory on top of the stack at a time.
+  Step Advance() {
+    if (state_.AbortRequested) {
+      frames_.clear();
+      return Step::Advanced;
+    }
+    Frame& frame = frames_.back();
+    if (!frame.Listed) return ListTop();
+    const bool recurse = state_.Options.Recurse;
+    if (!frame.FilesPhase) {
+      if (recurse && frame.Next < frame.Entries.size()) {
+        const size_t index = frame.Next++;
+        PumpIfDue(state_);
+        if (state_.AbortRequested) return Step::Advanced;
+        const DirEntry& entry = frame.Entries[index];
+        if (EnteredAsDirectory(state_, entry)) {
+          Frame child;
+          child.Dir = std::make_shared<const std::string>(*frame.Dir + "/" + entry.Name);
+          child.Place = frame.Place;
+          child.Place.push_back(static_cast<uint32_t>(index));
+          frames_.push_back(std::move(child));
+        }
+        return Step::Advanced;
+      }
+      frame.FilesPhase = true;
+      frame.Next = 0;
+      Emit(ScanEvent{ScanEvent::Kind::ShowDirectory, frame.Dir, {}, {}});
+      return Step::Advanced;
+    }
+    while (frame.Next < frame.Entries.size()) {
+      DirEntry& entry = frame.Entries[frame.Next++];
+      if (ListedAsFile(state_, entry) && PassesMasks(state_, entry.Name)) {
+        Emit(ScanEvent{ScanEvent::Kind::File, frame.Dir, std::move(entry), {}});
+        return Step::Advanced;
+      }
+    }
+    frames_.pop_back();
+    return Step::Advanced;
+  }
+
+  // Gets the listing of the directory on top of the stack, from a worker when one has
+  // been asked for it. A directory that cannot be read adds nothing and counts as one
+  // error, so the status report shows that something was left out.
+  Step ListTop() {
+    Frame& frame = frames_.back();
+    const std::string path = ShownDirectory(*frame.Dir);
+    bool listed = false;
+    ListingPrefetch::Outcome outcome = ListingPrefetch::Outcome::NotRequested;
+    if (prefetch_) outcome = prefetch_->Take(frame.Place, frame.Entries, listed);
+    if (outcome == ListingPrefetch::Outcome::NotYet) return Step::Blocked;
+    if (outcome == ListingPrefetch::Outcome::NotRequested)
+      listed = state_.Fs.ListDirectoryLean(path, frame.Entries);
+    if (!listed) {
+      frames_.pop_back();
+      Emit(ScanEvent{ScanEvent::Kind::ListError, nullptr, {}, {}});
+      return Step::Advanced;
+    }
+    frame.Listed = true;
+    if (prefetch_) {
+      for (size_t i = 0; i < frame.Entries.size(); ++i) {
+        if (!EnteredAsDirectory(state_, frame.Entries[i])) continue;
+        ListingPrefetch::Place place = frame.Place;
+        place.push_back(static_cast<uint32_t>(i));
+        prefetch_->Request(place, *frame.Dir + "/" + frame.Entries[i].Name);
+      }
+    }
+    return Step::Advanced;
+  }
+
+  // A step with a visible effect: taken at once when everything runs on this thread,
+  // else queued, with its file handed to the workers.
+  void Emit(ScanEvent event) {
+    if (!pool_) {
+      Take(event);
+      return;
+    }
+    if (event.What == ScanEvent::Kind::File && pipeline_) {
+      event.Read.Reading = pipeline_->Submit(*event.Dir + "/" + event.Entry.Name, event.Entry.Info.Size);
+      waitingBytes_ += event.Entry.Info.Size;
+    }
+    waiting_.push_back(std::move(event));
+  }
+
+  static bool Ready(const ScanEvent& event) { return !event.Read.Reading || event.Read.Reading->Done(); }
+
+  bool HasRoom() const {
+    if (waiting_.empty()) return true;
+    return waiting_.size() < kMaxWaitingSteps && waitingBytes_ < kMaxWaitingBytes;
+  }
+
+  // The walk ahead of the GUI thread's steps, within the limits; the GUI thread takes
+  // the finished steps in order and pumps messages while it waits.
+  void RunAhead() {
+    for (;;) {
+      const uint64_t seen = pool_->News();
+      bool progressed = false;
+      while (!waiting_.empty() && Ready(waiting_.front())) {
+        TakeFirst();
+        progressed = true;
+        if (state_.AbortRequested) return Stop();
+      }
+      for (size_t n = 0; n < kWalkBatch && !frames_.empty() && HasRoom(); ++n) {
+        if (Advance() == Step::Blocked) break;
+        progressed = true;
+        if (state_.AbortRequested) return Stop();
+      }
+      if (pipeline_) pipeline_->Flush();
+      if (frames_.empty() && waiting_.empty()) return;
+      if (progressed) continue;
+      pool_->WaitForNews(seen, kWaitMs);
+      PumpIfDue(state_);
+      if (!waiting_.empty()) {
+        ScanEvent& first = waiting_.front();
+        if (first.Read.Reading && !first.Read.Reading->Done())
+          ShowWorkerReadProgress(state_, first.Read, first.Entry.Name, first.Entry.Info.Size, side_);
+      }
+      if (state_.AbortRequested) return Stop();
+    }
+  }
+
+  void TakeFirst() {
+    ScanEvent& event = waiting_.front();
+    if (event.Read.Reading) waitingBytes_ -= event.Entry.Info.Size;
+    Take(event);
+    waiting_.pop_front();
+  }
+
+  // Nothing more is read or added.
+  void Stop() {
+    frames_.clear();
+    waiting_.clear();
+    if (pipeline_) pipeline_->Cancel();
+    if (prefetch_) prefetch_->Cancel();
+  }
+
+  void Take(ScanEvent& event) {
+    switch (event.What) {
+      case ScanEvent::Kind::ListError: ++state_.ErrorFiles; break;
+      case ScanEvent::Kind::ShowDirectory:
+        state_.Ui.SetProgressText(side_ == Side::New ? ProgressText::NewLabel : ProgressText::OldLabel,
+                                  state_.Fs.NetworkPath(ShownDirectory(*event.Dir)));
+        break;
+      case ScanEvent::Kind::File:
+        if (state_.AbortRequested) break;
+        if (event.Read.Reading && event.Read.Reading->Succeeded()) {
+          AddWorkerReadFile(event);
+        } else {
+          if (event.Read.Reading) UndoWorkerRead(state_, event.Read);
+          AddScannedFile(state_, *event.Dir, event.Entry, side_);
+        }
+        break;
+    }
+  }
+
+  // AddScannedFile for a file that a worker has read.
+  void AddWorkerReadFile(ScanEvent& event) {
+    const std::string fullPath = *event.Dir + "/" + event.Entry.Name;
+    state_.Scratch->Name = NormaliseName(state_, RelativeName(fullPath, SetOf(state_, side_).Source), false);
+    uint32_t crc32 = 0;
+    uint16_t crc16 = 0;
+    if (!TakeWorkerChecksum(state_, event.Read, event.Entry.Name, event.Entry.Info.Size, side_, crc32, crc16))
+      return;  // aborted meanwhile: not an error
+    StoreScannedFile(state_, event.Entry, side_, crc32, crc16);
+  }
+
+  AppState& state_;
+  const Side side_;
+  Directory root_;
+  std::vector<Frame> frames_;
+  std::deque<ScanEvent> waiting_;
+  int64_t waitingBytes_ = 0;
+  std::unique_ptr<ChecksumPipeline> pipeline_;
+  std::unique_ptr<ListingPrefetch> prefetch_;
+  std::unique_ptr<WorkerPool> pool_;
+};
+
 }  // namespace
 
 uint8_t DosAttributes(const DirEntry& entry) {
@@ -40,8 +307,7 @@ uint8_t DosAttributes(const DirEntry& entry) {
 
 void AddScannedFile(AppState& state, const std::string& directory, const DirEntry& entry, Side side) {
   const std::string fullPath = directory + "/" + entry.Name;
-  ScratchEntry& scratch = *state.Scratch;
-  scratch.Name = NormaliseName(state, RelativeName(fullPath, SetOf(state, side).Source), false);
+  state.Scratch->Name = NormaliseName(state, RelativeName(fullPath, SetOf(state, side).Source), false);
 
   uint32_t crc32 = 0;
   uint16_t crc16 = 0;
@@ -50,44 +316,12 @@ void AddScannedFile(AppState& state, const std::string& directory, const DirEntr
     if (!state.AbortRequested) ++state.ErrorFiles;
     return;
   }
-  const LocalDateTime t = state.Clk.ToLocal(entry.Info.ModifiedSeconds);
-  scratch.Crc = crc32;
-  scratch.DateTime = PackClampedDosDateTime(t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second);
-  scratch.Size = entry.Info.Size;
-  scratch.Attr = DosAttributes(entry);
-  if (state.ListMode) scratch.Status = crc16;
-  AddFileToComparison(state, side);
+  StoreScannedFile(state, entry, side, crc32, crc16);
 }
 
 void ScanDirectory(AppState& state, const std::string& path, Side side) {
-  std::string directory = path;
-  if (!directory.empty() && directory.back() == '/') directory.pop_back();
-
-  // One listing serves both passes. A directory that cannot be read adds nothing and
-  // counts as one error, so the status report shows that something was left out.
-  std::vector<DirEntry> entries;
-  if (!state.Fs.ListDirectory(directory.empty() ? "/" : directory, entries)) {
-    ++state.ErrorFiles;
-    return;
-  }
-
-  if (state.Options.Recurse) {
-    for (const DirEntry& entry : entries) {
-      PumpIfDue(state);
-      if (state.AbortRequested) return;
-      if (EnteredAsDirectory(state, entry)) ScanDirectory(state, directory + "/" + entry.Name, side);
-      if (state.AbortRequested) return;
-    }
-  }
-
-  state.Ui.SetProgressText(side == Side::New ? ProgressText::NewLabel : ProgressText::OldLabel,
-                           state.Fs.NetworkPath(ShownDirectory(directory)));
-
-  for (const DirEntry& entry : entries) {
-    if (state.AbortRequested) return;
-    if (ListedAsFile(state, entry) && PassesMasks(state, entry.Name))
-      AddScannedFile(state, directory, entry, side);
-  }
+  Scan scan(state, path, side);
+  scan.Run();
 }
 
 }  // namespace vantorel

@@ -32,6 +32,59 @@ int Percentage(int64_t position, int64_t size) {
 
 }  // namespace
 
+ChecksumKinds RunChecksumKinds(const AppState& state) {
+  ChecksumKinds kinds;
+  kinds.Crc32 = state.ListMode || state.RunCrcKind == Crc32;
+  kinds.Crc16 = state.ListMode || state.RunCrcKind == Crc16;
+  return kinds;
+}
+
+void ShowWorkerReadProgress(AppState& state, WorkerRead& read, const std::string& name, int64_t size,
+                            Side side) {
+  if (size <= kLargeFileSize) return;
+  if (!read.LabelShown) {
+    state.Ui.SetProgressText(ProgressText::FileLabel, name);
+    read.LabelShown = true;
+  }
+  const int64_t done = read.Reading->BytesDone();
+  state.BytesRead += static_cast<double>(done - read.CountedBytes);
+  read.CountedBytes = done;
+  UpdateProgress(state, true, side, Percentage(done, size));
+}
+
+void UndoWorkerRead(AppState& state, WorkerRead& read) {
+  state.BytesRead -= static_cast<double>(read.CountedBytes);
+  read.CountedBytes = 0;
+}
+
+bool TakeWorkerChecksum(AppState& state, WorkerRead& read, const std::string& name, int64_t size, Side side,
+                        uint32_t& crc32, uint16_t& crc16) {
+  const FileReading& reading = *read.Reading;
+  const bool large = size > kLargeFileSize;
+  if (large && !read.LabelShown) state.Ui.SetProgressText(ProgressText::FileLabel, name);
+  state.BytesRead += static_cast<double>(reading.BytesRead() - read.CountedBytes);
+  read.CountedBytes = reading.BytesRead();
+  if (large) UpdateProgress(state, true, side, Percentage(reading.BytesRead(), size));
+  PumpIfDue(state);
+  if (large) {
+    state.Ui.SetProgressText(ProgressText::FileLabel, "");
+    ResetProgressTimer(state);
+    UpdateProgress(state, true, side, 0);
+  }
+  crc16 = 0;
+  crc32 = 0;
+  if (state.ListMode) {
+    crc32 = reading.Crc32();
+    crc16 = reading.Crc16();
+  } else if (state.RunCrcKind == Crc32) {
+    crc32 = reading.Crc32();
+  } else if (state.RunCrcKind == Crc16) {
+    crc32 = reading.Crc16();
+  }
+  UpdateProgress(state, false, side, 0);
+  return !state.AbortRequested;
+}
+
 bool ReadFileChecksum(AppState& state, const std::string& fullPath, const std::string& name, int64_t size,
                       Side side, uint32_t& crc32, uint16_t& crc16) {
   const bool both = state.ListMode;

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/app_state.h"
+#include "sources/checksum_pipeline.h"
 
 namespace vantorel {
 
@@ -19,5 +21,27 @@ inline constexpr int64_t kLargeFileSize = 172032;
 // the file was skipped or the run aborted.
 bool ReadFileChecksum(AppState& state, const std::string& fullPath, const std::string& name, int64_t size,
                       Side side, uint32_t& crc32, uint16_t& crc16);
+
+// The GUI thread's side of a file that a worker reads (see checksum_pipeline.h).
+struct WorkerRead {
+  std::shared_ptr<FileReading> Reading;
+  int64_t CountedBytes = 0;  // bytes of it already added to BytesRead
+  bool LabelShown = false;   // the large-file label is showing its name
+};
+
+// While the GUI thread waits for the file: for a large file, its name in FileLabel, the
+// bytes read so far in BytesRead and its percentage on the bar.
+void ShowWorkerReadProgress(AppState& state, WorkerRead& read, const std::string& name, int64_t size,
+                            Side side);
+
+// For a file the worker read completely: the progress, byte count and result that
+// ReadFileChecksum gives, without reading again. A file whose reading failed goes to
+// ReadFileChecksum instead, after UndoWorkerRead.
+bool TakeWorkerChecksum(AppState& state, WorkerRead& read, const std::string& name, int64_t size, Side side,
+                        uint32_t& crc32, uint16_t& crc16);
+void UndoWorkerRead(AppState& state, WorkerRead& read);
+
+// What the run computes from file contents (list mode: both checksums).
+ChecksumKinds RunChecksumKinds(const AppState& state);
 
 }  // namespace vantorel

@@ -1,0 +1,108 @@
+// Reading files for their checksums on worker threads. The scanner submits each file it
+// takes, in its order, and gets a ticket; a worker opens the file, reads it with large
+// blocks and computes the checksums the run needs. Small files travel in groups (one
+// task reads several, which saves handing each to a worker); a very large file is split
+// into chunks that several workers hash at once, and their checksums are combined.
+// Nothing here talks to the user: a file that cannot be opened or read (or changes its
+// size while it is read) is only reported as not read, and the GUI thread then reads it
+// again itself, with the file error prompt.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "sources/worker_pool.h"
+
+namespace vantorel {
+
+// The checksums a run computes from file contents: CRC-32, CRC-16, both (list mode), or
+// none (the files are still read, so that unreadable ones are found).
+struct ChecksumKinds {
+  bool Crc32 = true;
+  bool Crc16 = false;
+};
+
+// Files above this size are read in chunks of kChunkSize by several workers.
+inline constexpr int64_t kChunkedFileSize = int64_t{64} << 20;
+inline constexpr int64_t kChunkSize = int64_t{32} << 20;
+// The block each worker reads at a time.
+inline constexpr size_t kWorkerBlockSize = size_t{1} << 20;
+// A group of small files read by one task: at most this many files, and it is closed
+// once it holds this many bytes.
+inline constexpr size_t kGroupFiles = 16;
+inline constexpr int64_t kGroupBytes = int64_t{1} << 20;
+
+// One file being read. The GUI thread polls it; the workers fill it.
+class FileReading {
+ public:
+  bool Done() const { return done_.load(std::memory_order_acquire); }
+  // Bytes read so far (for the progress of a large file).
+  int64_t BytesDone() const { return bytesDone_.load(std::memory_order_relaxed); }
+
+  // Valid once Done: whether the whole file was read, its checksums (a complete CRC-32,
+  // with its final complement; a CRC-16) and the number of bytes read.
+  bool Succeeded() const { return !failed_.load(std::memory_order_relaxed); }
+  uint32_t Crc32() const { return crc32_; }
+  uint16_t Crc16() const { return crc16_; }
+  int64_t BytesRead() const { return bytesRead_; }
+
+ private:
+  friend class ChecksumPipeline;
+  struct Chunk {
+    int64_t Offset = 0;
+    int64_t Length = -1;  // -1: to the end of the file
+    uint32_t Crc32 = 0;
+    uint16_t Crc16 = 0;
+    int64_t BytesRead = 0;
+  };
+
+  std::string path_;
+  int64_t size_ = 0;                // as listed
+  std::vector<Chunk> chunks_;       // more than one only for a file read in chunks
+  std::atomic<int> chunksLeft_{0};  // the worker that ends the last one combines them
+  std::atomic<bool> done_{false};
+  std::atomic<int64_t> bytesDone_{0};
+  std::atomic<bool> failed_{false};
+  uint32_t crc32_ = 0;
+  uint16_t crc16_ = 0;
+  int64_t bytesRead_ = 0;
+};
+
+class ChecksumPipeline {
+ public:
+  ChecksumPipeline(FileSystem& fs, WorkerPool& pool, ChecksumKinds kinds);
+  // Cancels what is still being read. The pool must still exist when this runs, and
+  // must be destroyed (joined) before the file system is.
+  ~ChecksumPipeline();
+  ChecksumPipeline(const ChecksumPipeline&) = delete;
+  ChecksumPipeline& operator=(const ChecksumPipeline&) = delete;
+
+  // Queues path, listed with size bytes, for reading; Flush hands the queued files to
+  // the workers (call it before waiting for any of them).
+  std::shared_ptr<FileReading> Submit(const std::string& path, int64_t size);
+  void Flush();
+
+  // Makes every file not yet done end as not read, as soon as possible.
+  void Cancel();
+
+ private:
+  struct Shared;  // what the workers use, kept alive by their tasks
+
+  // Reads one chunk of the file (the whole file when it has one chunk) and, after its
+  // last chunk, completes the file. A chunk with a length must get all of its bytes;
+  // the last one reads to the end of the file and, like the reading on the GUI thread,
+  // stops at a short block once the listed size is reached.
+  static void RunChunk(Shared& shared, FileReading& reading, size_t index, unsigned worker);
+  static bool ReadChunk(Shared& shared, FileReading& reading, size_t index, unsigned worker);
+
+  std::shared_ptr<Shared> shared_;
+  WorkerPool& pool_;
+  std::vector<std::shared_ptr<FileReading>> queued_;
+  std::vector<WorkerPool::Task> tasks_;  // reused by Flush
+};
+
+}  // namespace vantorel

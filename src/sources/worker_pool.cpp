@@ -1,0 +1,122 @@
+#include "sources/worker_pool.h"
+
+#include <algorithm>
+#include <chrono>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace vantorel {
+
+namespace {
+
+// How long an idle worker keeps looking for work before it goes to sleep. Waking a
+// sleeping thread costs several microseconds, as much as reading a small file, so a
+// worker that will soon be given the next file had better not sleep at all.
+constexpr int kSpinRounds = 4000;
+
+void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  _mm_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+}  // namespace
+
+WorkerPool::WorkerPool(unsigned workers) {
+  if (workers == 0) workers = 1;
+  threads_.reserve(workers);
+  for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this, i] { Work(i); });
+}
+
+WorkerPool::~WorkerPool() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    urgent_.clear();
+    normal_.clear();
+    queued_.store(0, std::memory_order_relaxed);
+  }
+  taskReady_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+void WorkerPool::Post(Task task, bool urgent) {
+  bool wake = false;
+  {
+    std::lock_guard lock(mutex_);
+    (urgent ? urgent_ : normal_).push_back(std::move(task));
+    queued_.fetch_add(1, std::memory_order_relaxed);
+    wake = sleepers_ > 0;
+  }
+  if (wake) taskReady_.notify_one();
+}
+
+void WorkerPool::PostMany(std::vector<Task>& tasks, bool urgent) {
+  if (tasks.empty()) return;
+  size_t wake = 0;
+  bool all = false;
+  {
+    std::lock_guard lock(mutex_);
+    std::deque<Task>& queue = urgent ? urgent_ : normal_;
+    for (Task& task : tasks) queue.push_back(std::move(task));
+    queued_.fetch_add(tasks.size(), std::memory_order_relaxed);
+    wake = std::min<size_t>(sleepers_, tasks.size());
+    all = wake == sleepers_;
+  }
+  tasks.clear();
+  if (all) {
+    taskReady_.notify_all();
+  } else {
+    for (size_t i = 0; i < wake; ++i) taskReady_.notify_one();
+  }
+}
+
+void WorkerPool::Announce() {
+  bool wake = false;
+  {
+    std::lock_guard lock(mutex_);
+    ++announcements_;
+    wake = listeners_ > 0;
+  }
+  if (wake) news_.notify_all();
+}
+
+uint64_t WorkerPool::News() {
+  std::lock_guard lock(mutex_);
+  return announcements_;
+}
+
+uint64_t WorkerPool::WaitForNews(uint64_t seen, int timeoutMs) {
+  std::unique_lock lock(mutex_);
+  ++listeners_;
+  news_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return announcements_ > seen; });
+  --listeners_;
+  return announcements_;
+}
+
+void WorkerPool::Work(unsigned worker) {
+  for (;;) {
+    for (int i = 0; i < kSpinRounds && queued_.load(std::memory_order_relaxed) == 0; ++i) Relax();
+    Task task;
+    {
+      std::unique_lock lock(mutex_);
+      if (!stopping_ && urgent_.empty() && normal_.empty()) {
+        ++sleepers_;
+        taskReady_.wait(lock, [&] { return stopping_ || !urgent_.empty() || !normal_.empty(); });
+        --sleepers_;
+      }
+      if (stopping_) return;
+      std::deque<Task>& queue = urgent_.empty() ? normal_ : urgent_;
+      task = std::move(queue.front());
+      queue.pop_front();
+      queued_.fetch_sub(1, std::memory_order_relaxed);
+    }
+    task(worker);
+  }
+}
+
+}  // namespace vantorel

@@ -1,0 +1,61 @@
+// A fixed set of worker threads for the directory scanner: they run posted tasks (reading
+// files for their checksums, listing directories ahead of the walk) while the GUI thread
+// consumes the results in order. Urgent tasks run before the others; among tasks of the
+// same kind the first posted runs first. The GUI thread waits for "something finished"
+// with a timeout so that it can keep pumping messages.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace vantorel {
+
+class WorkerPool {
+ public:
+  // A task gets the index of the worker that runs it (0 .. Size() - 1), so that it can
+  // use a buffer of its own.
+  using Task = std::function<void(unsigned worker)>;
+
+  explicit WorkerPool(unsigned workers);
+  // Drops the tasks that have not started and waits for the running ones to end.
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  unsigned Size() const { return static_cast<unsigned>(threads_.size()); }
+
+  void Post(Task task, bool urgent = false);
+  // Posts several tasks at once (one lock, and only as many wake-ups as are needed).
+  void PostMany(std::vector<Task>& tasks, bool urgent = false);
+
+  // Called by a task (or anything it feeds) when a result is ready: wakes WaitForNews.
+  void Announce();
+
+  // The number of announcements so far; WaitForNews(seen, ...) returns as soon as it is
+  // above seen, or when timeoutMs passed. Returns the current number.
+  uint64_t News();
+  uint64_t WaitForNews(uint64_t seen, int timeoutMs);
+
+ private:
+  void Work(unsigned worker);
+
+  std::mutex mutex_;
+  std::condition_variable taskReady_;
+  std::condition_variable news_;
+  std::deque<Task> urgent_;
+  std::deque<Task> normal_;
+  std::atomic<size_t> queued_{0};  // tasks not started, read without the lock by idle workers
+  unsigned sleepers_ = 0;          // workers waiting on taskReady_
+  unsigned listeners_ = 0;         // threads in WaitForNews
+  uint64_t announcements_ = 0;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace vantorel
