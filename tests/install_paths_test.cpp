@@ -28,6 +28,17 @@ TEST(InstallPaths, CandidatesFollowTheProgramsFolder) {
   for (const auto& c : cases) EXPECT_EQ(HelpFolderCandidates(c.Program, c.BuiltIn), c.Expected) << c.Program;
 }
 
+TEST(InstallPaths, InstalledFolderOtherThanTheDefault) {
+  // Install directories chosen at build time: a relative folder follows the program, an
+  // absolute one stays where it is (after the folder beside the program).
+  EXPECT_EQ(HelpFolderCandidates("/opt/v/libexec/vantorel", "", "../../share/doc/vantorel/help"),
+            (std::vector<std::string>{"/opt/v/libexec/help", "/opt/share/doc/vantorel/help"}));
+  EXPECT_EQ(HelpFolderCandidates("/opt/v/bin/vantorel", "/src/help", "/usr/share/vantorel/./help/"),
+            (std::vector<std::string>{"/opt/v/bin/help", "/usr/share/vantorel/help", "/src/help"}));
+  EXPECT_EQ(HelpFolderCandidates("", "", "/usr/share/vantorel/help"),
+            (std::vector<std::string>{"/usr/share/vantorel/help"}));
+}
+
 TEST(InstallPaths, TheFirstFolderWithTheIndexTopicWins) {
   const std::vector<std::string> candidates{"/usr/bin/help", "/usr/share/vantorel/help", "/src/help"};
   MemoryFileSystem fs;

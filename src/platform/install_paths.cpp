@@ -8,11 +8,17 @@ namespace vantorel {
 
 namespace {
 
-// The source tree's help folder, set by the build for this file only.
+// The source tree's help folder and the installed one (relative to the installed
+// program's folder), set by the build for this file only.
 #ifdef VANTOREL_SOURCE_HELP_DIR
 constexpr const char* kBuiltInHelpFolder = VANTOREL_SOURCE_HELP_DIR;
 #else
 constexpr const char* kBuiltInHelpFolder = "";
+#endif
+#ifdef VANTOREL_INSTALLED_HELP_DIR
+constexpr const char* kInstalledHelpFolder = VANTOREL_INSTALLED_HELP_DIR;
+#else
+constexpr const char* kInstalledHelpFolder = "../share/vantorel/help";
 #endif
 
 // Removes "." components and folds "name/.." pairs of an absolute path, textually (the
@@ -53,13 +59,16 @@ std::string FolderOf(const std::string& path) {
 }
 
 std::vector<std::string> HelpFolderCandidates(const std::string& executablePath,
-                                              const std::string& builtInFolder) {
+                                              const std::string& builtInFolder,
+                                              const std::string& installedFolder) {
   std::vector<std::string> folders;
   if (!executablePath.empty() && executablePath[0] == '/') {
     const std::string folder = FolderOf(executablePath);
     folders.push_back(PlainPath(folder + "/help"));
-    folders.push_back(PlainPath(folder + "/../share/vantorel/help"));
+    if (!installedFolder.empty() && installedFolder[0] != '/')
+      folders.push_back(PlainPath(folder + "/" + installedFolder));
   }
+  if (!installedFolder.empty() && installedFolder[0] == '/') folders.push_back(PlainPath(installedFolder));
   if (!builtInFolder.empty()) folders.push_back(builtInFolder);
   return folders;
 }
@@ -74,6 +83,8 @@ std::string HelpDirectoryFrom(FileSystem& fs, const std::vector<std::string>& ca
 
 std::string HelpDirectory(FileSystem& fs) { return HelpDirectoryFrom(fs, HelpFolders()); }
 
-std::vector<std::string> HelpFolders() { return HelpFolderCandidates(ExecutablePath(), kBuiltInHelpFolder); }
+std::vector<std::string> HelpFolders() {
+  return HelpFolderCandidates(ExecutablePath(), kBuiltInHelpFolder, kInstalledHelpFolder);
+}
 
 }  // namespace vantorel

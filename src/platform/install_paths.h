@@ -17,12 +17,14 @@ std::string ExecutablePath();
 std::string FolderOf(const std::string& path);
 
 // The folders that may hold the help topics, most specific first: "help" beside the
-// program (an unpacked copy), "../share/vantorel/help" from the program's folder (an
-// installed program, whatever its prefix), then builtInFolder (the source tree the
-// program was built from) when not empty. Paths are made plain: "/usr/bin/../share"
-// becomes "/usr/share".
+// program (an unpacked copy), installedFolder taken from the program's folder when it is
+// relative (an installed program, whatever its prefix; the build sets it from the install
+// directories, "../share/vantorel/help" by default) or as it is when absolute, then
+// builtInFolder (the source tree the program was built from) when not empty. Paths are
+// made plain: "/usr/bin/../share" becomes "/usr/share".
 std::vector<std::string> HelpFolderCandidates(const std::string& executablePath,
-                                              const std::string& builtInFolder);
+                                              const std::string& builtInFolder,
+                                              const std::string& installedFolder = "../share/vantorel/help");
 
 // The first of the candidates that holds the index topic (index.html), or the first
 // candidate when none does (so that a missing topic is reported under a sensible path);
