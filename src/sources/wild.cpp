@@ -35,7 +35,7 @@ bool TWild::SetMask(std::string_view text) {
   const size_t dot = text.rfind('.');
   if (dot == std::string_view::npos) {
     NamePart = std::string(text);
-    ExtPart = "*";
+    ExtPart.assign(1, '*');  // not = "*": GCC 12 warns wrongly on that assignment
   } else {
     NamePart = std::string(text.substr(0, dot));
     ExtPart = std::string(text.substr(dot + 1));
