@@ -1,5 +1,6 @@
 #include "ui/print_report.h"
 
+#include <QGuiApplication>
 #include <QPrinter>
 
 #include "reports/colour_sets.h"
@@ -64,6 +65,18 @@ void InstallPrinterOutput() {
   SetPrinterOutputFactory([](AppState& state) -> std::unique_ptr<ReportOutput> {
     return std::make_unique<PrinterReportOutput>(state);
   });
+}
+
+void EnableHeadlessPrinting() {
+  if (!QCoreApplication::instance()) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "vantorel";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* application = new QGuiApplication(argc, argv);
+    (void)application;
+  }
+  InstallPrinterOutput();
 }
 
 void PrintDiffReport(AppState& state) {

@@ -40,6 +40,11 @@ class PrinterReportOutput : public ReportOutput {
 // application object.
 void InstallPrinterOutput();
 
+// Makes printing possible in a run without windows (automode with the output "Printer"):
+// starts Qt's GUI layer on the offscreen platform when no Qt application exists yet (a
+// platform named in QT_QPA_PLATFORM is respected), then installs the printer output.
+void EnableHeadlessPrinting();
+
 // "&Print Diff report": the Diff report on the current printer.
 void PrintDiffReport(AppState& state);
 

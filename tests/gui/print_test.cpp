@@ -190,6 +190,7 @@ class PrintTest : public QObject {
   void NoneSetPrintsPlainAndCustomItalic();
   void LongLinesWrapAndPagesFollow();
   void AnUnwritablePrinterFailsToOpen();
+  void TheInstalledPrinterOutputServesTheReportWriter();
 };
 
 void PrintTest::StandardSetPrintsTheReportWithBoldPieces() {
@@ -289,6 +290,22 @@ void PrintTest::AnUnwritablePrinterFailsToOpen() {
   QCOMPARE(p.env.Ui.Boxes.size(), size_t(1));
   QCOMPARE(p.env.Ui.Boxes[0].Text, std::string("Error writing to :\rPrinter"));
   QVERIFY(!s.ResultSaved);
+}
+
+void PrintTest::TheInstalledPrinterOutputServesTheReportWriter() {
+  QTemporaryDir dir;
+  Printed p(dir.path(), "automode");
+  AppState& s = *p.env.State;
+  FillRows(s);
+  s.Options.AutoMode = true;
+  SetPrinterOutputFactory(nullptr);
+  QVERIFY(!WriteDiffReport(s, "Printer", true));  // no printer output installed
+  QCOMPARE(p.env.Ui.Boxes.size(), size_t(1));
+  EnableHeadlessPrinting();
+  QVERIFY(WriteDiffReport(s, "Printer", true));
+  const Printout printout = ReadPrintout(p.pdf);
+  QCOMPARE(printout.Lines.value(0), QString("[Vantorel DIFF file]"));
+  QVERIFY(printout.Lines.contains("Inserted" + QString(21, ' ') + "added.bin"));
 }
 
 QTEST_MAIN(PrintTest)
