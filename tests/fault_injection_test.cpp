@@ -160,7 +160,9 @@ TEST(ReadFaults, FileThatFailsToOpenIsAskedAboutAndTheAnswerDecides) {
     EXPECT_EQ(m.Ui().Asks[0].File, "/set/locked.txt");
     EXPECT_EQ(m.Ui().Asks.size(), c.Answers.size());  // a skipped-all failure asks nothing
     EXPECT_EQ(m.Row("locked.txt") != nullptr, c.Taken);
-    if (c.Taken) EXPECT_EQ(m.Row("locked.txt")->NewCrc, CrcOf("secret"));
+    if (c.Taken) {
+      EXPECT_EQ(m.Row("locked.txt")->NewCrc, CrcOf("secret"));
+    }
     EXPECT_EQ(m.Row("later.txt") != nullptr, !c.SkipAllAfter);
     EXPECT_EQ(m.State().Options.SkipAllFiles, c.SkipAllAfter);
     EXPECT_EQ(m.State().ErrorFiles, (c.Taken ? 0 : 1) + (c.SkipAllAfter ? 1 : 0));
