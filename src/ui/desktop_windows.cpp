@@ -1,6 +1,7 @@
 #include "ui/desktop_windows.h"
 
 #include "ui/about_box.h"
+#include "ui/feature_hooks_install.h"
 #include "ui/file_message_dialog.h"
 #include "ui/file_type_dialog.h"
 #include "ui/help_window.h"
@@ -25,6 +26,8 @@ DesktopWindows::DesktopWindows(QtUi& ui, AppState& state, bool showSplash) : ui_
   TForm1* main = form1_.get();
   forms_.Form1 = main;
   forms_.FileTypeDlg = new TFileTypeDlg(main);
+  // The options, file information, search and file operation dialogs, in the hooks.
+  InstallFeatureHooks(main->Hooks(), state, main, [main] { return main->Selection(); });
   forms_.ProgressDlg = new TProgressDlg(main);
   forms_.AboutBox = new TAboutBox(main);
   forms_.StatusForm = new TStatusForm(main);

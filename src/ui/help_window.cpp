@@ -1,6 +1,5 @@
 #include "ui/help_window.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -9,28 +8,14 @@
 #include <QVBoxLayout>
 
 #include "platform/file_system.h"
+#include "platform/install_paths.h"
 #include "reports/command_line.h"
+#include "reports/help_documents.h"
 #include "ui/event_dispatch.h"
 
 namespace vantorel {
 
 namespace {
-
-constexpr const char* kSyntaxMark = "<!--SYNTAX-->";
-
-std::string HtmlEscaped(const std::string& text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 8);
-  for (char c : text) {
-    switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 std::optional<std::string> ReadWholeFile(FileSystem& fs, const std::string& path) {
   auto file = fs.OpenRead(path);
@@ -64,26 +49,17 @@ std::string HelpTopicFileName(const std::string& topic) {
 }
 
 std::string HelpTopicHtml(const std::string& topic, const std::optional<std::string>& fileText) {
-  const std::string syntax = "<pre>" + HtmlEscaped(SyntaxHelpText()) + "</pre>";
   if (!fileText) {
-    if (topic == "Syntax") return "<html><body><h1>Command line</h1>" + syntax + "</body></html>";
+    if (topic == "Syntax")
+      return "<html><body><h1>Command line</h1><pre>" + HtmlEscaped(SyntaxHelpText()) +
+             "</pre></body></html>";
     return "<html><body><h1>Help</h1><p>The help topic <b>" + HtmlEscaped(topic.empty() ? "index" : topic) +
            "</b> could not be found.</p><p><a href=\"index.html\">Help index</a></p></body></html>";
   }
-  std::string html = *fileText;
-  const size_t mark = html.find(kSyntaxMark);
-  if (mark != std::string::npos) html.replace(mark, std::string(kSyntaxMark).size(), syntax);
-  return html;
+  return SyntaxTopicWithText(*fileText, SyntaxHelpText());
 }
 
-std::vector<std::string> DefaultHelpFolders() {
-  const std::string exeDir = QCoreApplication::applicationDirPath().toStdString();
-  std::vector<std::string> folders{exeDir + "/help", exeDir + "/../share/vantorel/help"};
-#ifdef VANTOREL_HELP_DIR
-  folders.push_back(VANTOREL_HELP_DIR);
-#endif
-  return folders;
-}
+std::vector<std::string> DefaultHelpFolders() { return HelpFolders(); }
 
 THelpWindow::THelpWindow(QWidget* parent) : QDialog(parent), browser_(new QTextBrowser(this)) {
   setObjectName("HelpWindow");

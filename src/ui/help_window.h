@@ -56,8 +56,8 @@ class THelpWindow : public QDialog {
 void SetProgramHelpWindow(THelpWindow* window);
 void OpenHelpTopic(const std::string& topic);
 
-// The folders the help topics may be in: beside the program ("help/"), the installed
-// share folder, and the source tree the program was built from.
+// The folders the help topics may be in (install_paths.h): beside the program, the
+// installed share folder, and the source tree the program was built from.
 std::vector<std::string> DefaultHelpFolders();
 
 }  // namespace vantorel

@@ -312,7 +312,8 @@ GridSelection ResultGrid::Selection() const {
 void ResultGrid::SetCurrentCell(int32_t row, int column) {
   const QModelIndex index = model_->index(row - 1, column - 1);
   if (!index.isValid()) return;
-  selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+  // The view's own call: the cell also becomes the anchor of Shift selections.
+  setCurrentIndex(index);
 }
 
 int32_t ResultGrid::CurrentRow() const {
@@ -410,10 +411,14 @@ void ResultGrid::TopLeftChanged() {
   if (s.Left != s.Right || s.Top != s.Bottom) return;  // a range stays where it is
   const QModelIndex current = currentIndex();
   if (!current.isValid()) return;
-  const int top = rowAt(0);
+  // The rows shown whole: at the end of the list the top row may be cut.
+  const int height = viewport()->height();
+  int top = rowAt(0);
   if (top < 0) return;
-  const int visible = std::max(1, viewport()->height() / std::max(1, rowHeight(top)));
-  const int last = std::min(top + visible - 1, model_->Rows() - 1);
+  if (rowViewportPosition(top) < 0 && top + 1 < model_->Rows()) ++top;
+  int last = rowAt(height - 1);
+  if (last < 0) last = model_->Rows() - 1;
+  if (last > top && rowViewportPosition(last) + rowHeight(last) > height) --last;
   const int row = std::clamp(current.row(), top, last);
   if (row == current.row()) return;
   keepingCursor_ = true;
