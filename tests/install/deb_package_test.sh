@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Builds the Debian package of a build with CPack and checks it: its control fields, the
+# files it carries, and the program unpacked from it.
+#
+#   deb_package_test.sh CPACK BUILD_DIR WITH_GUI(ON|OFF)
+set -euo pipefail
+cpack=$1
+build=$2
+gui=$3
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+"$cpack" --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 || {
+  cat "$work/cpack.log" >&2
+  fail "cpack"
+}
+debs=("$work"/out/vantorel_*.deb)
+[ -f "${debs[0]}" ] || fail "no package written: $(ls "$work/out")"
+deb=${debs[0]}
+
+[ "$(dpkg-deb -f "$deb" Package)" = vantorel ] || fail "package name"
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture"
+depends=$(dpkg-deb -f "$deb" Depends)
+grep -q 'libc6' <<<"$depends" || fail "Depends lacks libc6: $depends"
+if [ "$gui" = ON ]; then
+  for package in libqt6widgets6 libqt6printsupport6 qt6-qpa-plugins; do
+    grep -q "$package" <<<"$depends" || fail "Depends lacks $package: $depends"
+  done
+fi
+
+dpkg-deb -c "$deb" >"$work/contents"
+for path in ./usr/bin/vantorel ./usr/share/man/man1/vantorel.1 ./usr/share/applications/vantorel.desktop \
+  ./usr/share/vantorel/help/index.html ./usr/share/vantorel/help/Syntax.html \
+  ./usr/share/icons/hicolor/48x48/apps/vantorel.png ./usr/share/icons/hicolor/scalable/apps/vantorel.svg; do
+  grep -q " $path" "$work/contents" || fail "package lacks $path"
+done
+
+dpkg-deb -x "$deb" "$work/root"
+export XDG_CONFIG_HOME="$work/config"
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+[[ $("$work/root/usr/bin/vantorel" --version) =~ ^Vantorel\ [0-9] ]] || fail "unpacked program --version"
+mkdir -p "$work/a" "$work/b"
+printf 'x\n' >"$work/a/f.txt"
+printf 'x\n' >"$work/b/f.txt"
+touch -d '2024-01-01 12:00:00' "$work/a/f.txt" "$work/b/f.txt"
+"$work/root/usr/bin/vantorel" -A "-O$work/r.dif" "$work/a" "$work/b" || fail "unpacked program compares"
+grep -q $'^Same  .*f.txt\r$' "$work/r.dif" || fail "report of the unpacked program"
+echo "package $(basename "$deb") checked"
