@@ -5,17 +5,23 @@
 // report or the settings file is written. Each shows the prompt or message the program
 // gives, and no output is ever left half-written in place of a good one.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/comparison_engine.h"
 #include "core/comparison_list.h"
+#include "core/file_operations.h"
+#include "core/filter.h"
 #include "platform/memory_file_system.h"
 #include "platform/profile_file.h"
 #include "reports/diff_report.h"
@@ -409,6 +415,128 @@ TEST(DiskFull, SettingsFileIsNeverLeftHalfWritten) {
   saved.LoadText(m.fs->Contents(location.IniPath));
   EXPECT_EQ(saved.GetString("Vantorel", "Quick"), "Y");
   EXPECT_EQ(saved.GetString("History", "Dir0"), "/home/u/src/");
+}
+
+// ---------------------------------------------------------------------------------------
+// File operations stopped or failing in the middle of a file
+
+// The two dialogs of a file operation: OK with the controls as they are, and a report.
+class SilentWindows : public FileOpWindows {
+ public:
+  std::string Report;
+  std::function<void(FileOpSetup&)> Edit;
+  bool RunSetup(FileOpSetup& setup) override {
+    if (Edit) Edit(setup);
+    return true;
+  }
+  void ShowProgress(const std::string&, const std::string&, const std::string&) override {}
+  void SetProgress(const std::string&, const std::string&) override {}
+  void ShowReport(const std::string& status) override { Report = status; }
+};
+
+TEST(FileOperationFaults, CopyOrMoveStoppedInTheMiddleKeepsTheSourceAndTheOldTarget) {
+  struct Case {
+    const char* What;
+    FileAction Action;
+    std::function<void(FaultEnv&)> Fault;
+    std::vector<FileErrorAnswer> Answers;
+    std::string Report;
+  };
+  const std::string source = Bytes(3 * kBlock + 100, 's');
+  const Case cases[] = {
+      {"copy, the source fails to read in its second block, skipped",
+       FileAction::Copy,
+       [](FaultEnv& m) { m.fs->FailReadAt("/set/big.bin", kBlock + 5, 10); },
+       {FileErrorAnswer::Skip},
+       "0 files Copied."},
+      {"move, the source fails to read in its second block, aborted",
+       FileAction::Move,
+       [](FaultEnv& m) { m.fs->FailReadAt("/set/big.bin", kBlock + 5, 10); },
+       {FileErrorAnswer::Abort},
+       "0 files Moved. (ABORTED)"},
+      {"move, the disk fills in the second block, aborted",
+       FileAction::Move,
+       [](FaultEnv& m) { m.fs->SetDiskSpace(kBlock + 10); },
+       {FileErrorAnswer::Abort},
+       "0 files Moved. (ABORTED)"},
+      {"move, the disk fills in the second block, skipped",
+       FileAction::Move,
+       [](FaultEnv& m) { m.fs->SetDiskSpace(kBlock + 10); },
+       {FileErrorAnswer::Skip},
+       "0 files Moved."},
+      {"move, the finished copy cannot be flushed",
+       FileAction::Move,
+       [](FaultEnv& m) { m.fs->FailClose("/old/big.bin"); },
+       {FileErrorAnswer::Skip},
+       "0 files Moved."},
+      {"move, cancelled while the second block is copied",
+       FileAction::Move,
+       [](FaultEnv& m) {
+         int pumps = 0;
+         m.Ui().OnPump = [&m, pumps]() mutable {
+           if (++pumps == 3) m.State().AbortRequested = true;
+         };
+       },
+       {},
+       "0 files Moved. (ABORTED)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    FaultEnv m;
+    AppState& state = m.State();
+    state.OldSet.Kind = KindDirectory;
+    state.OldSet.Source = "/old/";
+    m.fs->AddFile("/set/big.bin", source, 1700000000);
+    m.fs->AddFile("/old/big.bin", "the old target", 1600000000);
+    test::AddRow(state, Side::New, "big.bin", 1, 0, static_cast<int64_t>(source.size()));
+    test::AddRow(state, Side::Old, "big.bin", 2, 0, 14);
+    ApplyFilter(state);
+    SilentWindows windows;
+    FileOpSetup setup;
+    setup.Action = c.Action;
+    setup.PromptReplace = false;  // replace without asking
+    c.Fault(m);
+    m.Ui().AskAnswers.assign(c.Answers.begin(), c.Answers.end());
+    RunFileOperations(state, windows, setup, 1, 3, 1, 1);
+    EXPECT_EQ(m.fs->Contents("/set/big.bin"), source);
+    EXPECT_EQ(m.fs->Contents("/old/big.bin"), "the old target");
+    EXPECT_TRUE(m.Leftovers().empty());
+    EXPECT_EQ(windows.Report, c.Report);
+    EXPECT_EQ(m.Ui().Asks.size(), c.Answers.size());
+  }
+}
+
+// Moving into a directory that is the source directory under another name (a symbolic
+// link to it) must not delete the only copy of the file. Kept disabled until the file
+// operations tell that the target is the source itself; see docs/reliability.md.
+TEST(FileOperationFaults, DISABLED_MoveOntoTheSameFileThroughALinkKeepsTheFile) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("vantorel-samefile-" + std::to_string(getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "set");
+  fs::create_directory_symlink(root / "set", root / "alias");
+  std::ofstream(root / "set" / "only.txt", std::ios::binary) << "the only copy";
+
+  test::TestEnv env;
+  AppState& state = *env.State;
+  state.NewSet.Kind = KindDirectory;
+  state.NewSet.Source = (root / "set").string() + "/";
+  state.OldSet.Kind = KindDirectory;
+  state.OldSet.Source = (root / "alias").string() + "/";
+  test::AddRow(state, Side::New, "only.txt", 1, 0, 13);
+  test::AddRow(state, Side::Old, "only.txt", 1, 0, 13);
+  ApplyFilter(state);
+  SilentWindows windows;
+  FileOpSetup setup;
+  setup.Action = FileAction::Move;
+  setup.PromptReplace = false;
+  env.Ui.AskAnswers = {FileErrorAnswer::Skip};
+  RunFileOperations(state, windows, setup, 1, 3, 1, 1);
+  std::ifstream in(root / "set" / "only.txt", std::ios::binary);
+  std::stringstream contents;
+  contents << in.rdbuf();
+  EXPECT_EQ(contents.str(), "the only copy");
+  fs::remove_all(root);
 }
 
 }  // namespace
