@@ -5,6 +5,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -61,7 +62,10 @@ void FillFontNames(QComboBox* combo, const std::string& wanted) {
   QStringList families = QFontDatabase::families();
   families.sort(Qt::CaseInsensitive);
   combo->addItems(families);
-  const int at = combo->findText(Q(wanted));
+  int at = combo->findText(Q(wanted));
+  // A name the system does not have (the default "Courier", "Arial") is shown as the
+  // font that the system puts in its place, which is what prints and displays.
+  if (at < 0) at = combo->findText(QFontInfo(QFont(Q(wanted))).family());
   combo->setCurrentIndex(at >= 0 ? at : (combo->count() > 0 ? 0 : -1));
 }
 
@@ -101,12 +105,13 @@ const std::array<const char*, 7>& TOptionsDlg::PageNames() {
 TOptionsDlg::TOptionsDlg(AppState& state, QWidget* parent) : QDialog(parent), state_(state) {
   setObjectName(QStringLiteral("OptionsDlg"));
   setModal(true);
-  resize(560, 360);
+  resize(620, 380);
 
   Notebook = Named(new QStackedWidget(this), "Notebook");
   TabSet = Named(new QTabBar(this), "TabSet");
   TabSet->setShape(QTabBar::RoundedSouth);
   TabSet->setExpanding(false);
+  TabSet->setUsesScrollButtons(false);  // every page's tab stays in sight
   QWidget* pages[7];
   for (int i = 0; i < 7; ++i) {
     pages[i] = new QWidget(Notebook);
