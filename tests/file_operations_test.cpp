@@ -503,5 +503,42 @@ TEST(FileOpsHostTest, CopyIntoARealTreeReplacesAtomicallyAndKeepsTheTime) {
   fs::remove_all(root);
 }
 
+TEST(FileOpsHostTest, MovingOntoItselfThroughALinkedDirectoryKeepsTheFile) {
+  test::TestEnv env;
+  const fs::path root = fs::temp_directory_path() / ("vantorel_fileops_link_" + std::to_string(getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "set" / "sub");
+  fs::create_directory_symlink(root / "set", root / "alias");
+  std::ofstream(root / "set" / "sub" / "only.txt", std::ios::binary) << "the only copy";
+
+  AppState& s = *env.State;
+  s.NewSet.Kind = KindDirectory;
+  s.NewSet.Source = (root / "set").string() + "/";
+  s.OldSet.Kind = KindDirectory;
+  s.OldSet.Source = (root / "alias").string() + "/";
+  AddRow(s, Side::New, "sub/only.txt");
+  AddRow(s, Side::Old, "sub/only.txt");
+  ApplyFilter(s);
+  FakeWindows w;
+  FileOpSetup su;
+  su.Action = FileAction::Move;
+  su.PromptReplace = false;
+  env.Ui.AskAnswers = {FileErrorAnswer::Skip};
+  RunFileOperations(s, w, su, 1, 3, 1, 1);
+
+  ASSERT_EQ(env.Ui.Asks.size(), 1u);
+  EXPECT_EQ(env.Ui.Asks[0].Message, "Error opening destination file : ");
+  std::ifstream in(root / "set" / "sub" / "only.txt", std::ios::binary);
+  std::stringstream contents;
+  contents << in.rdbuf();
+  EXPECT_EQ(contents.str(), "the only copy");
+  int entries = 0;
+  for (auto it = fs::directory_iterator(root / "set" / "sub"); it != fs::directory_iterator(); ++it)
+    ++entries;
+  EXPECT_EQ(entries, 1);  // no probe or temporary file left
+  EXPECT_EQ(w.Report, "0 files Moved.");
+  fs::remove_all(root);
+}
+
 }  // namespace
 }  // namespace vantorel

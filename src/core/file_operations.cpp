@@ -50,13 +50,42 @@ bool RemoveFile(FileSystem& fs, const std::string& path) {
   return fs.Remove(path);
 }
 
+// The directory part of a path, without its last "/".
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// True when the directories of the two files are one directory reached by two paths (a
+// link on the way): a probe file made in the target's directory shows up beside the
+// source. Only asked when the target looks like the source (same size and time).
+bool SameDirectoryThroughLink(FileSystem& fs, const std::string& source, const std::string& target) {
+  static unsigned counter = 0;
+  const std::string name = "/.vantorel-probe-" + std::to_string(++counter);
+  const std::string probe = DirectoryOf(target) + name;
+  std::unique_ptr<OutputFile> made = fs.Create(probe, CreateMode::Truncate);
+  if (!made) return false;
+  made->Close();
+  FileInfo info;
+  const bool seen = fs.Stat(DirectoryOf(source) + name, info);
+  fs.Remove(probe);
+  return seen;
+}
+
 // Opens the temporary file of an atomic copy, unless the target cannot be replaced: it is
-// the source itself, a directory, or a read-only file.
+// the source itself (by the same path or through a linked directory), a directory, or a
+// read-only file.
 std::unique_ptr<OutputFile> CreateTarget(FileSystem& fs, const std::string& source,
                                          const std::string& target) {
   if (source == target) return nullptr;
   FileInfo info;
-  if (fs.Stat(target, info) && (info.Type != EntryType::File || !info.OwnerWritable)) return nullptr;
+  if (fs.Stat(target, info)) {
+    if (info.Type != EntryType::File || !info.OwnerWritable) return nullptr;
+    FileInfo from;
+    if (fs.Stat(source, from) && from.Size == info.Size && from.ModifiedSeconds == info.ModifiedSeconds &&
+        SameDirectoryThroughLink(fs, source, target))
+      return nullptr;
+  }
   return fs.Create(target, CreateMode::Atomic);
 }
 
@@ -175,12 +204,6 @@ bool DeleteWithPrompt(FileOpRun& run, const std::string& path) {
     if (RemoveFile(run.State.Fs, path)) return true;
     if (AskAboutError(run, "Cannot delete file : ", path) == Choice::Skip) return false;
   }
-}
-
-// The directory part of a path, without its last "/".
-std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
 void CopyOrMoveRow(FileOpRun& run, const FileOpSetup& setup, const std::string& name) {
