@@ -269,14 +269,23 @@ TEST_F(OddTreesTest, ListSavedFromTheTreeReadsBackAsTheSameRows) {
   }
 }
 
-// A name with a backslash is written as it is, but "\" in a list reads as "/": the row
-// comes back as another file. Kept disabled until the list writer leaves such names out
-// with a message, as it should for names with line breaks; see docs/reliability.md.
-TEST_F(OddTreesTest, DISABLED_NameTheListCannotHoldNeverComesBackAsAnotherName) {
+// Names with a line break or a backslash cannot come back from a list line unchanged (the
+// reader takes a backslash for a directory separator): they are left out, and the save
+// says so.
+TEST_F(OddTreesTest, NamesTheListCannotHoldAreLeftOutWithAWarningAndNeverComeBackChanged) {
+  env_->Ui.Boxes.clear();
   test::TestEnv back;
   const auto after = SaveAndReadBack(State(), back, dir_->Path() + "/names.lst");
   const auto before = RowsByName(State());
   for (const auto& [name, row] : after) EXPECT_EQ(before.count(name), 1u) << name;
+  EXPECT_EQ(after.size(), before.size() - 3);
+
+  ASSERT_EQ(env_->Ui.Boxes.size(), 2u);
+  EXPECT_EQ(env_->Ui.Boxes[0].Type, BoxType::Warning);
+  EXPECT_EQ(env_->Ui.Boxes[0].Text,
+            "3 files were left out of the list: a list line cannot hold a name with a line break or a "
+            "backslash.\rback\\slash.txt\rcarriage?return.txt\rnew?line.txt");
+  EXPECT_EQ(env_->Ui.Boxes[1].Type, BoxType::Information);
 }
 
 TEST_F(OddTreesTest, BatchFileRunsWithShAndMakesExactlyTheFilesItNames) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "core/comparison_engine.h"
 #include "core/pump.h"
@@ -54,8 +55,27 @@ std::string_view WithoutLeadingSeparators(std::string_view name) {
 
 bool IsSixteenBitKind(uint8_t kind) { return kind == KindLha || kind == KindZoo || kind == KindArc; }
 
-// A name that a list line can hold: the line would end inside a name with a line break.
-bool FitsOnOneLine(std::string_view name) { return name.find_first_of("\r\n") == std::string_view::npos; }
+// A name that a list line can carry back unchanged: a line break would end the line
+// inside the name, and the reader takes every backslash for a directory separator.
+bool ListCanHold(std::string_view name) { return name.find_first_of("\r\n\\") == std::string_view::npos; }
+
+// The box that names the files a list had to leave out; control characters show as "?"
+// so that each name stays on its own line.
+constexpr size_t kLeftOutShown = 10;
+
+std::string LeftOutText(const std::vector<std::string>& names) {
+  std::string text =
+      std::to_string(names.size()) + (names.size() == 1 ? " file was" : " files were") +
+      " left out of the list: a list line cannot hold a name with a line break or a backslash.";
+  for (size_t i = 0; i < names.size() && i < kLeftOutShown; ++i) {
+    std::string shown = names[i];
+    for (char& c : shown)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    text += "\r" + shown;
+  }
+  if (names.size() > kLeftOutShown) text += "\r...";
+  return text;
+}
 
 bool FileExists(AppState& state, const std::string& name) {
   FileInfo info;
@@ -118,14 +138,18 @@ std::string HeaderText(AppState& state, Side side) {
 
 // The list body: the header, one line per saved row, the closing lines. False when a
 // write fails.
-bool WriteListFile(AppState& state, OutputFile& out, Side side) {
+bool WriteListFile(AppState& state, OutputFile& out, Side side, std::vector<std::string>& leftOut) {
   if (!out.Write(HeaderText(state, side))) return false;
   const ComparisonList& rows = *state.Comparison;
   int32_t written = 0;
   std::string line;
   for (int32_t i = 0; i < rows.Count(); ++i) {
     const FileEntry& row = *rows.ItemAt(i);
-    if (!RowSavedFor(state, row, side) || !FitsOnOneLine(row.Name)) continue;
+    if (!RowSavedFor(state, row, side)) continue;
+    if (!ListCanHold(row.Name)) {
+      leftOut.emplace_back(row.Name);
+      continue;
+    }
     const bool isNew = side == Side::New;
     line = ListEntryLine(isNew ? row.NewSize : row.OldSize, isNew ? row.NewDateTime : row.OldDateTime,
                          state.ListMode ? row.Status : 0, isNew ? row.NewCrc : row.OldCrc, row.Name);
@@ -173,8 +197,10 @@ bool SaveSetAs(AppState& state, const std::string& name, int mode) {
     return false;
   }
   const Side side = mode == kSaveNewList || mode == kSaveNewBatch ? Side::New : Side::Old;
-  const bool written = mode == kSaveNewList || mode == kSaveOldList ? WriteListFile(state, *out, side)
-                                                                    : WriteBatchFile(state, *out, side);
+  std::vector<std::string> leftOut;
+  const bool written = mode == kSaveNewList || mode == kSaveOldList
+                           ? WriteListFile(state, *out, side, leftOut)
+                           : WriteBatchFile(state, *out, side);
   // Close reports a failure of the buffered writes that were still pending.
   if (!written || !out->Close()) {
     error = out->LastError();
@@ -183,6 +209,8 @@ bool SaveSetAs(AppState& state, const std::string& name, int mode) {
     return false;
   }
   state.ResultSaved = true;
+  // Rows that could not be listed are never lost silently, in automode neither.
+  if (!leftOut.empty()) state.Ui.MessageBox(BoxType::Warning, LeftOutText(leftOut), Buttons::Ok);
   if (!state.Options.AutoMode)
     state.Ui.MessageBox(BoxType::Information, name + "\r\r" + "has been saved succesfully.\r", Buttons::Ok);
   return true;
