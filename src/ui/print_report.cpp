@@ -61,23 +61,30 @@ bool PrinterReportOutput::Close() {
   return error_.empty();
 }
 
+namespace {
+
+// Printing needs Qt's GUI layer. A run without windows gets it on the offscreen platform
+// (a platform named in QT_QPA_PLATFORM is respected), made at its first print.
+void EnsureGuiApplication() {
+  if (QCoreApplication::instance()) return;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "vantorel";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication* application = new QGuiApplication(argc, argv);
+  (void)application;
+}
+
+}  // namespace
+
 void InstallPrinterOutput() {
   SetPrinterOutputFactory([](AppState& state) -> std::unique_ptr<ReportOutput> {
+    EnsureGuiApplication();
     return std::make_unique<PrinterReportOutput>(state);
   });
 }
 
-void EnableHeadlessPrinting() {
-  if (!QCoreApplication::instance()) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "vantorel";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* application = new QGuiApplication(argc, argv);
-    (void)application;
-  }
-  InstallPrinterOutput();
-}
+void EnableHeadlessPrinting() { InstallPrinterOutput(); }
 
 void PrintDiffReport(AppState& state) {
   PrinterReportOutput output(state);

@@ -36,13 +36,11 @@ class PrinterReportOutput : public ReportOutput {
   std::string error_;
 };
 
-// Lets WriteDiffReport print: installs the factory of printer outputs. Needs a Qt GUI
-// application object.
+// Lets WriteDiffReport print: installs the factory of printer outputs. In a run without
+// windows (automode with the output "Printer") the factory starts Qt's GUI layer on the
+// offscreen platform at the first print, when no Qt application exists yet.
 void InstallPrinterOutput();
-
-// Makes printing possible in a run without windows (automode with the output "Printer"):
-// starts Qt's GUI layer on the offscreen platform when no Qt application exists yet (a
-// platform named in QT_QPA_PLATFORM is respected), then installs the printer output.
+// The same, named for the console program's start-up.
 void EnableHeadlessPrinting();
 
 // "&Print Diff report": the Diff report on the current printer.
