@@ -206,6 +206,58 @@ TEST_F(HostFs, ListDirectoryReportsEveryKindOfEntry) {
   EXPECT_EQ(fs->LastError(), "Not a directory");
 }
 
+TEST_F(HostFs, LeanListingSkipsOnlyTheDetailsOfDirectories) {
+  Put("file.txt", "12345");
+  Put("ro.txt", "r");
+  ::chmod(P("ro.txt").c_str(), 0444);
+  fsys::create_directory(P("sub"));
+  fsys::create_directory(P(".hidden"));
+  fsys::create_symlink("sub", P("sublink"));
+  fsys::create_symlink("file.txt", P("filelink"));
+  fsys::create_symlink("nowhere", P("dangling"));
+  ASSERT_EQ(::mkfifo(P("fifo").c_str(), 0644), 0);
+  ASSERT_TRUE(fs->SetModifiedTime(P("sub"), 1000000000));
+
+  std::vector<DirEntry> full, lean;
+  ASSERT_TRUE(fs->ListDirectory(root, full));
+  ASSERT_TRUE(fs->ListDirectoryLean(root, lean));
+  ASSERT_EQ(lean.size(), full.size());
+  for (size_t i = 0; i < full.size(); ++i) {
+    const FileInfo& f = full[i].Info;
+    const FileInfo& l = lean[i].Info;
+    EXPECT_EQ(lean[i].Name, full[i].Name);  // the same entries in the same order
+    EXPECT_EQ(l.Type, f.Type) << full[i].Name;
+    EXPECT_EQ(l.BrokenLink, f.BrokenLink) << full[i].Name;
+    if (f.Type == EntryType::Directory) continue;
+    EXPECT_EQ(l.Size, f.Size) << full[i].Name;
+    EXPECT_EQ(l.ModifiedSeconds, f.ModifiedSeconds) << full[i].Name;
+    EXPECT_EQ(l.OwnerWritable, f.OwnerWritable) << full[i].Name;
+  }
+  EXPECT_FALSE(fs->ListDirectoryLean(P("missing"), lean));
+  EXPECT_EQ(fs->LastError(), "No such file or directory");
+  EXPECT_FALSE(fs->ListDirectoryLean(P("file.txt"), lean));
+  EXPECT_EQ(fs->LastError(), "Not a directory");
+}
+
+TEST_F(HostFs, ReadersAndTheSequentialHint) {
+  const unsigned readers = fs->ConcurrentReaders(root);
+  EXPECT_GE(readers, 1u);
+  EXPECT_LE(readers, 64u);
+  std::string data(300000, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
+  Put("data.bin", data);
+  auto file = fs->OpenRead(P("data.bin"));
+  ASSERT_TRUE(file);
+  file->HintSequential();  // only a hint: the contents read are the same
+  std::string back(data.size() + 1, '\0');
+  int64_t got = 0;
+  for (int64_t n; (n = file->Read(back.data() + got, back.size() - static_cast<size_t>(got))) > 0;) got += n;
+  EXPECT_EQ(got, static_cast<int64_t>(data.size()));
+  back.resize(static_cast<size_t>(got));
+  EXPECT_EQ(back, data);
+  EXPECT_TRUE(file->Close());
+}
+
 TEST_F(HostFs, StatRemoveMakeDirectoryAndCurrentDirectory) {
   Put("f.txt", "abc");
   fsys::create_symlink(root, P("rootlink"));

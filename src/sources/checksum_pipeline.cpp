@@ -8,11 +8,19 @@
 namespace vantorel {
 
 struct ChecksumPipeline::Shared {
-  Shared(FileSystem& f, WorkerPool& p, ChecksumKinds k) : fs(f), pool(p), kinds(k), buffers(p.Size()) {}
+  Shared(FileSystem& f, WorkerPool& p, ChecksumKinds k, ReadPolicy r)
+      : fs(f), pool(p), kinds(k), policy(Sane(r)), buffers(p.Size()) {}
+
+  static ReadPolicy Sane(ReadPolicy r) {
+    if (r.BlockSize == 0) r.BlockSize = 1;
+    if (r.GroupFiles == 0) r.GroupFiles = 1;
+    return r;
+  }
 
   FileSystem& fs;
   WorkerPool& pool;
   const ChecksumKinds kinds;
+  const ReadPolicy policy;
   std::atomic<bool> cancelled{false};
   // One read buffer per worker, made when the worker first needs it; only that worker
   // touches its slot.
@@ -20,7 +28,7 @@ struct ChecksumPipeline::Shared {
 
   uint8_t* BufferOf(unsigned worker) {
     std::unique_ptr<uint8_t[]>& b = buffers[worker];
-    if (!b) b = std::make_unique<uint8_t[]>(kWorkerBlockSize);
+    if (!b) b = std::make_unique<uint8_t[]>(policy.BlockSize);
     return b.get();
   }
 
@@ -34,8 +42,8 @@ constexpr int64_t kHintedFileSize = int64_t{4} << 20;
 
 }  // namespace
 
-ChecksumPipeline::ChecksumPipeline(FileSystem& fs, WorkerPool& pool, ChecksumKinds kinds)
-    : shared_(std::make_shared<Shared>(fs, pool, kinds)), pool_(pool) {}
+ChecksumPipeline::ChecksumPipeline(FileSystem& fs, WorkerPool& pool, ChecksumKinds kinds, ReadPolicy policy)
+    : shared_(std::make_shared<Shared>(fs, pool, kinds, policy)), pool_(pool) {}
 
 ChecksumPipeline::~ChecksumPipeline() { Cancel(); }
 
@@ -45,11 +53,12 @@ std::shared_ptr<FileReading> ChecksumPipeline::Submit(const std::string& path, i
   auto reading = std::make_shared<FileReading>();
   reading->path_ = path;
   reading->size_ = size;
-  if (size > kChunkedFileSize) {
-    for (int64_t offset = 0; offset < size; offset += kChunkSize) {
+  const ReadPolicy& policy = shared_->policy;
+  if (size > policy.ChunkedFileSize && policy.ChunkSize > 0) {
+    for (int64_t offset = 0; offset < size; offset += policy.ChunkSize) {
       FileReading::Chunk chunk;
       chunk.Offset = offset;
-      chunk.Length = offset + kChunkSize >= size ? -1 : kChunkSize;
+      chunk.Length = offset + policy.ChunkSize >= size ? -1 : policy.ChunkSize;
       reading->chunks_.push_back(chunk);
     }
   } else {
@@ -86,7 +95,7 @@ void ChecksumPipeline::Flush() {
     }
     groupBytes += std::max<int64_t>(reading->size_, 0);
     group.push_back(std::move(reading));
-    if (group.size() >= kGroupFiles || groupBytes >= kGroupBytes) closeGroup();
+    if (group.size() >= shared_->policy.GroupFiles || groupBytes >= shared_->policy.GroupBytes) closeGroup();
   }
   closeGroup();
   queued_.clear();
@@ -137,12 +146,13 @@ bool ChecksumPipeline::ReadChunk(Shared& shared, FileReading& reading, size_t in
   uint32_t running32 = 0xFFFFFFFFu;
   uint16_t running16 = 0;
   int64_t done = 0;
+  const size_t blockSize = shared.policy.BlockSize;
   for (;;) {
-    size_t request = kWorkerBlockSize;
+    size_t request = blockSize;
     if (chunk.Length >= 0) {
       const int64_t left = chunk.Length - done;
       if (left == 0) break;
-      request = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(kWorkerBlockSize)));
+      request = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(blockSize)));
     }
     const int64_t count = file->Read(buffer, request);
     if (count < 0) return false;

@@ -26,15 +26,18 @@ struct ChecksumKinds {
   bool Crc16 = false;
 };
 
-// Files above this size are read in chunks of kChunkSize by several workers.
-inline constexpr int64_t kChunkedFileSize = int64_t{64} << 20;
-inline constexpr int64_t kChunkSize = int64_t{32} << 20;
-// The block each worker reads at a time.
-inline constexpr size_t kWorkerBlockSize = size_t{1} << 20;
-// A group of small files read by one task: at most this many files, and it is closed
-// once it holds this many bytes.
-inline constexpr size_t kGroupFiles = 16;
-inline constexpr int64_t kGroupBytes = int64_t{1} << 20;
+// How the files are cut into work for the workers.
+struct ReadPolicy {
+  // Files above this size are read in chunks of ChunkSize by several workers.
+  int64_t ChunkedFileSize = int64_t{64} << 20;
+  int64_t ChunkSize = int64_t{32} << 20;
+  // The block each worker reads at a time.
+  size_t BlockSize = size_t{1} << 20;
+  // A group of small files read by one task: at most GroupFiles files, closed once it
+  // holds GroupBytes bytes.
+  size_t GroupFiles = 16;
+  int64_t GroupBytes = int64_t{1} << 20;
+};
 
 // One file being read. The GUI thread polls it; the workers fill it.
 class FileReading {
@@ -74,7 +77,7 @@ class FileReading {
 
 class ChecksumPipeline {
  public:
-  ChecksumPipeline(FileSystem& fs, WorkerPool& pool, ChecksumKinds kinds);
+  ChecksumPipeline(FileSystem& fs, WorkerPool& pool, ChecksumKinds kinds, ReadPolicy policy = {});
   // Cancels what is still being read. The pool must still exist when this runs, and
   // must be destroyed (joined) before the file system is.
   ~ChecksumPipeline();

@@ -1,0 +1,176 @@
+#include "sources/checksum_pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/memory_file_system.h"
+#include "sources/crc.h"
+#include "sources/worker_pool.h"
+#include "support/gated_file_system.h"
+
+namespace vantorel {
+namespace {
+
+std::string RandomText(size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(rng());
+  return s;
+}
+
+uint32_t ExpectedCrc32(const std::string& s) { return ~Crc32Bytewise(0xFFFFFFFFu, s.data(), s.size()); }
+uint16_t ExpectedCrc16(const std::string& s) { return Crc16Bytewise(0, s.data(), s.size()); }
+
+// Small pieces, so that little files are already read in several blocks and chunks.
+ReadPolicy SmallPieces() {
+  ReadPolicy p;
+  p.ChunkedFileSize = 100000;
+  p.ChunkSize = 40000;
+  p.BlockSize = 8192;
+  p.GroupFiles = 5;
+  p.GroupBytes = 30000;
+  return p;
+}
+
+// Waits (at most 30 s) until every reading is done.
+bool WaitAll(WorkerPool& pool, const std::vector<std::shared_ptr<FileReading>>& readings) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    const uint64_t seen = pool.News();
+    bool all = true;
+    for (const auto& r : readings) all = all && r->Done();
+    if (all) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    pool.WaitForNews(seen, 50);
+  }
+}
+
+struct PipelineFixture : ::testing::Test {
+  MemoryFileSystem fs;
+  WorkerPool pool{4};
+};
+
+TEST_F(PipelineFixture, ManyFilesOfRandomSizesGetTheirChecksums) {
+  std::mt19937 rng(5);
+  // Sizes around every boundary of the small policy, and random ones up to 4 chunks.
+  std::vector<size_t> sizes = {0,     1,     8191,   8192,   8193,   39999, 40000,
+                               40001, 99999, 100000, 100001, 120000, 160001};
+  for (int i = 0; i < 150; ++i) sizes.push_back(rng() % 170000);
+  std::vector<std::string> contents;
+  ChecksumPipeline pipeline(fs, pool, ChecksumKinds{true, true}, SmallPieces());
+  std::vector<std::shared_ptr<FileReading>> readings;
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    contents.push_back(RandomText(sizes[i], static_cast<unsigned>(i)));
+    const std::string path = "/set/f" + std::to_string(i);
+    fs.AddFile(path, contents.back());
+    readings.push_back(pipeline.Submit(path, static_cast<int64_t>(sizes[i])));
+    if (i % 17 == 0) pipeline.Flush();  // flushes of any length, some holding one file
+  }
+  pipeline.Flush();
+  ASSERT_TRUE(WaitAll(pool, readings));
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    const FileReading& r = *readings[i];
+    ASSERT_TRUE(r.Succeeded()) << sizes[i];
+    EXPECT_EQ(r.Crc32(), ExpectedCrc32(contents[i])) << sizes[i];
+    EXPECT_EQ(r.Crc16(), ExpectedCrc16(contents[i])) << sizes[i];
+    EXPECT_EQ(r.BytesRead(), static_cast<int64_t>(sizes[i])) << sizes[i];
+    EXPECT_EQ(r.BytesDone(), static_cast<int64_t>(sizes[i])) << sizes[i];
+    // One open per chunk: a file is never read twice.
+    const int chunks = sizes[i] > 100000 ? static_cast<int>((sizes[i] + 39999) / 40000) : 1;
+    EXPECT_EQ(fs.OpenCount("/set/f" + std::to_string(i)), chunks) << sizes[i];
+  }
+}
+
+TEST_F(PipelineFixture, OnlyTheChecksumsTheRunNeeds) {
+  const std::string text = "123456789";
+  fs.AddFile("/set/check.txt", text);
+  struct Case {
+    ChecksumKinds kinds;
+    uint32_t crc32;
+    uint16_t crc16;
+  };
+  const Case cases[] = {
+      {{true, false}, 0xCBF43926u, 0},
+      {{false, true}, 0, 0xBB3D},
+      {{true, true}, 0xCBF43926u, 0xBB3D},
+      {{false, false}, 0, 0},  // read all the same, so that unreadable files are found
+  };
+  for (const Case& c : cases) {
+    ChecksumPipeline pipeline(fs, pool, c.kinds);
+    auto reading = pipeline.Submit("/set/check.txt", 9);
+    pipeline.Flush();
+    ASSERT_TRUE(WaitAll(pool, {reading}));
+    ASSERT_TRUE(reading->Succeeded());
+    EXPECT_EQ(reading->Crc32(), c.crc32);
+    EXPECT_EQ(reading->Crc16(), c.crc16);
+    EXPECT_EQ(reading->BytesRead(), 9);
+  }
+}
+
+TEST_F(PipelineFixture, FilesThatCannotBeReadWhollyAreReportedNotRead) {
+  const std::string big = RandomText(150000, 1);  // four chunks under the small policy
+  struct Case {
+    const char* what;
+    int64_t listedSize;
+    std::function<void(const std::string&)> fault;
+    bool succeeds;
+    std::string readAs;  // the contents the checksum covers when it succeeds
+  };
+  const std::vector<Case> cases = {
+      {"open fails", 150000, [&](const std::string& p) { fs.FailOpen(p); }, false, ""},
+      {"a read in the third chunk fails", 150000, [&](const std::string& p) { fs.FailReadAt(p, 85000); },
+       false, ""},
+      {"close fails", 150000, [&](const std::string& p) { fs.FailClose(p); }, false, ""},
+      {"shorter than listed, so a middle chunk ends early", 190000, nullptr, false, ""},
+      {"longer than listed: the last chunk reads to the end", 140001, nullptr, true, big},
+      {"longer than listed, read whole", 1000, nullptr, true, big},
+  };
+  for (const Case& c : cases) {
+    const std::string path = "/set/" + std::string(c.what);
+    fs.AddFile(path, big);
+    if (c.fault) c.fault(path);
+    ChecksumPipeline pipeline(fs, pool, ChecksumKinds{true, true}, SmallPieces());
+    auto reading = pipeline.Submit(path, c.listedSize);
+    pipeline.Flush();
+    ASSERT_TRUE(WaitAll(pool, {reading})) << c.what;
+    EXPECT_EQ(reading->Succeeded(), c.succeeds) << c.what;
+    if (c.succeeds) {
+      EXPECT_EQ(reading->Crc32(), ExpectedCrc32(c.readAs)) << c.what;
+      EXPECT_EQ(reading->Crc16(), ExpectedCrc16(c.readAs)) << c.what;
+      EXPECT_EQ(reading->BytesRead(), static_cast<int64_t>(c.readAs.size())) << c.what;
+    }
+  }
+}
+
+TEST(Pipeline, CancelEndsEveryFileAsNotRead) {
+  test::GatedFileSystem fs;
+  WorkerPool pool(2);
+  for (int i = 0; i < 20; ++i) fs.AddFile("/set/f" + std::to_string(i), RandomText(50000, i));
+  ReadPolicy policy = SmallPieces();
+  policy.GroupFiles = 1;
+  ChecksumPipeline pipeline(fs, pool, ChecksumKinds{true, false}, policy);
+  std::vector<std::shared_ptr<FileReading>> readings;
+  for (int i = 0; i < 20; ++i) readings.push_back(pipeline.Submit("/set/f" + std::to_string(i), 50000));
+  pipeline.Flush();
+  // Both workers are stopped in their first read.
+  for (int i = 0; i < 3000 && fs.ReadsWaiting() < 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(fs.ReadsWaiting(), 2);
+  pipeline.Cancel();
+  fs.Open();
+  ASSERT_TRUE(WaitAll(pool, readings));
+  for (const auto& r : readings) EXPECT_FALSE(r->Succeeded());
+  // The two files being read stopped after their first block; the others were never opened.
+  int opened = 0;
+  for (int i = 0; i < 20; ++i) opened += fs.OpenCount("/set/f" + std::to_string(i));
+  EXPECT_EQ(opened, 2);
+}
+
+}  // namespace
+}  // namespace vantorel

@@ -1,0 +1,141 @@
+#include "sources/listing_prefetch.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/memory_file_system.h"
+#include "sources/worker_pool.h"
+
+namespace vantorel {
+namespace {
+
+// What a walk saw of one directory: its path and its entries' names and kinds.
+struct Seen {
+  std::string Path;
+  bool Listed;
+  std::vector<std::string> Entries;
+  bool operator==(const Seen&) const = default;
+};
+
+std::vector<std::string> Describe(const std::vector<DirEntry>& entries) {
+  std::vector<std::string> names;
+  for (const DirEntry& e : entries)
+    names.push_back(e.Name + (e.Info.Type == EntryType::Directory ? "/" : " " + std::to_string(e.Info.Size)));
+  return names;
+}
+
+// Depth first, each directory's listing on entering it, read directly.
+void WalkDirectly(FileSystem& fs, const std::string& path, std::vector<Seen>& seen) {
+  std::vector<DirEntry> entries;
+  const bool listed = fs.ListDirectory(path, entries);
+  seen.push_back({path, listed, Describe(entries)});
+  for (const DirEntry& e : entries)
+    if (e.Info.Type == EntryType::Directory) WalkDirectly(fs, path + "/" + e.Name, seen);
+}
+
+// The same walk taking every subdirectory's listing from the prefetch.
+void WalkPrefetched(FileSystem& fs, WorkerPool& pool, ListingPrefetch& prefetch, const std::string& path,
+                    const ListingPrefetch::Place& place, std::vector<Seen>& seen, int& listedHere) {
+  std::vector<DirEntry> entries;
+  bool listed = false;
+  ListingPrefetch::Outcome outcome;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    const uint64_t news = pool.News();
+    outcome = prefetch.Take(place, entries, listed);
+    if (outcome != ListingPrefetch::Outcome::NotYet || std::chrono::steady_clock::now() > deadline) break;
+    pool.WaitForNews(news, 50);
+  }
+  ASSERT_NE(outcome, ListingPrefetch::Outcome::NotYet) << "waited in vain for " << path;
+  if (outcome == ListingPrefetch::Outcome::NotRequested) {
+    ++listedHere;
+    listed = fs.ListDirectory(path, entries);
+  }
+  seen.push_back({path, listed, Describe(entries)});
+  // Request every subdirectory in one go, as the scanner does, then enter them in turn.
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].Info.Type != EntryType::Directory) continue;
+    ListingPrefetch::Place child = place;
+    child.push_back(static_cast<uint32_t>(i));
+    prefetch.Request(child, path + "/" + entries[i].Name);
+  }
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].Info.Type != EntryType::Directory) continue;
+    ListingPrefetch::Place child = place;
+    child.push_back(static_cast<uint32_t>(i));
+    WalkPrefetched(fs, pool, prefetch, path + "/" + entries[i].Name, child, seen, listedHere);
+  }
+}
+
+// A tree that is wide at the top and deep below, so that listings asked for early (the
+// top level) are needed late.
+void BuildTree(MemoryFileSystem& fs) {
+  for (int a = 0; a < 6; ++a) {
+    for (int b = 0; b < 5; ++b) {
+      const std::string dir = "/t/a" + std::to_string(a) + "/b" + std::to_string(b);
+      for (int f = 0; f < 3; ++f) fs.AddFile(dir + "/f" + std::to_string(f), std::string(a + b + f, 'x'));
+      if (b == 2) fs.AddFile(dir + "/c/d/e/deep", "deep");
+    }
+    fs.AddFile("/t/a" + std::to_string(a) + "/top", "t");
+  }
+  fs.AddDirectory("/t/empty");
+}
+
+TEST(ListingPrefetch, WalkSeesTheSameListingsUnderAnyLimits) {
+  MemoryFileSystem fs;
+  BuildTree(fs);
+  fs.FailList("/t/a3/b1", 1000000);  // for every walk
+  std::vector<Seen> direct;
+  WalkDirectly(fs, "/t", direct);
+  ASSERT_EQ(direct.size(), 56u);
+
+  struct Limits {
+    size_t listings;
+    size_t entries;
+  };
+  // From no room at all (every listing waited for is listed on demand) to plenty.
+  for (const Limits limits : {Limits{1, 1}, Limits{2, 1000}, Limits{3, 8}, Limits{100, 100000}}) {
+    WorkerPool pool(3);
+    ListingPrefetch prefetch(fs, pool, limits.listings, limits.entries);
+    std::vector<Seen> seen;
+    int listedHere = 0;
+    // The root is listed by the walk itself; everything below comes from the workers.
+    WalkPrefetched(fs, pool, prefetch, "/t", {}, seen, listedHere);
+    EXPECT_EQ(listedHere, 1) << limits.listings;
+    EXPECT_EQ(seen, direct) << limits.listings << " " << limits.entries;
+  }
+}
+
+TEST(ListingPrefetch, OnlyRequestedPlacesAreListed) {
+  MemoryFileSystem fs;
+  BuildTree(fs);
+  WorkerPool pool(2);
+  ListingPrefetch prefetch(fs, pool, 4, 1000);
+  std::vector<DirEntry> entries;
+  bool listed = true;
+  EXPECT_EQ(prefetch.Take({0}, entries, listed), ListingPrefetch::Outcome::NotRequested);
+  prefetch.Request({1}, "/t/a1");
+  prefetch.Request({1}, "/t/a2");  // the first request of a place holds
+  ListingPrefetch::Outcome outcome;
+  for (int i = 0;
+       i < 600 && (outcome = prefetch.Take({1}, entries, listed)) == ListingPrefetch::Outcome::NotYet; ++i)
+    pool.WaitForNews(pool.News(), 50);
+  ASSERT_EQ(outcome, ListingPrefetch::Outcome::Taken);
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(Describe(entries), (std::vector<std::string>{"b0/", "b1/", "b2/", "b3/", "b4/", "top 1"}));
+  // Taken once: a second take finds nothing.
+  EXPECT_EQ(prefetch.Take({1}, entries, listed), ListingPrefetch::Outcome::NotRequested);
+
+  prefetch.Request({2}, "/t/a2");
+  prefetch.Cancel();
+  EXPECT_EQ(prefetch.Take({2}, entries, listed), ListingPrefetch::Outcome::NotRequested);
+  prefetch.Request({3}, "/t/a3");  // ignored once cancelled
+  EXPECT_EQ(prefetch.Take({3}, entries, listed), ListingPrefetch::Outcome::NotRequested);
+}
+
+}  // namespace
+}  // namespace vantorel

@@ -1,0 +1,89 @@
+#include "sources/worker_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace vantorel {
+namespace {
+
+TEST(WorkerPool, EveryTaskRunsOnceOnAWorkerOfItsOwn) {
+  constexpr int kTasks = 2000;
+  std::vector<std::atomic<int>> runs(kTasks);
+  std::atomic<int> badWorker{0};
+  {
+    WorkerPool pool(5);
+    ASSERT_EQ(pool.Size(), 5u);
+    std::vector<WorkerPool::Task> batch;
+    for (int i = 0; i < kTasks; ++i) {
+      WorkerPool::Task task = [&, i](unsigned worker) {
+        if (worker >= 5) ++badWorker;
+        ++runs[i];
+        pool.Announce();
+      };
+      if (i % 3 == 0) {
+        pool.Post(task, i % 2 == 0);
+      } else {
+        batch.push_back(task);
+        if (batch.size() == 50) pool.PostMany(batch);
+        EXPECT_TRUE(batch.size() < 50);  // PostMany takes the tasks
+      }
+    }
+    pool.PostMany(batch);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    uint64_t seen = 0;
+    while (seen < kTasks && std::chrono::steady_clock::now() < deadline) seen = pool.WaitForNews(seen, 100);
+    EXPECT_EQ(seen, static_cast<uint64_t>(kTasks));
+  }
+  for (int i = 0; i < kTasks; ++i) ASSERT_EQ(runs[i].load(), 1) << i;
+  EXPECT_EQ(badWorker.load(), 0);
+}
+
+TEST(WorkerPool, UrgentTasksGoFirst) {
+  WorkerPool pool(1);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::promise<void> started;
+  std::mutex mutex;
+  std::vector<std::string> order;
+  pool.Post([&](unsigned) {
+    started.set_value();
+    released.wait();
+  });
+  started.get_future().wait();  // the only worker is busy: what follows queues up
+  auto record = [&](std::string name) {
+    return [&, name](unsigned) {
+      std::lock_guard lock(mutex);
+      order.push_back(name);
+      pool.Announce();
+    };
+  };
+  pool.Post(record("a"));
+  pool.Post(record("b"));
+  pool.Post(record("urgent 1"), true);
+  std::vector<WorkerPool::Task> urgent = {record("urgent 2"), record("urgent 3")};
+  pool.PostMany(urgent, true);
+  release.set_value();
+  uint64_t seen = 0;
+  for (int i = 0; i < 300 && seen < 5; ++i) seen = pool.WaitForNews(seen, 100);
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(order, (std::vector<std::string>{"urgent 1", "urgent 2", "urgent 3", "a", "b"}));
+}
+
+TEST(WorkerPool, WaitingForNewsEndsWithNewsOrTimeout) {
+  WorkerPool pool(2);
+  EXPECT_EQ(pool.News(), 0u);
+  EXPECT_EQ(pool.WaitForNews(0, 1), 0u);  // nothing happened: back after the timeout
+  pool.Post([&](unsigned) { pool.Announce(); });
+  // Long timeout: it returns as soon as the task announces.
+  EXPECT_EQ(pool.WaitForNews(0, 30000), 1u);
+  EXPECT_EQ(pool.WaitForNews(0, 30000), 1u);  // news already there
+}
+
+}  // namespace
+}  // namespace vantorel
