@@ -14,6 +14,10 @@
 #include "support/test_env.h"
 #include "ui/print_report.h"
 
+// Fontconfig keeps a few blocks of its own for the life of the process; they are not ours
+// to free. (Read by the leak checker of sanitizer builds only.)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 std::string Output(const std::string& command) {
