@@ -139,6 +139,17 @@ OddTree MakeOddTree(const std::string& base) {
   tree.LongName = relative + longFile;
   tree.Contents[tree.LongName] = "deep";
 
+  // And about 4,000 characters as some 2,000 nested one-letter directories.
+  std::string nested;
+  std::string nestedDir = root;
+  while (nestedDir.size() + 2 < 3990) {
+    nestedDir += "/n";
+    nested += "n/";
+    EXPECT_EQ(mkdir(nestedDir.c_str(), 0755), 0) << nestedDir.size();
+  }
+  WriteFile(nestedDir + "/bottom.txt", "bottom");
+  tree.Contents[nested + "bottom.txt"] = "bottom";
+
   // Dates DOS cannot hold, and a sparse file of 5 GiB.
   WriteFile(root + "/old1970.txt", "old");
   SetTime(root + "/old1970.txt", 0);
