@@ -101,6 +101,7 @@ TFileInfoDlg::TFileInfoDlg(AppState& state, QWidget* parent) : QDialog(parent), 
   BitBtn2 = new QPushButton(QStringLiteral("&Help"), this);
   BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
   BitBtn1->setDefault(true);  // Enter anywhere closes; Escape too (the dialog's own key)
+  BitBtn2->setAutoDefault(false);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(BitBtn1);
