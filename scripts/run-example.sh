@@ -17,7 +17,7 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 fi
 report="$PWD/build/example.dif"
 set +e
-build/release/vantorel -A -R -V -O "$report" "$new" "$old"
+build/release/vantorel -A -R -V "-O$report" "$new" "$old"
 code=$?
 set -e
 cat "$report"
