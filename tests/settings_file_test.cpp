@@ -303,6 +303,7 @@ TEST_F(SettingsFileTest, SaveAndLoadRoundTrip) {
   o.PrinterFontName = "Courier New";
   o.PrinterOrientation = 1;
   o.PrinterStyleSet = 2;
+  o.PdfFile = "/srv/Reports/Diff report.pdf";
   for (size_t n = 0; n < 8; ++n) {
     o.CustomFore[n] = 0x00102030u + static_cast<uint32_t>(n);
     o.CustomBack[n] = 0x00A0B0C0u + static_cast<uint32_t>(n);
@@ -328,6 +329,7 @@ TEST_F(SettingsFileTest, SaveAndLoadRoundTrip) {
   EXPECT_EQ(l.ColorSet, 2);
   EXPECT_EQ(l.DisplayFontName, "Noto Sans");
   EXPECT_EQ(l.PrinterOrientation, 1);
+  EXPECT_EQ(l.PdfFile, "/srv/Reports/Diff report.pdf");
   EXPECT_EQ(l.CustomFore, o.CustomFore);
   EXPECT_EQ(l.CustomBack, o.CustomBack);
   EXPECT_EQ(l.CustomStyles, o.CustomStyles);  // plain styles included

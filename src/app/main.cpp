@@ -24,6 +24,7 @@
 // The desktop entry is compiled in when the interface is built and provides it.
 #if defined(VANTOREL_WITH_GUI) && __has_include("ui/desktop_main.h")
 #include "ui/desktop_main.h"
+#include "ui/print_report.h"
 #define VANTOREL_DESKTOP 1
 #else
 #define VANTOREL_DESKTOP 0
@@ -45,6 +46,9 @@ int RunConsole(const std::vector<std::string>& args, vantorel::FileSystem& fs) {
   ConsoleUi ui = ConsoleUi::ForTerminal();
   const std::unique_ptr<Clock> clock = CreateHostClock();
   AppState state(ui, fs, *clock);
+#if VANTOREL_DESKTOP
+  EnableHeadlessPrinting();  // automode -OP: Qt starts offscreen at the first print
+#endif
   try {
     // Without a window the start-up always ends through Terminate.
     InitialiseProgram(state, args, std::cout, /*headless=*/true);

@@ -57,6 +57,8 @@ struct Settings {
   std::string PrinterFontName = "Courier";
   int PrinterOrientation = 0;  // 0 portrait, 1 landscape
   int PrinterStyleSet = 0;     // 0 None, 1 Standard, 2 Custom
+  std::string PdfFile;         // the file the PDF printer writes when no printer is installed
+                               // (empty: Vantorel.pdf in the home folder)
   std::array<uint8_t, 8> CustomStyles{0,         StyleBold, StyleUnderline, StyleStrikeout,
                                       StyleBold, StyleBold, StyleBold,      StyleBold};
 

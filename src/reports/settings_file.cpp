@@ -275,6 +275,7 @@ void ReadAllKeys(AppState& state, const ProfileFile& ini) {
   keys.Text(kPrinter, "PrinterFontName", o.PrinterFontName, kValueCapacity);
   keys.Integer(kPrinter, "PrinterOrientation", o.PrinterOrientation, 0, 1);
   keys.Integer(kPrinter, "PrinterStyleSet", o.PrinterStyleSet, 0, 2);
+  keys.Path(kPrinter, "PdfFile", o.PdfFile);
   for (size_t n = 0; n < 8; ++n) keys.Style(kPrinter, "St" + std::to_string(n), o.CustomStyles[n]);
 
   keys.YesNo(kVantorel, "FilterClear", o.FilterClear);
@@ -387,6 +388,7 @@ void WriteAllKeys(const Settings& o, ProfileFile& ini) {
   ini.WriteString(kPrinter, "PrinterFontName", o.PrinterFontName);
   number(kPrinter, "PrinterOrientation", o.PrinterOrientation);
   number(kPrinter, "PrinterStyleSet", o.PrinterStyleSet);
+  if (!o.PdfFile.empty()) ini.WriteString(kPrinter, "PdfFile", Trimmed(o.PdfFile));
   // Plain is written as "-": an empty value would read back as "keep the initial style",
   // and a plain choice would be lost at the next start. "-" reads as plain everywhere.
   for (size_t n = 0; n < 8; ++n) {

@@ -24,6 +24,7 @@ std::string PrinterReportOutput::DeviceName() const {
 
 bool PrinterReportOutput::Open() {
   const Settings& o = state_.Options;
+  if (!o.PdfFile.empty()) SetPdfPrintFile(QString::fromStdString(o.PdfFile));
   printer_->setPageOrientation(o.PrinterOrientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
   printer_->setDocName(QStringLiteral("Vantorel Diff report"));
   channel_ = std::make_unique<PrintChannel>(printer_);
