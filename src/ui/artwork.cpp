@@ -154,7 +154,7 @@ QPixmap AnimationPicture() {
 QPixmap BackgroundTile() {
   const int w = 193, h = 49;
   QPixmap pix(w, h);
-  pix.fill(QColor(0xB8, 0xC4, 0xD4));
+  pix.fill(QColor(0xBC, 0xC6, 0xD4));
   QPainter p(&pix);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
@@ -163,9 +163,9 @@ QPixmap BackgroundTile() {
   font.setItalic(true);
   font.setPixelSize(26);
   p.setFont(font);
-  p.setPen(QColor(0xC8, 0xD2, 0xE0));
+  p.setPen(QColor(0xC6, 0xCF, 0xDC));
   p.drawText(QRect(1, 1, w, h), Qt::AlignCenter, "Vantorel");
-  p.setPen(QColor(0xA6, 0xB2, 0xC4));
+  p.setPen(QColor(0xB0, 0xBB, 0xCB));
   p.drawText(QRect(0, 0, w, h), Qt::AlignCenter, "Vantorel");
   return pix;
 }

@@ -291,6 +291,7 @@ void TForm1::CreateControls() {
   panel1_ = new QFrame(area_);
   panel1_->setObjectName("Panel1");
   panel1_->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  panel1_->setAutoFillBackground(true);
   auto* status = new QHBoxLayout(panel1_);
   status->setContentsMargins(4, 0, 4, 0);
   status->setSpacing(4);

@@ -130,7 +130,8 @@ void MainWindowTest::CommandsThroughTheRunSequence() {
     seen.Windows.push_back(dlg.objectName().toStdString());
     if (auto* prompt = qobject_cast<TFileMessageDlg*>(&dlg)) {
       // The run is in progress: nothing that changes the sets or the rows can be used.
-      busyDuringRun = !f.CommandEnabled(Command::DiffBut1) && !f.SpeedButton("NewDirBut1")->isEnabled() &&
+      busyDuringRun = !f.CommandEnabled(Command::DiffBut1) && !f.SpeedButton("DiffBut1")->isEnabled() &&
+                      !f.SpeedButton("NewDirBut1")->isEnabled() && !f.Action("Scanning1")->isEnabled() &&
                       !f.Action("OpenOldArc1")->isEnabled() && !f.Action("ResetForDiff")->isEnabled() &&
                       !f.Action("Generatelist1")->isEnabled() && d.forms().ProgressDlg->isVisible();
       promptFile = prompt->Label2()->text().toStdString();

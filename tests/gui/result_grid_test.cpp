@@ -39,9 +39,11 @@ void FillRows(AppState& s) {
   test::AddRow(s, Side::New, "ins.txt", 0x11, kDate1, 100);
   test::AddRow(s, Side::New, "nb/newer.txt", 0x22, kDate2, 900);
   test::AddRow(s, Side::New, "sub/deep/crc.dat", 0x33, kDate1, 50);
+  test::AddRow(s, Side::New, "older.txt", 0x55, kDate1, 10);
   test::AddRow(s, Side::Old, "del.txt", 0x44, kDate1, 7);
   test::AddRow(s, Side::Old, "nb/newer.txt", 0x22, kDate1, 800);
   test::AddRow(s, Side::Old, "sub/deep/crc.dat", 0x99, kDate1, 50);
+  test::AddRow(s, Side::Old, "older.txt", 0x55, kDate2, 20);
   ApplyFilter(s);
 }
 
@@ -87,7 +89,7 @@ void ResultGridTest::CellTextsOfEachKindOfRow() {
   GridModel m;
   m.SetState(&s);
   m.SetRows(s.DisplayIndex->Count());
-  QCOMPARE(m.rowCount(), 4);
+  QCOMPARE(m.rowCount(), 5);
   QCOMPARE(m.columnCount(), 8);
 
   const int ins = RowOf(s, "ins.txt"), del = RowOf(s, "del.txt");
@@ -129,6 +131,7 @@ void ResultGridTest::CellColoursInEveryColourSet() {
   m.SetRows(s.DisplayIndex->Count());
   const int ins = RowOf(s, "ins.txt"), del = RowOf(s, "del.txt");
   const int nb = RowOf(s, "nb/newer.txt"), crc = RowOf(s, "sub/deep/crc.dat");
+  const int older = RowOf(s, "older.txt");
 
   // The Custom set starts as the Windows set; two of its colours are changed here.
   Pair custom[9];
@@ -165,7 +168,11 @@ void ResultGridTest::CellColoursInEveryColourSet() {
     expect(crc, 1, kCrc);
     expect(crc, 5, kCrc);
     for (int c : {2, 3, 6, 7}) expect(crc, c, kIdentical);
-    for (int row : {ins, del, nb, crc}) expect(row, 8, kIdentical);
+    expect(older, 2, kSmaller);
+    expect(older, 3, kOlder);
+    expect(older, 6, kBigger);
+    expect(older, 7, kNewer);
+    for (int row : {ins, del, nb, crc, older}) expect(row, 8, kIdentical);
   }
 }
 
