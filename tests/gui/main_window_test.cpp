@@ -5,12 +5,14 @@
 #include "ui/main_window.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 #include <functional>
@@ -26,6 +28,7 @@
 #include "ui/open_directory_dialog.h"
 #include "ui/progress_dialog.h"
 #include "ui/qt_ui.h"
+#include "ui/report_progress_dialog.h"
 #include "ui/result_grid.h"
 #include "ui/status_form.h"
 
@@ -94,6 +97,8 @@ class MainWindowTest : public QObject {
   void SpeedButtonsFollowTheWidth();
   void PlacementAndHints();
   void MessageBoxesAndTheEnd();
+  void SaveAndOpenDialogs();
+  void WebPageNeedsItsFile();
 };
 
 void MainWindowTest::CommandsThroughTheRunSequence() {
@@ -471,6 +476,121 @@ void MainWindowTest::MessageBoxesAndTheEnd() {
     code = exit.Code;
   }
   QCOMPARE(code, 3);
+}
+
+void MainWindowTest::SaveAndOpenDialogs() {
+  Desktop d;
+  TForm1& f = d.form();
+  d.ChooseBoth();
+  d.state->Options.CloseProgressDlg = true;
+  SetModalHandler([](QDialog& dlg) { dlg.reject(); });
+  f.DiffBut1Click();
+  QVERIFY(f.CommandEnabled(Command::SaveDiffReport));
+
+  // The save dialogs write through the program's file system; the folder must exist for
+  // the dialog itself, so a real temporary folder is mirrored in memory.
+  QTemporaryDir real;
+  QVERIFY(real.isValid());
+  const std::string folder = real.path().toStdString();
+  d.fs.AddDirectory(folder);
+  struct Shown {
+    std::string Title, Filter, Report;
+    std::vector<std::string> Boxes;
+  } shown;
+  std::string typed;
+  SetModalHandler([&](QDialog& dlg) {
+    if (auto* file = qobject_cast<QFileDialog*>(&dlg)) {
+      shown.Title = file->windowTitle().toStdString();
+      shown.Filter = file->selectedNameFilter().toStdString();
+      file->setDirectory(real.path());
+      file->selectFile(QString::fromStdString(typed));
+      static_cast<QDialog*>(file)->accept();  // the dialog's own checks run
+    } else if (auto* report = qobject_cast<TPrintProgress*>(&dlg)) {
+      shown.Report = report->Status2();
+      report->BitBtn1()->click();
+    } else if (auto* box = qobject_cast<QMessageBox*>(&dlg)) {
+      shown.Boxes.push_back(box->text().toStdString());
+      box->button(QMessageBox::Ok)->click();
+    } else {
+      dlg.reject();
+    }
+  });
+  typed = "result";  // the dialog adds the default extension
+  f.SaveDifffile1Click();
+  QCOMPARE(shown.Title, std::string("Save Diff file"));
+  QVERIFY(QString::fromStdString(shown.Filter).startsWith("Diff files (*.DIF)"));
+  QCOMPARE(shown.Report, std::string("Operation complete."));
+  const std::string report = d.fs.Contents(folder + "/result.DIF");
+  QVERIFY(report.rfind("[Vantorel DIFF file]\r\n", 0) == 0);
+  QVERIFY(report.find("same.txt") != std::string::npos);
+  QVERIFY(d.state->ResultSaved);
+  QVERIFY(!f.Busy());
+
+  typed = "new.lst";
+  f.SaveNewList1Click();
+  QCOMPARE(shown.Title, std::string("Save New List"));
+  QVERIFY(QString::fromStdString(shown.Filter).startsWith("List files (*.LST)"));
+  QVERIFY(d.fs.Contents(folder + "/new.lst").rfind("[Plexo LIST]\r\n", 0) == 0);
+  typed = "old.sh";
+  f.SaveOldBatch1Click();
+  QCOMPARE(shown.Title, std::string("Save Old Batch"));
+  QVERIFY(QString::fromStdString(shown.Filter).startsWith("Batch files (*.BAT)"));
+  QVERIFY(d.fs.Contents(folder + "/old.sh").find("del.txt") != std::string::npos);
+
+  // The open dialog: a list chosen as the New set.
+  const std::string list = folder + "/new.lst";
+  QFile mirror(QString::fromStdString(list));
+  QVERIFY(mirror.open(QIODevice::WriteOnly));
+  mirror.write(d.fs.Contents(list).c_str());
+  mirror.close();
+  typed = "new.lst";
+  std::vector<QString> filterNames;
+  SetModalHandler([&](QDialog& dlg) {
+    auto* file = qobject_cast<QFileDialog*>(&dlg);
+    if (!file) {
+      dlg.reject();
+      return;
+    }
+    shown.Title = file->windowTitle().toStdString();
+    if (auto* combo = file->findChild<QComboBox*>("fileTypeCombo"))
+      for (int i = 0; i < combo->count(); ++i) filterNames.push_back(combo->itemText(i));
+    file->setDirectory(real.path());
+    file->selectFile(QString::fromStdString(list));
+    static_cast<QDialog*>(file)->accept();
+  });
+  f.NewArcBut1Click();
+  QCOMPARE(shown.Title, std::string("Open NEW archive/list"));
+  QCOMPARE(d.state->NewSet.Source, list);
+  QCOMPARE(d.state->NewSet.Kind, uint8_t(KindList));
+  QCOMPARE(d.state->NewSet.LastPath, folder + "/");
+  QCOMPARE(d.state->FileHistory.front(), list);
+  // The filter entries show as the captions the user knows, patterns hidden.
+  QVERIFY(filterNames.size() == 8);
+  QCOMPARE(filterNames[0], QString("All know files"));
+  QCOMPARE(filterNames[1], QString("PKZIP files (*.ZIP)"));
+  QCOMPARE(filterNames[7], QString("All files (*.*)"));
+}
+
+void MainWindowTest::WebPageNeedsItsFile() {
+  QCOMPARE(HomePageFileFor("/usr/bin/vantorel"), std::string("/usr/bin/vantorel.htm"));
+  QCOMPARE(HomePageFileFor("/opt/v/prog.exe"), std::string("/opt/v/prog.htm"));
+  QCOMPARE(HomePageFileFor("/a.b/prog"), std::string("/a.b/prog.htm"));
+  Desktop d;  // its file system holds neither the page nor the help folders
+  std::string text;
+  SetModalHandler([&](QDialog& dlg) {
+    auto* box = qobject_cast<QMessageBox*>(&dlg);
+    QVERIFY(box);
+    text = box->text().toStdString();
+    QVERIFY(box->icon() == QMessageBox::Critical);
+    box->button(QMessageBox::Ok)->click();
+  });
+  d.form().WebPage1Click();
+  const std::string expected = HomePageFileFor(QCoreApplication::applicationFilePath().toStdString());
+  QCOMPARE(text,
+           "The following necessary file couldn't be found :\n" + expected +
+               "\n\nPlease re-install Vantorel from the original complete\narchive, VANTOREL.ZIP, which can "
+               "be found at:\n\n" +
+               kHomePageAddress + "\n");
 }
 
 QTEST_MAIN(MainWindowTest)
