@@ -99,6 +99,10 @@ THelpWindow::THelpWindow(QWidget* parent) : QDialog(parent), browser_(new QTextB
 void THelpWindow::SetSource(FileSystem* fs, std::vector<std::string> folders) {
   fs_ = fs;
   folders_ = std::move(folders);
+  // Pictures of the topics ("Legend.png") are found in the same folders.
+  QStringList paths;
+  for (const std::string& folder : folders_) paths << QString::fromStdString(folder);
+  browser_->setSearchPaths(paths);
 }
 
 std::optional<std::string> THelpWindow::ReadTopicFile(const std::string& topic) const {
