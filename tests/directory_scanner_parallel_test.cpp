@@ -426,6 +426,28 @@ TEST(ParallelScan, LargeFileShowsItsProgressWhileTheWorkersReadIt) {
   EXPECT_EQ(Adds(o.Steps), (std::vector<std::string>{"add 1600000000", "add 1600000002"}));
 }
 
+TEST(ParallelScan, AbortWhileALargeFileIsReadEmptiesItsLabel) {
+  test::GatedFileSystem fs;
+  fs.AddFile("/g/big.bin", std::string(300000, 'b'), 1600000000);
+  fs.AddFile("/g/after.txt", "after", 1600000002);
+  ScanRun run(fs, 2);
+  run.clock.Step = 300;
+  run.ui.OnPump = [&] {
+    if (run.ui.Progress[ProgressText::FileLabel] == "big.bin") {
+      run.state.AbortRequested = true;
+      fs.Open();
+    }
+  };
+  const Outcome o = run.Scan("/g/");
+  EXPECT_TRUE(o.Aborted);
+  EXPECT_TRUE(o.Rows.empty());
+  EXPECT_EQ(o.FilesRead, 0);
+  EXPECT_EQ(o.ErrorFiles, 0);
+  EXPECT_EQ(run.ui.Progress[ProgressText::FileLabel], "");
+  ASSERT_FALSE(o.Bars.empty());
+  EXPECT_EQ(o.Bars.back(), 0);
+}
+
 TEST(ParallelScan, ChunkedSparseFileHasTheChecksumsOfTheSequentialRead) {
   std::string pattern = (fsys::temp_directory_path() / "vantorel-sparse-XXXXXX").string();
   const std::string dir = ::mkdtemp(pattern.data());

@@ -29,10 +29,12 @@ struct ChecksumKinds {
 // How the files are cut into work for the workers.
 struct ReadPolicy {
   // Files above this size are read in chunks of ChunkSize by several workers.
-  int64_t ChunkedFileSize = int64_t{64} << 20;
-  int64_t ChunkSize = int64_t{32} << 20;
-  // The block each worker reads at a time.
-  size_t BlockSize = size_t{1} << 20;
+  int64_t ChunkedFileSize = int64_t{32} << 20;
+  int64_t ChunkSize = int64_t{16} << 20;
+  // The block each worker reads at a time. Small enough that the block just copied
+  // from the page cache is still in the core's own cache when its checksum is
+  // computed (measured: 128 KiB blocks read large files almost twice as fast as 1 MiB).
+  size_t BlockSize = size_t{128} << 10;
   // A group of small files read by one task: at most GroupFiles files, closed once it
   // holds GroupBytes bytes.
   size_t GroupFiles = 16;

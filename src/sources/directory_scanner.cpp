@@ -91,7 +91,8 @@ class Scan {
     if (!directory.empty() && directory.back() == '/') directory.pop_back();
     root_ = std::make_shared<const std::string>(std::move(directory));
     const unsigned readers = state.Fs.ConcurrentReaders(ShownDirectory(*root_));
-    if (readers > 1) {
+    // Workers only when there is something for them: file contents or subdirectories.
+    if (readers > 1 && (!state.Options.Quick || state.Options.Recurse)) {
       pool_ = std::make_unique<WorkerPool>(readers);
       if (!state.Options.Quick)
         pipeline_ = std::make_unique<ChecksumPipeline>(state.Fs, *pool_, RunChecksumKinds(state));
@@ -249,6 +250,12 @@ class Scan {
 
   // Nothing more is read or added.
   void Stop() {
+    // A large file whose progress was showing ends as a read cut short does.
+    if (!waiting_.empty() && waiting_.front().Read.LabelShown) {
+      state_.Ui.SetProgressText(ProgressText::FileLabel, "");
+      ResetProgressTimer(state_);
+      UpdateProgress(state_, true, side_, 0);
+    }
     frames_.clear();
     waiting_.clear();
     if (pipeline_) pipeline_->Cancel();

@@ -11,10 +11,13 @@ namespace vantorel {
 
 namespace {
 
-// How long an idle worker keeps looking for work before it goes to sleep. Waking a
-// sleeping thread costs several microseconds, as much as reading a small file, so a
-// worker that will soon be given the next file had better not sleep at all.
+// How long an idle worker keeps looking for work before it goes to sleep, and how many
+// workers may do so at once. Waking a sleeping thread costs several microseconds, as
+// much as reading a small file; with a worker or two on the lookout, new work is taken
+// at once without a wake-up, and whoever takes it wakes the next sleeper when more is
+// waiting. More spinning workers would only take processor time from the others.
 constexpr int kSpinRounds = 4000;
+constexpr int kMaxSpinners = 2;
 
 void Relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -50,29 +53,27 @@ void WorkerPool::Post(Task task, bool urgent) {
     std::lock_guard lock(mutex_);
     (urgent ? urgent_ : normal_).push_back(std::move(task));
     queued_.fetch_add(1, std::memory_order_relaxed);
-    wake = sleepers_ > 0;
+    wake = NeedsWaking();
   }
   if (wake) taskReady_.notify_one();
 }
 
+bool WorkerPool::NeedsWaking() const {
+  return sleepers_ > 0 && spinners_.load(std::memory_order_relaxed) == 0;
+}
+
 void WorkerPool::PostMany(std::vector<Task>& tasks, bool urgent) {
   if (tasks.empty()) return;
-  size_t wake = 0;
-  bool all = false;
+  bool wake = false;
   {
     std::lock_guard lock(mutex_);
     std::deque<Task>& queue = urgent ? urgent_ : normal_;
     for (Task& task : tasks) queue.push_back(std::move(task));
     queued_.fetch_add(tasks.size(), std::memory_order_relaxed);
-    wake = std::min<size_t>(sleepers_, tasks.size());
-    all = wake == sleepers_;
+    wake = NeedsWaking();
   }
   tasks.clear();
-  if (all) {
-    taskReady_.notify_all();
-  } else {
-    for (size_t i = 0; i < wake; ++i) taskReady_.notify_one();
-  }
+  if (wake) taskReady_.notify_one();  // the worker woken wakes the next one when more is waiting
 }
 
 void WorkerPool::Announce() {
@@ -100,13 +101,19 @@ uint64_t WorkerPool::WaitForNews(uint64_t seen, int timeoutMs) {
 
 void WorkerPool::Work(unsigned worker) {
   for (;;) {
-    for (int i = 0; i < kSpinRounds && queued_.load(std::memory_order_relaxed) == 0; ++i) Relax();
+    if (queued_.load(std::memory_order_relaxed) == 0) {
+      if (spinners_.fetch_add(1, std::memory_order_relaxed) < kMaxSpinners) {
+        for (int i = 0; i < kSpinRounds && queued_.load(std::memory_order_relaxed) == 0; ++i) Relax();
+      }
+      spinners_.fetch_sub(1, std::memory_order_relaxed);
+    }
     Task task;
+    bool wakeNext = false;
     {
       std::unique_lock lock(mutex_);
-      if (!stopping_ && urgent_.empty() && normal_.empty()) {
+      while (!stopping_ && urgent_.empty() && normal_.empty()) {
         ++sleepers_;
-        taskReady_.wait(lock, [&] { return stopping_ || !urgent_.empty() || !normal_.empty(); });
+        taskReady_.wait(lock);
         --sleepers_;
       }
       if (stopping_) return;
@@ -114,7 +121,9 @@ void WorkerPool::Work(unsigned worker) {
       task = std::move(queue.front());
       queue.pop_front();
       queued_.fetch_sub(1, std::memory_order_relaxed);
+      wakeNext = queued_.load(std::memory_order_relaxed) > 0 && NeedsWaking();
     }
+    if (wakeNext) taskReady_.notify_one();
     task(worker);
   }
 }

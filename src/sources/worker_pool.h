@@ -44,6 +44,7 @@ class WorkerPool {
 
  private:
   void Work(unsigned worker);
+  bool NeedsWaking() const;  // with the lock held: work waits and nobody looks for it
 
   std::mutex mutex_;
   std::condition_variable taskReady_;
@@ -51,6 +52,7 @@ class WorkerPool {
   std::deque<Task> urgent_;
   std::deque<Task> normal_;
   std::atomic<size_t> queued_{0};  // tasks not started, read without the lock by idle workers
+  std::atomic<int> spinners_{0};   // idle workers looking for work without sleeping
   unsigned sleepers_ = 0;          // workers waiting on taskReady_
   unsigned listeners_ = 0;         // threads in WaitForNews
   uint64_t announcements_ = 0;
