@@ -7,6 +7,7 @@
 #include "core/app_state.h"
 #include "core/comparison_run.h"
 #include "core/console_ui.h"
+#include "reports/colour_sets.h"
 #include "ui/about_box.h"
 #include "ui/event_dispatch.h"
 #include "ui/file_message_dialog.h"
@@ -55,7 +56,11 @@ void QtUi::EnsureMainWindowShown() {
   mainShown_ = true;
   if (forms_->Splash) forms_->Splash->hide();
   forms_->Form1->ShowFirstTime(state_ ? state_->SavedPlacement : WindowPlacement{});
-  if (state_) PrepareHints(state_->Options.ShowHelpBubbles);
+  if (state_) {
+    // The settings are in force now: their colour set outside the cells, their hints.
+    forms_->Form1->SetGridBackground(StatusPair(state_->Options, state_->Options.ColorSet, 0).Back);
+    PrepareHints(state_->Options.ShowHelpBubbles);
+  }
 }
 
 Answer QtUi::MessageBox(BoxType type, const std::string& text, Buttons buttons) {

@@ -99,6 +99,7 @@ class MainWindowTest : public QObject {
   void MessageBoxesAndTheEnd();
   void SaveAndOpenDialogs();
   void WebPageNeedsItsFile();
+  void ShortcutsReachTheHooks();
 };
 
 void MainWindowTest::CommandsThroughTheRunSequence() {
@@ -591,6 +592,50 @@ void MainWindowTest::WebPageNeedsItsFile() {
                "\n\nPlease re-install Vantorel from the original complete\narchive, VANTOREL.ZIP, which can "
                "be found at:\n\n" +
                kHomePageAddress + "\n");
+}
+
+void MainWindowTest::ShortcutsReachTheHooks() {
+  Desktop d;
+  TForm1& f = d.form();
+  d.ChooseBoth();
+  d.state->Options.CloseProgressDlg = true;
+  d.state->Options.ColorSet = 1;  // as the settings file may say
+  d.ui.EnsureMainWindowShown();
+  QCOMPARE(f.Grid()->palette().color(QPalette::Base), QColor(0, 0, 0x80));  // DOS Identical background
+  QVERIFY(QTest::qWaitForWindowExposed(&f));
+  QApplication::setActiveWindow(&f);
+  QVERIFY(QTest::qWaitForWindowActive(&f));
+  std::vector<std::string> calls;
+  FeatureHooks& hooks = f.Hooks();
+  hooks.CopySelection = [&] { calls.push_back("copy"); };
+  hooks.Search = [&] { calls.push_back("search"); };
+  hooks.SearchNext = [&] { calls.push_back("next"); };
+  hooks.ShowFileInfo = [&](int32_t row) { calls.push_back("info " + std::to_string(row)); };
+  hooks.OpenOptions = [&](int page) { calls.push_back("options " + std::to_string(page)); };
+  f.RefreshHookedCommands();
+  // Before a result the Edit menu's keys do nothing; the options are there.
+  QTest::keyClick(&f, Qt::Key_C, Qt::ControlModifier);
+  QTest::keyClick(&f, Qt::Key_F3);
+  QTest::keyClick(&f, Qt::Key_T, Qt::AltModifier);
+  QCOMPARE(calls, (std::vector<std::string>{"options 6"}));
+  calls.clear();
+  SetModalHandler([](QDialog& dlg) { dlg.reject(); });
+  f.DiffBut1Click();
+  QVERIFY(f.GridVisible());
+  QApplication::setActiveWindow(&f);
+  QVERIFY(QTest::qWaitForWindowActive(&f));
+  f.Grid()->setFocus();
+  f.Grid()->SetCurrentCell(3, 2);
+  QTest::keyClick(f.Grid(), Qt::Key_C, Qt::ControlModifier);
+  QTest::keyClick(f.Grid(), Qt::Key_F, Qt::ControlModifier);
+  QTest::keyClick(f.Grid(), Qt::Key_F3);
+  QTest::keyClick(f.Grid(), Qt::Key_I, Qt::AltModifier);
+  QTest::keyClick(f.Grid(), Qt::Key_T, Qt::AltModifier);
+  QCOMPARE(calls, (std::vector<std::string>{"copy", "search", "next", "info 3", "options 6"}));
+  const PopupCellInfo cell = f.PopupCell();
+  QCOMPARE(cell.Row, 3);
+  QCOMPARE(cell.Column, 2);
+  QCOMPARE(cell.X, 0);
 }
 
 QTEST_MAIN(MainWindowTest)
