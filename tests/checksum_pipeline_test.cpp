@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -145,6 +146,62 @@ TEST_F(PipelineFixture, FilesThatCannotBeReadWhollyAreReportedNotRead) {
       EXPECT_EQ(reading->Crc16(), ExpectedCrc16(c.readAs)) << c.what;
       EXPECT_EQ(reading->BytesRead(), static_cast<int64_t>(c.readAs.size())) << c.what;
     }
+  }
+}
+
+// A file that another program appends to faster than it is read: every read fills the
+// whole block, for ever.
+class EndlessFile : public InputFile {
+ public:
+  explicit EndlessFile(int64_t sizeAtOpen) : sizeAtOpen_(sizeAtOpen) {}
+  int64_t Read(void* buffer, size_t count) override {
+    std::memset(buffer, 'g', count);
+    position_ += static_cast<int64_t>(count);
+    return static_cast<int64_t>(count);
+  }
+  bool Seek(int64_t position) override {
+    position_ = position;
+    return true;
+  }
+  int64_t Size() override { return position_ + 4096; }  // always growing
+  int64_t SizeAtOpen() override { return sizeAtOpen_; }
+  bool Close() override { return true; }
+  std::string LastError() const override { return {}; }
+
+ private:
+  int64_t sizeAtOpen_;
+  int64_t position_ = 0;
+};
+
+class EndlessFileSystem : public MemoryFileSystem {
+ public:
+  std::unique_ptr<InputFile> OpenRead(const std::string& path) override {
+    if (path == "/set/growing.log") return std::make_unique<EndlessFile>(100000);
+    return MemoryFileSystem::OpenRead(path);
+  }
+};
+
+TEST(Pipeline, FileThatKeepsGrowingIsReadOnlyABlockPastItsSize) {
+  EndlessFileSystem fs;
+  WorkerPool pool(2);
+  ChecksumPipeline pipeline(fs, pool, ChecksumKinds{true, false}, SmallPieces());
+  struct Case {
+    int64_t listed;
+    int64_t expected;  // whole blocks up to the first that ends past the limit
+  };
+  // Limit: the larger of the listed size and the size at open (100,000), plus a block of
+  // 8,192. Above 100,000 listed the file is read in chunks of 40,000 and the last one
+  // goes on in blocks from its start: from 80,000 and from 120,000.
+  const Case cases[] = {
+      {5000, 114688}, {100000, 114688}, {120000, 80000 + 6 * 8192}, {150000, 120000 + 5 * 8192}};
+  for (const Case& c : cases) {
+    auto reading = pipeline.Submit("/set/growing.log", c.listed);
+    pipeline.Flush();
+    ASSERT_TRUE(WaitAll(pool, {reading})) << c.listed;
+    ASSERT_TRUE(reading->Succeeded()) << c.listed;
+    EXPECT_EQ(reading->BytesRead(), c.expected) << c.listed;
+    const std::string read(static_cast<size_t>(c.expected), 'g');
+    EXPECT_EQ(reading->Crc32(), ExpectedCrc32(read)) << c.listed;
   }
 }
 

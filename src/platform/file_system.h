@@ -37,6 +37,8 @@ class InputFile {
   virtual int64_t Read(void* buffer, size_t count) = 0;
   virtual bool Seek(int64_t position) = 0;
   virtual int64_t Size() = 0;
+  // The size the file had when it was opened (-1 when unknown). Call it before reading.
+  virtual int64_t SizeAtOpen() { return Size(); }
   virtual bool Close() = 0;
   virtual std::string LastError() const = 0;  // the system's text for the last failure
   // Tells the system that the file will be read once from start to end, so that it may

@@ -52,7 +52,7 @@ FileInfo InfoFromStat(const struct stat& st) {
 
 class HostInputFile : public InputFile {
  public:
-  explicit HostInputFile(int fd) : fd_(fd) {}
+  HostInputFile(int fd, int64_t sizeAtOpen) : fd_(fd), sizeAtOpen_(sizeAtOpen) {}
   ~HostInputFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -99,8 +99,11 @@ class HostInputFile : public InputFile {
 
   void HintSequential() override { ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL); }
 
+  int64_t SizeAtOpen() override { return sizeAtOpen_; }
+
  private:
   int fd_;
+  int64_t sizeAtOpen_;
   int error_ = 0;
 };
 
@@ -282,7 +285,7 @@ class HostFileSystem : public FileSystem {
       return nullptr;
     }
     // O_NONBLOCK has no effect on reads of a regular file, so it is left set.
-    return std::make_unique<HostInputFile>(fd);
+    return std::make_unique<HostInputFile>(fd, static_cast<int64_t>(st.st_size));
   }
 
   std::unique_ptr<OutputFile> Create(const std::string& path, CreateMode mode) override {

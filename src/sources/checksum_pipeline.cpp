@@ -42,6 +42,10 @@ constexpr int64_t kHintedFileSize = int64_t{4} << 20;
 
 }  // namespace
 
+int64_t ReadLimit(InputFile& file, int64_t listedSize, int64_t block) {
+  return std::max(listedSize, file.SizeAtOpen()) + block;
+}
+
 ChecksumPipeline::ChecksumPipeline(FileSystem& fs, WorkerPool& pool, ChecksumKinds kinds, ReadPolicy policy)
     : shared_(std::make_shared<Shared>(fs, pool, kinds, policy)), pool_(pool) {}
 
@@ -141,6 +145,8 @@ bool ChecksumPipeline::ReadChunk(Shared& shared, FileReading& reading, size_t in
   if (chunk.Offset > 0 && !file->Seek(chunk.Offset)) return false;
 
   uint8_t* buffer = shared.BufferOf(worker);
+  const int64_t readLimit =
+      chunk.Length < 0 ? ReadLimit(*file, reading.size_, static_cast<int64_t>(shared.policy.BlockSize)) : 0;
   const bool want32 = shared.kinds.Crc32;
   const bool want16 = shared.kinds.Crc16;
   uint32_t running32 = 0xFFFFFFFFu;
@@ -169,6 +175,7 @@ bool ChecksumPipeline::ReadChunk(Shared& shared, FileReading& reading, size_t in
     // The last chunk: a short block at or past the listed size ends the file, as a block
     // of 0 bytes does (a short block before it may come from a network file system).
     if (chunk.Length < 0 && n < request && chunk.Offset + done >= reading.size_) break;
+    if (chunk.Length < 0 && chunk.Offset + done > readLimit) break;
   }
   if (!file->Close()) return false;  // the GUI thread reads it again and shows the warning
   chunk.BytesRead = done;

@@ -41,6 +41,12 @@ struct ReadPolicy {
   int64_t GroupBytes = int64_t{1} << 20;
 };
 
+// A file that keeps growing while it is read (a log being written, a download) is read
+// no further than the first block that ends past this position: one block beyond the
+// larger of its listed size and its size when it was opened. Without it an unattended
+// run would read such a file for as long as it grows.
+int64_t ReadLimit(InputFile& file, int64_t listedSize, int64_t block);
+
 // One file being read. The GUI thread polls it; the workers fill it.
 class FileReading {
  public:

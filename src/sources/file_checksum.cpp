@@ -112,6 +112,7 @@ bool ReadFileChecksum(AppState& state, const std::string& fullPath, const std::s
 
   if (file && !state.AbortRequested) {
     uint8_t* buffer = state.ReadBuffer.get();
+    const int64_t readLimit = ReadLimit(*file, size, static_cast<int64_t>(kReadBufferSize));
     int64_t position = 0;
     bool resume = false;  // a retried read starts again where the checksum stands
     for (;;) {
@@ -142,6 +143,7 @@ bool ReadFileChecksum(AppState& state, const std::string& fullPath, const std::s
       // A short block ends the file; a short block before the listed size that is not
       // the end (a network file system may return one) is followed by another read.
       if (count < static_cast<int64_t>(kReadBufferSize) && (count == 0 || position >= size)) break;
+      if (position > readLimit) break;
     }
   }
 
