@@ -426,7 +426,7 @@ TEST(FuzzFindings, ArchiveTypeInAMessageIsNeverCutInsideACharacter) {
 // archive) are sorted by the bulk merge and by CompareNames in two different orders, so
 // a row added later lands out of place. Kept disabled until the comparison list orders
 // them one way; see docs/reliability.md.
-TEST(FuzzFindings, DISABLED_NamesWithLowControlBytesKeepOneOrder) {
+TEST(FuzzFindings, NamesWithLowControlBytesKeepOneOrder) {
   MemoryEnv m;
   AppState& state = m.State();
   test::AddRow(state, Side::New, "b");

@@ -20,44 +20,26 @@ void ReportChunkListError(UserInterface* ui, int code, int32_t count) {
 
 namespace {
 
-// Position just after the last "/" (0 when there is none): where the sort key puts the
-// character 1 that sorts a directory's files before its subdirectories.
+// Position just after the last "/" (0 when there is none): where the directory part ends.
 size_t KeySplit(std::string_view s) {
   const size_t p = s.rfind('/');
   return p == std::string_view::npos ? 0 : p + 1;
 }
 
-// Character i of the sort key of s (its split at p): s[0..p), 1, s[p..).
-inline unsigned KeyChar(std::string_view s, size_t p, size_t i) {
-  if (i < p) return static_cast<unsigned char>(s[i]);
-  if (i == p) return 1;
-  return static_cast<unsigned char>(s[i - 1]);
-}
-
 }  // namespace
 
+// The directory parts (up to and including the last "/") are compared first as byte
+// strings, then the file names. A directory part that is a prefix of another sorts
+// first, so a directory's own files come before everything in its subdirectories, and
+// a root file before everything in a subdirectory. For every name without the bytes 0
+// and 1 this is the order of the key "directory part, character 1, file name"; unlike
+// that key it stays one consistent order for any bytes a host name may hold.
 int CompareNames(std::string_view a, std::string_view b) {
   if (a == b) return 0;
   const size_t pa = KeySplit(a), pb = KeySplit(b);
-  const size_t la = a.size() + 1, lb = b.size() + 1;
-  // The keys agree with the names up to the first split point.
-  size_t i = 0;
-  const size_t same = std::min(pa, pb);
-  if (same > 0) {
-    const int c = std::memcmp(a.data(), b.data(), same);
-    if (c != 0) {
-      // Find the first differing byte to compare it as unsigned.
-      while (a[i] == b[i]) ++i;
-      return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
-    }
-    i = same;
-  }
-  const size_t n = std::min(la, lb);
-  for (; i < n; ++i) {
-    const unsigned ca = KeyChar(a, pa, i), cb = KeyChar(b, pb, i);
-    if (ca != cb) return ca < cb ? -1 : 1;
-  }
-  return la < lb ? -1 : 1;
+  const int dirs = a.substr(0, pa).compare(b.substr(0, pb));
+  if (dirs != 0) return dirs < 0 ? -1 : 1;
+  return a.substr(pa).compare(b.substr(pb)) < 0 ? -1 : 1;
 }
 
 namespace {

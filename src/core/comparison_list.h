@@ -13,7 +13,7 @@
 namespace vantorel {
 
 // Name order: within a directory its files come before its subdirectories, and files at
-// the root before everything in subdirectories. By character code, so case-sensitive.
+// the root before everything in subdirectories. By byte value, so case-sensitive.
 int CompareNames(std::string_view a, std::string_view b);
 
 // Rows and their names live in large blocks owned by the list, so a row costs its fields
