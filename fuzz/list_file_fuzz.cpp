@@ -3,14 +3,15 @@
 // system.
 //
 // Option bits: 0 Recurse, 1 NoPath, 2 list mode, 3 the masks are "*.C" with "README*"
-// excluded, 4 the Old set is the same list (else a small directory).
+// excluded, 4 the Old set is the same list (else a small directory), 5 the Old set is
+// saved as a list (else the New set).
 //
 // Checked besides memory safety: the run either ends with one of the reader's fatal
 // messages (exit code 1) or leaves rows with relative names in strict name order that
-// pass the masks; in list mode the rows saved as a list (SaveSetAs) and read back are the
-// same rows with the same sizes, checksums and dates (dates up to 2079, the last year the
-// two-digit year column can tell apart), except names holding a line break, which no
-// line of a list can hold.
+// pass the masks; the rows of a side saved as a list (SaveSetAs) and read back are the
+// rows saved for that side with the same sizes, checksums, CRC-16 (list mode) and dates
+// (dates up to 2079, the last year the two-digit year column can tell apart), except names
+// holding a line break or a backslash, which no line of a list can hold.
 #include <map>
 #include <string>
 
@@ -85,33 +86,45 @@ struct RowFacts {
   int32_t DateTime;
 };
 
-std::map<std::string, RowFacts> FactsOf(const ComparisonList& rows) {
+bool ListCanHold(std::string_view name) { return name.find_first_of("\r\n\\") == std::string_view::npos; }
+
+// The facts of the rows a list of side holds: the rows saved for that side, with that
+// side's half.
+std::map<std::string, RowFacts> FactsOf(const AppState& state, Side side, bool savedOnly) {
   std::map<std::string, RowFacts> facts;
+  const ComparisonList& rows = *state.Comparison;
   for (int32_t i = 0; i < rows.Count(); ++i) {
     const FileEntry& row = *rows.ItemAt(i);
-    if (std::string_view(row.Name).find_first_of("\r\n") != std::string_view::npos) continue;
-    facts[std::string(row.Name)] = {row.NewSize, row.NewCrc, row.Status, row.NewDateTime};
+    if (!ListCanHold(row.Name) || (savedOnly && !RowSavedFor(state, row, side))) continue;
+    const bool isNew = side == Side::New;
+    facts[std::string(row.Name)] = {isNew ? row.NewSize : row.OldSize, isNew ? row.NewCrc : row.OldCrc,
+                                    state.ListMode ? row.Status : uint16_t{0},
+                                    isNew ? row.NewDateTime : row.OldDateTime};
   }
   return facts;
 }
 
-void CheckRoundTrip(FuzzEnv& env, const Options& opt) {
+// Saves the side as a list and reads it back in list mode in a fresh program.
+void CheckRoundTrip(FuzzEnv& env, const Options& opt, Side side) {
   AppState& state = *env.State;
   state.Options.ConfirmOverwrite = false;
   env.Fs.AddDirectory("/out");
-  SaveSetAs(state, kAgain, kSaveNewList);
-  FUZZ_CHECK(state.ResultSaved, "list not saved");
+  state.ResultSaved = false;
+  FUZZ_CHECK(SaveSetAs(state, kAgain, side == Side::New ? kSaveNewList : kSaveOldList), "list not saved");
+  FUZZ_CHECK(state.ResultSaved, "list saved but not marked saved");
 
   FuzzEnv second;
   second.Fs.AddFile(kAgain, env.Fs.Contents(kAgain));
-  Configure(second, opt, kAgain);
+  Options again = opt;
+  again.ListMode = true;
+  Configure(second, again, kAgain);
   try {
     RunComparison(*second.State);
   } catch (const ProgramExit&) {
     Broken("a saved list cannot be read back", second.Ui.Boxes.empty() ? "" : second.Ui.Boxes.back().Text);
   }
-  const auto before = FactsOf(*state.Comparison);
-  const auto after = FactsOf(*second.State->Comparison);
+  const auto before = FactsOf(state, side, true);
+  const auto after = FactsOf(*second.State, Side::New, false);
   FUZZ_CHECK(before.size() == after.size(),
              std::to_string(before.size()) + " " + std::to_string(after.size()));
   for (const auto& [name, f] : before) {
@@ -147,6 +160,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   CheckRows(state);
-  if (opt.ListMode) CheckRoundTrip(env, opt);
+  CheckRoundTrip(env, opt, opt.ListMode || (bits & 32) == 0 ? Side::New : Side::Old);
   return 0;
 }
