@@ -1,13 +1,13 @@
 // Reads a generated New/Old tree pair through ScanDirectory, as a comparison run does,
 // and prints the time of each side and of the whole. The host file system is used with
 // the number of reading threads given on the command line (1: everything on the calling
-// thread).
+// thread; 0 or none: as many as the host file system asks for).
 //
 //   scan_bench DIR [crc|quick|list] [threads] [runs]
 //
 // DIR holds new/ and old/ (bench/make_trees writes such pairs). Prints one line per run:
-//   threads T mode M files F errors E bytes B new S old S total S main-cpu S
-// (main-cpu: the CPU time of the scanning thread itself)
+//   threads T mode M files F errors E bytes B new S old S total S main-cpu S cpu S
+// (main-cpu: the CPU time of the scanning thread itself; cpu: of all threads)
 #include <sys/resource.h>
 
 #include <chrono>
@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "core/app_state.h"
 #include "core/comparison_engine.h"
@@ -27,7 +26,7 @@
 namespace vantorel {
 namespace {
 
-// The host file system with a chosen number of concurrent readers.
+// The host file system with a chosen number of concurrent readers (0: its own choice).
 class ThreadedHostFileSystem : public FileSystem {
  public:
   explicit ThreadedHostFileSystem(unsigned readers) : readers_(readers) {}
@@ -49,17 +48,19 @@ class ThreadedHostFileSystem : public FileSystem {
   std::string CurrentDirectory() override { return host_->CurrentDirectory(); }
   std::string VolumeLabel(const std::string& p) override { return host_->VolumeLabel(p); }
   std::string NetworkPath(const std::string& p) override { return host_->NetworkPath(p); }
-  unsigned ConcurrentReaders(const std::string&) override { return readers_; }
+  unsigned ConcurrentReaders(const std::string& p) override {
+    return readers_ > 0 ? readers_ : host_->ConcurrentReaders(p);
+  }
 
  private:
   std::unique_ptr<FileSystem> host_ = CreateHostFileSystem();
   unsigned readers_;
 };
 
-// CPU time of the calling thread, in seconds.
-double ThreadCpuSeconds() {
+// CPU time of the calling thread (or of the whole process), in seconds.
+double CpuSeconds(int who) {
   struct rusage usage;
-  getrusage(RUSAGE_THREAD, &usage);
+  getrusage(who, &usage);
   return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
@@ -82,7 +83,8 @@ int Run(const std::string& dir, const std::string& mode, unsigned threads) {
   state.NewSet.Source = dir + "/new/";
   state.OldSet.Source = dir + "/old/";
 
-  const double cpuStart = ThreadCpuSeconds();
+  const double cpuStart = CpuSeconds(RUSAGE_THREAD);
+  const double processCpuStart = CpuSeconds(RUSAGE_SELF);
   const auto start = std::chrono::steady_clock::now();
   ScanDirectory(state, state.NewSet.Source, Side::New);
   SettleComparison(state);
@@ -94,9 +96,12 @@ int Run(const std::string& dir, const std::string& mode, unsigned threads) {
   }
   const double oldSeconds = Seconds(oldStart);
   const double total = Seconds(start);
-  std::printf("threads %u mode %s files %d errors %d bytes %.0f new %.3f old %.3f total %.3f main-cpu %.3f\n",
-              threads, mode.c_str(), state.FilesRead, state.ErrorFiles, state.BytesRead, newSeconds, oldSeconds,
-              total, ThreadCpuSeconds() - cpuStart);
+  const unsigned readers = fs.ConcurrentReaders(state.NewSet.Source);
+  std::printf(
+      "threads %u mode %s files %d errors %d bytes %.0f new %.3f old %.3f total %.3f main-cpu %.3f cpu "
+      "%.3f\n",
+      readers, mode.c_str(), state.FilesRead, state.ErrorFiles, state.BytesRead, newSeconds, oldSeconds,
+      total, CpuSeconds(RUSAGE_THREAD) - cpuStart, CpuSeconds(RUSAGE_SELF) - processCpuStart);
   return 0;
 }
 
@@ -109,8 +114,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string mode = argc > 2 ? argv[2] : "crc";
-  const unsigned threads = argc > 3 ? static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10))
-                                    : std::max(1u, std::thread::hardware_concurrency());
+  const unsigned threads = argc > 3 ? static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)) : 0;
   const int runs = argc > 4 ? std::atoi(argv[4]) : 1;
   for (int i = 0; i < runs; ++i) vantorel::Run(argv[1], mode, threads);
   return 0;

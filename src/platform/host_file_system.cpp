@@ -387,11 +387,11 @@ class HostFileSystem : public FileSystem {
     return NetworkFormOfPath(*mounts_.Current(), path);
   }
 
-  unsigned ConcurrentReaders(const std::string& path) override {
+  // One reader per core. (The kernel's "rotational" flag would tell spinning disks,
+  // which lose to seeking what they gain from reading several files at once, but virtual
+  // disks report it as well, and files in the page cache do not seek at all.)
+  unsigned ConcurrentReaders(const std::string& /*path*/) override {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    // A spinning disk loses more to seeking between files than it gains from reading
-    // several at once.
-    if (OnRotatingDisk(path)) return std::min(cores, 2u);
     return std::min(cores, kMaxReaders);
   }
 
@@ -439,21 +439,6 @@ class HostFileSystem : public FileSystem {
     }
     ::closedir(dir);
     return ok;
-  }
-
-  // True when path lies on a rotating disk (as the kernel reports it for the device of
-  // the file system that holds path, or for the whole disk of a partition).
-  static bool OnRotatingDisk(const std::string& path) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return false;
-    const std::string device =
-        "/sys/dev/block/" + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
-    for (const char* queue : {"/queue/rotational", "/../queue/rotational"}) {
-      std::ifstream in(device + queue);
-      char flag = 0;
-      if (in >> flag) return flag == '1';
-    }
-    return false;
   }
 
   // Fills info for the entry name of the open directory dfd; false when it cannot be
