@@ -30,7 +30,7 @@ TEST(CrcKernels, CheckValues) {
 // running value: lengths around each kernel's block sizes matter most.
 TEST(CrcKernels, MatchTheTableOnEveryLengthAndAlignment) {
   std::mt19937 rng(1);
-  std::vector<uint8_t> buf(4096 + 64);
+  std::vector<uint8_t> buf(8192);
   for (auto& b : buf) b = static_cast<uint8_t>(rng());
   for (CrcKernel k : Kernels()) {
     for (size_t offset = 0; offset < 32; offset += 3) {
