@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,7 @@ void WalkPrefetched(FileSystem& fs, WorkerPool& pool, ListingPrefetch& prefetch,
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   for (;;) {
     const uint64_t news = pool.News();
-    outcome = prefetch.Take(place, entries, listed);
+    outcome = prefetch.Take(place, path, entries, listed);
     if (outcome != ListingPrefetch::Outcome::NotYet || std::chrono::steady_clock::now() > deadline) break;
     pool.WaitForNews(news, 50);
   }
@@ -96,11 +97,18 @@ TEST(ListingPrefetch, WalkSeesTheSameListingsUnderAnyLimits) {
   struct Limits {
     size_t listings;
     size_t entries;
+    bool workersRequest;  // workers request the subdirectories of what they list
+  };
+  const ListingPrefetch::Enters directories = [](const DirEntry& e) {
+    return e.Info.Type == EntryType::Directory;
   };
   // From no room at all (every listing waited for is listed on demand) to plenty.
-  for (const Limits limits : {Limits{1, 1}, Limits{2, 1000}, Limits{3, 8}, Limits{100, 100000}}) {
+  for (const Limits limits :
+       {Limits{1, 1, false}, Limits{2, 1000, false}, Limits{3, 8, false}, Limits{100, 100000, false},
+        Limits{1, 1, true}, Limits{2, 1000, true}, Limits{3, 8, true}, Limits{100, 100000, true}}) {
     WorkerPool pool(3);
-    ListingPrefetch prefetch(fs, pool, limits.listings, limits.entries);
+    ListingPrefetch prefetch(fs, pool, limits.listings, limits.entries,
+                             limits.workersRequest ? directories : nullptr);
     std::vector<Seen> seen;
     int listedHere = 0;
     // The root is listed by the walk itself; everything below comes from the workers.
@@ -114,27 +122,54 @@ TEST(ListingPrefetch, OnlyRequestedPlacesAreListed) {
   MemoryFileSystem fs;
   BuildTree(fs);
   WorkerPool pool(2);
-  ListingPrefetch prefetch(fs, pool, 4, 1000);
+  ListingPrefetch prefetch(fs, pool, 4, 1000, nullptr);
   std::vector<DirEntry> entries;
   bool listed = true;
-  EXPECT_EQ(prefetch.Take({0}, entries, listed), ListingPrefetch::Outcome::NotRequested);
+  EXPECT_EQ(prefetch.Take({0}, "/t/a0", entries, listed), ListingPrefetch::Outcome::NotRequested);
   prefetch.Request({1}, "/t/a1");
   prefetch.Request({1}, "/t/a2");  // the first request of a place holds
   ListingPrefetch::Outcome outcome;
-  for (int i = 0;
-       i < 600 && (outcome = prefetch.Take({1}, entries, listed)) == ListingPrefetch::Outcome::NotYet; ++i)
+  for (int i = 0; i < 600 && (outcome = prefetch.Take({1}, "/t/a1", entries, listed)) ==
+                                 ListingPrefetch::Outcome::NotYet;
+       ++i)
     pool.WaitForNews(pool.News(), 50);
   ASSERT_EQ(outcome, ListingPrefetch::Outcome::Taken);
   EXPECT_TRUE(listed);
   EXPECT_EQ(Describe(entries), (std::vector<std::string>{"b0/", "b1/", "b2/", "b3/", "b4/", "top 1"}));
   // Taken once: a second take finds nothing.
-  EXPECT_EQ(prefetch.Take({1}, entries, listed), ListingPrefetch::Outcome::NotRequested);
+  EXPECT_EQ(prefetch.Take({1}, "/t/a1", entries, listed), ListingPrefetch::Outcome::NotRequested);
+
+  // A place asked for under another path (its parent changed between two listings) is
+  // not given out with the other directory's entries.
+  prefetch.Request({4}, "/t/a4");
+  entries.clear();
+  for (int i = 0; i < 600 && (outcome = prefetch.Take({4}, "/t/a5", entries, listed)) ==
+                                 ListingPrefetch::Outcome::NotYet;
+       ++i)
+    pool.WaitForNews(pool.News(), 50);
+  EXPECT_EQ(outcome, ListingPrefetch::Outcome::NotRequested);
+  EXPECT_TRUE(entries.empty());
+  EXPECT_EQ(prefetch.Take({4}, "/t/a4", entries, listed), ListingPrefetch::Outcome::NotRequested);  // dropped
+
+  // Taking over a listing that no worker has started.
+  {
+    WorkerPool busy(1);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    busy.Post([released](unsigned) { released.wait(); });
+    ListingPrefetch waiting(fs, busy, 4, 1000, nullptr);
+    waiting.Request({0}, "/t/a0");
+    EXPECT_EQ(waiting.Take({0}, "/t/a0", entries, listed), ListingPrefetch::Outcome::NotYet);
+    EXPECT_EQ(waiting.Take({0}, "/t/a0", entries, listed, true), ListingPrefetch::Outcome::NotRequested);
+    EXPECT_EQ(waiting.Take({0}, "/t/a0", entries, listed), ListingPrefetch::Outcome::NotRequested);
+    release.set_value();
+  }
 
   prefetch.Request({2}, "/t/a2");
   prefetch.Cancel();
-  EXPECT_EQ(prefetch.Take({2}, entries, listed), ListingPrefetch::Outcome::NotRequested);
+  EXPECT_EQ(prefetch.Take({2}, "/t/a2", entries, listed), ListingPrefetch::Outcome::NotRequested);
   prefetch.Request({3}, "/t/a3");  // ignored once cancelled
-  EXPECT_EQ(prefetch.Take({3}, entries, listed), ListingPrefetch::Outcome::NotRequested);
+  EXPECT_EQ(prefetch.Take({3}, "/t/a3", entries, listed), ListingPrefetch::Outcome::NotRequested);
 }
 
 }  // namespace

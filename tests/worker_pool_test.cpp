@@ -1,8 +1,12 @@
 #include "sources/worker_pool.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <future>
 #include <mutex>
@@ -73,6 +77,22 @@ TEST(WorkerPool, UrgentTasksGoFirst) {
   for (int i = 0; i < 300 && seen < 5; ++i) seen = pool.WaitForNews(seen, 100);
   std::lock_guard lock(mutex);
   EXPECT_EQ(order, (std::vector<std::string>{"urgent 1", "urgent 2", "urgent 3", "a", "b"}));
+}
+
+TEST(WorkerPool, WorkersCanRunBelowTheThreadThatMadeThem) {
+  auto niceOfThisThread = [] {
+    errno = 0;
+    return ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+  };
+  const int mine = niceOfThisThread();
+  if (mine > 19 - 3) GTEST_SKIP() << "already at the lowest priority";
+  for (int drop : {0, 3}) {
+    WorkerPool pool(2, drop);
+    std::promise<int> seen;
+    pool.Post([&](unsigned) { seen.set_value(niceOfThisThread()); });
+    EXPECT_EQ(seen.get_future().get(), mine + drop) << drop;
+  }
+  EXPECT_EQ(niceOfThisThread(), mine);  // the calling thread keeps its own
 }
 
 TEST(WorkerPool, WaitingForNewsEndsWithNewsOrTimeout) {

@@ -77,6 +77,10 @@ constexpr size_t kListingsPerWorker = 16;
 constexpr size_t kMaxListedEntries = size_t{1} << 18;
 // Steps of the walk taken at a time before the finished ones are taken in turn.
 constexpr size_t kWalkBatch = 64;
+// The GUI thread paces the whole scan (it takes every result and pumps the messages), so
+// the workers must never take its processor: they run well below it. Measured on a busy
+// machine with small files: twice as fast as workers of the same priority.
+constexpr int kWorkerPriorityDrop = 10;
 // How long the GUI thread waits for a worker before it pumps messages again.
 constexpr int kWaitMs = 50;
 
@@ -93,12 +97,17 @@ class Scan {
     const unsigned readers = state.Fs.ConcurrentReaders(ShownDirectory(*root_));
     // Workers only when there is something for them: file contents or subdirectories.
     if (readers > 1 && (!state.Options.Quick || state.Options.Recurse)) {
-      pool_ = std::make_unique<WorkerPool>(readers);
+      pool_ = std::make_unique<WorkerPool>(readers, kWorkerPriorityDrop);
       if (!state.Options.Quick)
         pipeline_ = std::make_unique<ChecksumPipeline>(state.Fs, *pool_, RunChecksumKinds(state));
-      if (state.Options.Recurse)
+      if (state.Options.Recurse) {
+        const bool hiddenDirs = state.Options.HiddenDirs;
         prefetch_ = std::make_unique<ListingPrefetch>(state.Fs, *pool_, kListingsPerWorker * readers,
-                                                      kMaxListedEntries);
+                                                      kMaxListedEntries, [hiddenDirs](const DirEntry& e) {
+                                                        return e.Info.Type == EntryType::Directory &&
+                                                               (!IsHiddenName(e.Name) || hiddenDirs);
+                                                      });
+      }
     }
   }
 
@@ -169,7 +178,10 @@ class Scan {
     const std::string path = ShownDirectory(*frame.Dir);
     bool listed = false;
     ListingPrefetch::Outcome outcome = ListingPrefetch::Outcome::NotRequested;
-    if (prefetch_) outcome = prefetch_->Take(frame.Place, frame.Entries, listed);
+    // While nothing else is ready for this thread, it lists the directory itself rather
+    // than wait for a worker to start on it.
+    const bool idle = waiting_.empty() || !Ready(waiting_.front());
+    if (prefetch_) outcome = prefetch_->Take(frame.Place, path, frame.Entries, listed, idle);
     if (outcome == ListingPrefetch::Outcome::NotYet) return Step::Blocked;
     if (outcome == ListingPrefetch::Outcome::NotRequested)
       listed = state_.Fs.ListDirectoryLean(path, frame.Entries);

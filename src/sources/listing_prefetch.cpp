@@ -1,6 +1,7 @@
 #include "sources/listing_prefetch.h"
 
 #include <mutex>
+#include <set>
 
 namespace vantorel {
 
@@ -13,27 +14,52 @@ struct ListingPrefetch::Shared {
     std::vector<DirEntry> Entries;
   };
 
-  Shared(FileSystem& f, WorkerPool& p, size_t listings, size_t entries)
-      : fs(f), pool(p), maxListings(listings), maxEntries(entries) {}
+  Shared(FileSystem& f, WorkerPool& p, size_t listings, size_t entries, Enters e)
+      : fs(f), pool(p), maxListings(listings), maxEntries(entries), enters(std::move(e)) {}
 
   FileSystem& fs;
   WorkerPool& pool;
   const size_t maxListings;
   const size_t maxEntries;
+  const Enters enters;
 
   std::mutex mutex;
-  std::map<Place, Listing> listings;  // by place: the first pending one is the walk's next
-  size_t pending = 0;
-  size_t held = 0;         // running or ready
+  std::map<Place, Listing> listings;
+  std::set<Place> pending;  // the first one is the walk's next
+  std::set<Place> ready;
+  size_t running = 0;
   size_t heldEntries = 0;  // in ready listings
   size_t posted = 0;       // tasks posted that have not started
   bool cancelled = false;
 
-  bool WithinLimits() const { return held + posted < maxListings && heldEntries < maxEntries; }
+  size_t Held() const { return running + ready.size(); }
+  bool WithinLimits() const { return Held() + posted < maxListings && heldEntries < maxEntries; }
+
+  // Adds a pending listing unless the place is known already (lock held).
+  void Add(const Place& place, std::string path) {
+    auto [it, added] = listings.try_emplace(place);
+    if (!added) return;
+    it->second.Path = std::move(path);
+    pending.insert(place);
+    MakeRoomFor(place);
+  }
+
+  // Forgets the listing at it (lock held).
+  void Drop(std::map<Place, Listing>::iterator it) {
+    switch (it->second.Now) {
+      case State::Pending: pending.erase(it->first); break;
+      case State::Running: --running; break;
+      case State::Ready:
+        heldEntries -= it->second.Entries.size();
+        ready.erase(it->first);
+        break;
+    }
+    listings.erase(it);
+  }
 
   // Posts tasks for pending listings while the limits allow (lock held).
   void Refill(const std::shared_ptr<Shared>& self) {
-    while (!cancelled && posted < pending && WithinLimits()) Post(self);
+    while (!cancelled && posted < pending.size() && WithinLimits()) Post(self);
   }
 
   // Makes room for a listing at place by dropping finished listings that the walk needs
@@ -41,52 +67,53 @@ struct ListingPrefetch::Shared {
   // the listings held are always those the walk needs soonest, whatever the order in
   // which the requests came (lock held).
   void MakeRoomFor(const Place& place) {
-    for (auto it = listings.end(); !WithinLimits() && it != listings.begin();) {
-      --it;
-      if (!(place < it->first)) break;
-      if (it->second.Now != State::Ready) continue;
-      heldEntries -= it->second.Entries.size();
-      --held;
-      it->second.Entries = std::vector<DirEntry>();
-      it->second.Now = State::Pending;
-      ++pending;
+    while (!WithinLimits() && !ready.empty() && place < *ready.rbegin()) {
+      const Place latest = *ready.rbegin();
+      Listing& listing = listings.at(latest);
+      heldEntries -= listing.Entries.size();
+      listing.Entries = std::vector<DirEntry>();
+      listing.Now = State::Pending;
+      ready.erase(latest);
+      pending.insert(latest);
     }
   }
 
   void Post(const std::shared_ptr<Shared>& self) {
     ++posted;
-    pool.Post([self](unsigned) { self->RunOne(); }, true);
+    pool.Post([self](unsigned) { self->RunOne(self); }, true);
   }
 
-  // A worker's task: lists the pending directory with the earliest place.
-  void RunOne() {
+  // A worker's task: lists the pending directory with the earliest place and requests
+  // the subdirectories the walk will enter there.
+  void RunOne(const std::shared_ptr<Shared>& self) {
     std::string path;
     Place place;
     {
       std::lock_guard lock(mutex);
       --posted;
-      if (cancelled) return;
-      auto it = listings.begin();
-      while (it != listings.end() && it->second.Now != State::Pending) ++it;
-      if (it == listings.end()) return;  // taken over meanwhile
-      it->second.Now = State::Running;
-      --pending;
-      ++held;
-      place = it->first;
-      path = it->second.Path;
+      if (cancelled || pending.empty()) return;  // taken over meanwhile
+      place = *pending.begin();
+      pending.erase(pending.begin());
+      Listing& listing = listings.at(place);
+      listing.Now = State::Running;
+      ++running;
+      path = listing.Path;
     }
     std::vector<DirEntry> entries;
     bool listed = false;
+    std::vector<std::pair<uint32_t, std::string>> subdirectories;
     try {
       listed = fs.ListDirectoryLean(path, entries);
+      if (listed && enters) {
+        for (size_t i = 0; i < entries.size(); ++i)
+          if (enters(entries[i]))
+            subdirectories.emplace_back(static_cast<uint32_t>(i), path + "/" + entries[i].Name);
+      }
     } catch (...) {
       // Out of memory: the walk lists the directory itself and reports it.
       std::lock_guard lock(mutex);
       auto it = listings.find(place);
-      if (it != listings.end()) {
-        listings.erase(it);
-        --held;
-      }
+      if (it != listings.end()) Drop(it);
       pool.Announce();
       return;
     }
@@ -94,39 +121,50 @@ struct ListingPrefetch::Shared {
       std::lock_guard lock(mutex);
       auto it = listings.find(place);
       if (it == listings.end()) return;  // cancelled
+      --running;
       it->second.Now = State::Ready;
       it->second.Listed = listed;
       heldEntries += entries.size();
       it->second.Entries = std::move(entries);
+      ready.insert(place);
+      Place child = place;
+      child.push_back(0);
+      for (auto& [index, childPath] : subdirectories) {
+        child.back() = index;
+        Add(child, std::move(childPath));
+      }
+      Refill(self);
     }
     pool.Announce();
   }
 };
 
-ListingPrefetch::ListingPrefetch(FileSystem& fs, WorkerPool& pool, size_t maxListings, size_t maxEntries)
-    : shared_(std::make_shared<Shared>(fs, pool, maxListings, maxEntries)) {}
+ListingPrefetch::ListingPrefetch(FileSystem& fs, WorkerPool& pool, size_t maxListings, size_t maxEntries,
+                                 Enters enters)
+    : shared_(std::make_shared<Shared>(fs, pool, maxListings, maxEntries, std::move(enters))) {}
 
 ListingPrefetch::~ListingPrefetch() { Cancel(); }
 
 void ListingPrefetch::Request(const Place& place, const std::string& path) {
   std::lock_guard lock(shared_->mutex);
   if (shared_->cancelled) return;
-  auto [it, added] = shared_->listings.try_emplace(place);
-  if (!added) return;
-  it->second.Path = path;
-  ++shared_->pending;
-  shared_->MakeRoomFor(place);
+  shared_->Add(place, path);
   shared_->Refill(shared_);
 }
 
-ListingPrefetch::Outcome ListingPrefetch::Take(const Place& place, std::vector<DirEntry>& entries,
-                                               bool& listed) {
+ListingPrefetch::Outcome ListingPrefetch::Take(const Place& place, const std::string& path,
+                                               std::vector<DirEntry>& entries, bool& listed, bool takeOver) {
   Shared& s = *shared_;
   std::lock_guard lock(s.mutex);
   auto it = s.listings.find(place);
   if (it == s.listings.end()) return Outcome::NotRequested;
+  const bool stale = it->second.Path != path;
   switch (it->second.Now) {
     case Shared::State::Pending:
+      if (takeOver || stale) {
+        s.Drop(it);
+        return Outcome::NotRequested;
+      }
       // The walk's next listing is the earliest pending one, so the next task to start
       // takes it; make sure there is one even when the limits are reached.
       if (s.posted == 0) s.Post(shared_);
@@ -134,21 +172,24 @@ ListingPrefetch::Outcome ListingPrefetch::Take(const Place& place, std::vector<D
     case Shared::State::Running: return Outcome::NotYet;
     case Shared::State::Ready: break;
   }
-  entries = std::move(it->second.Entries);
-  listed = it->second.Listed;
-  s.heldEntries -= entries.size();
-  --s.held;
-  s.listings.erase(it);
+  if (!stale) {
+    s.heldEntries -= it->second.Entries.size();
+    entries = std::move(it->second.Entries);
+    it->second.Entries.clear();
+    listed = it->second.Listed;
+  }
+  s.Drop(it);
   s.Refill(shared_);
-  return Outcome::Taken;
+  return stale ? Outcome::NotRequested : Outcome::Taken;
 }
 
 void ListingPrefetch::Cancel() {
   std::lock_guard lock(shared_->mutex);
   shared_->cancelled = true;
   shared_->listings.clear();
-  shared_->pending = 0;
-  shared_->held = 0;
+  shared_->pending.clear();
+  shared_->ready.clear();
+  shared_->running = 0;
   shared_->heldEntries = 0;
 }
 

@@ -1,12 +1,15 @@
-// Listing directories ahead of the directory walk, on worker threads. The walk requests
-// the subdirectories it will enter, each with its place in the walk (the path of entry
-// indices from the root, so that comparing places gives the walk's depth-first order);
-// workers list the requested directories earliest place first, holding at most a fixed
-// number of listings (and of entries) that the walk has not taken yet. The walk takes
-// each listing when it gets there, which keeps the visible order unchanged.
+// Listing directories ahead of the directory walk, on worker threads. Every directory
+// has its place in the walk (the path of entry indices from the root, so that comparing
+// places gives the walk's depth-first order). The walk requests the directories it will
+// enter; a worker that lists one requests in turn the subdirectories the walk will enter
+// there, so the listings run ahead of the walk on their own. Workers list the requested
+// directories earliest place first and hold at most a fixed number of listings (and of
+// entries) that the walk has not taken yet, always those it needs soonest. The walk
+// takes each listing when it gets there, which keeps the visible order unchanged.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,8 +23,10 @@ namespace vantorel {
 class ListingPrefetch {
  public:
   using Place = std::vector<uint32_t>;
+  // Whether the walk will enter this entry of a listing (called on worker threads).
+  using Enters = std::function<bool(const DirEntry&)>;
 
-  ListingPrefetch(FileSystem& fs, WorkerPool& pool, size_t maxListings, size_t maxEntries);
+  ListingPrefetch(FileSystem& fs, WorkerPool& pool, size_t maxListings, size_t maxEntries, Enters enters);
   ~ListingPrefetch();
   ListingPrefetch(const ListingPrefetch&) = delete;
   ListingPrefetch& operator=(const ListingPrefetch&) = delete;
@@ -33,9 +38,13 @@ class ListingPrefetch {
     NotYet,       // a worker is on it or will be soon: wait and ask again
     NotRequested  // list it yourself
   };
-  // The listing of a requested directory; listed tells whether the directory could be
+  // The listing of the directory at place and path; listed tells whether it could be
   // read. A place that is waited for is listed next even when the limits are reached.
-  Outcome Take(const Place& place, std::vector<DirEntry>& entries, bool& listed);
+  // With takeOver, a listing that no worker has started yet is given back to the
+  // caller to list (NotRequested) rather than waited for. A place known under another
+  // path (its parent changed between two listings) is dropped: NotRequested.
+  Outcome Take(const Place& place, const std::string& path, std::vector<DirEntry>& entries, bool& listed,
+               bool takeOver = false);
 
   // Lists nothing more; listings in progress end and are thrown away.
   void Cancel();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/thread_priority.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -29,7 +31,7 @@ void Relax() {
 
 }  // namespace
 
-WorkerPool::WorkerPool(unsigned workers) {
+WorkerPool::WorkerPool(unsigned workers, int priorityDrop) : priorityDrop_(priorityDrop) {
   if (workers == 0) workers = 1;
   threads_.reserve(workers);
   for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this, i] { Work(i); });
@@ -100,6 +102,7 @@ uint64_t WorkerPool::WaitForNews(uint64_t seen, int timeoutMs) {
 }
 
 void WorkerPool::Work(unsigned worker) {
+  if (priorityDrop_ > 0) LowerCurrentThreadPriority(priorityDrop_);
   for (;;) {
     if (queued_.load(std::memory_order_relaxed) == 0) {
       if (spinners_.fetch_add(1, std::memory_order_relaxed) < kMaxSpinners) {

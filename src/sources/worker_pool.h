@@ -22,7 +22,9 @@ class WorkerPool {
   // use a buffer of its own.
   using Task = std::function<void(unsigned worker)>;
 
-  explicit WorkerPool(unsigned workers);
+  // With priorityDrop above 0 the workers run that many nice levels below the thread
+  // that makes the pool, so that they yield to it when processors are short.
+  explicit WorkerPool(unsigned workers, int priorityDrop = 0);
   // Drops the tasks that have not started and waits for the running ones to end.
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
@@ -57,6 +59,7 @@ class WorkerPool {
   unsigned listeners_ = 0;         // threads in WaitForNews
   uint64_t announcements_ = 0;
   bool stopping_ = false;
+  const int priorityDrop_;
   std::vector<std::thread> threads_;
 };
 
