@@ -42,6 +42,7 @@ class FuzzUi : public UserInterface {
   bool AnswerNo = false;
   std::vector<Box> Boxes;
   int Pumps = 0;
+  WindowPlacement Placement;  // what the main window would report at the end
 
   Answer MessageBox(BoxType type, const std::string& text, Buttons buttons) override {
     Boxes.push_back({type, text});
@@ -62,6 +63,7 @@ class FuzzUi : public UserInterface {
   }
   [[noreturn]] void EndProcess(int exitCode) override { throw ProgramExit{exitCode}; }
   uint8_t ChooseFileType() override { return 0; }
+  WindowPlacement CurrentPlacement() const override { return Placement; }
 };
 
 class SteppingClock : public Clock {

@@ -8,8 +8,9 @@
 // what it writes gives the same text); every listed key has a value; a key that
 // WriteString accepts reads back as the trimmed value and survives a write and a reload;
 // the settings read from any file, saved and read again, are the same settings, and so
-// are the history lists written at the end; a settings file that could not be read is
-// never written over; the only boxes are the settings file's own messages.
+// are the history lists and the window placement written at the end; a settings file
+// that could not be read is never written over; the only boxes are the settings file's
+// own messages.
 #include <string>
 #include <vector>
 
@@ -164,6 +165,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   AppState& state = *env.State;
 
   LoadSettings(state, location);
+  // The window ends where the settings put it.
+  env.Ui.Placement = state.SavedPlacement;
+  env.Ui.Placement.Known = true;
   SaveSettings(state, location);
   WriteExitSettings(state, location);
   for (const Box& box : env.Ui.Boxes) FUZZ_CHECK(KnownBox(box.Text), box.Text);
@@ -185,5 +189,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(difference.empty(), difference);
   FUZZ_CHECK(state.DirHistory == reread.DirHistory, "directory history");
   FUZZ_CHECK(state.FileHistory == reread.FileHistory, "file history");
+  if (state.Options.SaveWindowPos) {
+    const WindowPlacement& a = state.SavedPlacement;
+    const WindowPlacement& b = reread.SavedPlacement;
+    FUZZ_CHECK(a.State == b.State && a.Top == b.Top && a.Left == b.Left && a.Height == b.Height &&
+                   a.Width == b.Width,
+               PositionText(a) + " " + std::to_string(a.State) + " / " + PositionText(b) + " " +
+                   std::to_string(b.State));
+  }
   return 0;
 }
