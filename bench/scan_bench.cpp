@@ -6,8 +6,9 @@
 //   scan_bench DIR [crc|quick|list] [threads] [runs]
 //
 // DIR holds new/ and old/ (bench/make_trees writes such pairs). Prints one line per run:
-//   threads T mode M files F errors E bytes B new S old S total S main-cpu S cpu S
-// (main-cpu: the CPU time of the scanning thread itself; cpu: of all threads)
+//   threads T mode M files F errors E bytes B new S old S total S main-cpu S cpu S settle S
+// (main-cpu: the CPU time of the scanning thread itself; cpu: of all threads; settle: of
+// the total, the merging of the rows added in bulk, which is the comparison's part)
 #include <sys/resource.h>
 
 #include <chrono>
@@ -86,22 +87,28 @@ int Run(const std::string& dir, const std::string& mode, unsigned threads) {
   const double cpuStart = CpuSeconds(RUSAGE_THREAD);
   const double processCpuStart = CpuSeconds(RUSAGE_SELF);
   const auto start = std::chrono::steady_clock::now();
+  double settleSeconds = 0;  // of the whole: merging the rows added in bulk (the comparison's part)
+  auto settle = [&] {
+    const auto from = std::chrono::steady_clock::now();
+    SettleComparison(state);
+    settleSeconds += Seconds(from);
+  };
   ScanDirectory(state, state.NewSet.Source, Side::New);
-  SettleComparison(state);
+  settle();
   const double newSeconds = Seconds(start);
   const auto oldStart = std::chrono::steady_clock::now();
   if (mode != "list") {
     ScanDirectory(state, state.OldSet.Source, Side::Old);
-    SettleComparison(state);
+    settle();
   }
   const double oldSeconds = Seconds(oldStart);
   const double total = Seconds(start);
   const unsigned readers = fs.ConcurrentReaders(state.NewSet.Source);
   std::printf(
       "threads %u mode %s files %d errors %d bytes %.0f new %.3f old %.3f total %.3f main-cpu %.3f cpu "
-      "%.3f\n",
+      "%.3f settle %.3f\n",
       readers, mode.c_str(), state.FilesRead, state.ErrorFiles, state.BytesRead, newSeconds, oldSeconds,
-      total, CpuSeconds(RUSAGE_THREAD) - cpuStart, CpuSeconds(RUSAGE_SELF) - processCpuStart);
+      total, CpuSeconds(RUSAGE_THREAD) - cpuStart, CpuSeconds(RUSAGE_SELF) - processCpuStart, settleSeconds);
   return 0;
 }
 

@@ -53,9 +53,9 @@ ChecksumPipeline::~ChecksumPipeline() { Cancel(); }
 
 void ChecksumPipeline::Cancel() { shared_->cancelled.store(true, std::memory_order_relaxed); }
 
-std::shared_ptr<FileReading> ChecksumPipeline::Submit(const std::string& path, int64_t size) {
+std::shared_ptr<FileReading> ChecksumPipeline::Submit(std::string path, int64_t size) {
   auto reading = std::make_shared<FileReading>();
-  reading->path_ = path;
+  reading->path_ = std::move(path);
   reading->size_ = size;
   const ReadPolicy& policy = shared_->policy;
   if (size > policy.ChunkedFileSize && policy.ChunkSize > 0) {
@@ -63,12 +63,14 @@ std::shared_ptr<FileReading> ChecksumPipeline::Submit(const std::string& path, i
       FileReading::Chunk chunk;
       chunk.Offset = offset;
       chunk.Length = offset + policy.ChunkSize >= size ? -1 : policy.ChunkSize;
-      reading->chunks_.push_back(chunk);
+      if (offset == 0) {
+        reading->first_ = chunk;
+      } else {
+        reading->more_.push_back(chunk);
+      }
     }
-  } else {
-    reading->chunks_.emplace_back();
   }
-  reading->chunksLeft_.store(static_cast<int>(reading->chunks_.size()), std::memory_order_relaxed);
+  reading->chunksLeft_.store(static_cast<int>(reading->ChunkCount()), std::memory_order_relaxed);
   queued_.push_back(reading);
   return reading;
 }
@@ -87,9 +89,9 @@ void ChecksumPipeline::Flush() {
     groupBytes = 0;
   };
   for (std::shared_ptr<FileReading>& reading : queued_) {
-    if (reading->chunks_.size() > 1) {
+    if (reading->ChunkCount() > 1) {
       closeGroup();
-      for (size_t i = 0; i < reading->chunks_.size(); ++i) {
+      for (size_t i = 0; i < reading->ChunkCount(); ++i) {
         tasks_.push_back([shared = shared_, reading, i](unsigned worker) {
           RunChunk(*shared, *reading, i, worker);
           shared->pool.Announce();
@@ -119,12 +121,11 @@ void ChecksumPipeline::RunChunk(Shared& shared, FileReading& reading, size_t ind
   if (reading.chunksLeft_.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
   // The last chunk to end: combine them in file order.
   if (!reading.failed_.load(std::memory_order_relaxed)) {
-    const FileReading::Chunk& first = reading.chunks_[0];
+    const FileReading::Chunk& first = reading.first_;
     uint32_t crc32 = first.Crc32;
     uint16_t crc16 = first.Crc16;
     int64_t total = first.BytesRead;
-    for (size_t k = 1; k < reading.chunks_.size(); ++k) {
-      const FileReading::Chunk& c = reading.chunks_[k];
+    for (const FileReading::Chunk& c : reading.more_) {
       const uint64_t length = static_cast<uint64_t>(c.BytesRead);
       crc32 = Crc32Combine(crc32, c.Crc32, length);
       crc16 = Crc16Combine(crc16, c.Crc16, length);
@@ -138,7 +139,7 @@ void ChecksumPipeline::RunChunk(Shared& shared, FileReading& reading, size_t ind
 }
 
 bool ChecksumPipeline::ReadChunk(Shared& shared, FileReading& reading, size_t index, unsigned worker) {
-  FileReading::Chunk& chunk = reading.chunks_[index];
+  FileReading::Chunk& chunk = reading.ChunkAt(index);
   std::unique_ptr<InputFile> file = shared.fs.OpenRead(reading.path_);
   if (!file) return false;
   if (reading.size_ >= kHintedFileSize) file->HintSequential();

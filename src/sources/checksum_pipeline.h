@@ -60,6 +60,7 @@ class FileReading {
   uint32_t Crc32() const { return crc32_; }
   uint16_t Crc16() const { return crc16_; }
   int64_t BytesRead() const { return bytesRead_; }
+  const std::string& Path() const { return path_; }
 
  private:
   friend class ChecksumPipeline;
@@ -72,8 +73,12 @@ class FileReading {
   };
 
   std::string path_;
-  int64_t size_ = 0;                // as listed
-  std::vector<Chunk> chunks_;       // more than one only for a file read in chunks
+  int64_t size_ = 0;  // as listed
+  // The first chunk (the whole file unless it is read in chunks) and the others.
+  Chunk first_;
+  std::vector<Chunk> more_;
+  size_t ChunkCount() const { return 1 + more_.size(); }
+  Chunk& ChunkAt(size_t i) { return i == 0 ? first_ : more_[i - 1]; }
   std::atomic<int> chunksLeft_{0};  // the worker that ends the last one combines them
   std::atomic<bool> done_{false};
   std::atomic<int64_t> bytesDone_{0};
@@ -94,7 +99,7 @@ class ChecksumPipeline {
 
   // Queues path, listed with size bytes, for reading; Flush hands the queued files to
   // the workers (call it before waiting for any of them).
-  std::shared_ptr<FileReading> Submit(const std::string& path, int64_t size);
+  std::shared_ptr<FileReading> Submit(std::string path, int64_t size);
   void Flush();
 
   // Makes every file not yet done end as not read, as soon as possible.

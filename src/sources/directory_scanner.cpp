@@ -191,7 +191,8 @@ class Scan {
       return Step::Advanced;
     }
     frame.Listed = true;
-    if (prefetch_) {
+    // A listing from a worker came with the requests for its subdirectories already.
+    if (prefetch_ && outcome != ListingPrefetch::Outcome::Taken) {
       for (size_t i = 0; i < frame.Entries.size(); ++i) {
         if (!EnteredAsDirectory(state_, frame.Entries[i])) continue;
         ListingPrefetch::Place place = frame.Place;
@@ -295,7 +296,7 @@ class Scan {
 
   // AddScannedFile for a file that a worker has read.
   void AddWorkerReadFile(ScanEvent& event) {
-    const std::string fullPath = *event.Dir + "/" + event.Entry.Name;
+    const std::string& fullPath = event.Read.Reading->Path();
     state_.Scratch->Name = NormaliseName(state_, RelativeName(fullPath, SetOf(state_, side_).Source), false);
     uint32_t crc32 = 0;
     uint16_t crc16 = 0;
