@@ -280,8 +280,7 @@ TEST(ReadFaults, FileThatChangesSizeWhileItIsReadIsReadToItsEndWithoutAPrompt) {
 
 // A file that another program keeps appending to faster than it is read (a growing log,
 // a download) must not keep the scan reading for ever: an unattended run would never end.
-// Kept disabled until the reading stops near the listed size; see docs/reliability.md.
-TEST(ReadFaults, DISABLED_FileThatKeepsGrowingWhileItIsReadDoesNotHoldTheScan) {
+TEST(ReadFaults, FileThatKeepsGrowingWhileItIsReadDoesNotHoldTheScan) {
   FaultEnv m;
   const std::string start = Bytes(4 * kBlock, 'l');
   m.fs->AddFile("/set/growing.log", start);
@@ -507,9 +506,8 @@ TEST(FileOperationFaults, CopyOrMoveStoppedInTheMiddleKeepsTheSourceAndTheOldTar
 }
 
 // Moving into a directory that is the source directory under another name (a symbolic
-// link to it) must not delete the only copy of the file. Kept disabled until the file
-// operations tell that the target is the source itself; see docs/reliability.md.
-TEST(FileOperationFaults, DISABLED_MoveOntoTheSameFileThroughALinkKeepsTheFile) {
+// link to it) must not delete the only copy of the file.
+TEST(FileOperationFaults, MoveOntoTheSameFileThroughALinkKeepsTheFile) {
   namespace fs = std::filesystem;
   const fs::path root = fs::temp_directory_path() / ("vantorel-samefile-" + std::to_string(getpid()));
   fs::remove_all(root);

@@ -423,9 +423,8 @@ TEST(FuzzFindings, ArchiveTypeInAMessageIsNeverCutInsideACharacter) {
 }
 
 // Names whose directory part begins with the byte 0x01 (possible on Linux) or 0x00 (in an
-// archive) are sorted by the bulk merge and by CompareNames in two different orders, so
-// a row added later lands out of place. Kept disabled until the comparison list orders
-// them one way; see docs/reliability.md.
+// archive) were sorted by the bulk merge and by CompareNames in two different orders, so
+// a row added later landed out of place.
 TEST(FuzzFindings, NamesWithLowControlBytesKeepOneOrder) {
   MemoryEnv m;
   AppState& state = m.State();
