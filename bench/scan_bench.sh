@@ -5,6 +5,7 @@
 #
 #   bench/scan_bench.sh [a] [b] [c]     (default: all three)
 #   BENCH_DIR=/path bench/scan_bench.sh (default /tmp/vantorel-bench, ~12 GB)
+#   BUILD_DIR=/path bench/scan_bench.sh (default build/bench)
 #
 #   a  two copies of a source-like tree, 50,000 files of 16 KB on average, CRC-32
 #   b  two trees of two 2 GB files, CRC-32
@@ -15,10 +16,11 @@ data=${BENCH_DIR:-/tmp/vantorel-bench}
 workloads=${*:-a b c}
 runs=${RUNS:-5}
 
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON -DVANTOREL_TESTS=OFF >/dev/null
-cmake --build build/bench --target scan_bench make_trees >/dev/null
-scan=$PWD/build/bench/bench/scan_bench
-gen=$PWD/build/bench/bench/make_trees
+build=${BUILD_DIR:-build/bench}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON -DVANTOREL_TESTS=OFF >/dev/null
+cmake --build "$build" --target scan_bench make_trees >/dev/null
+scan=$(realpath "$build")/bench/scan_bench
+gen=$(realpath "$build")/bench/make_trees
 mkdir -p "$data"
 
 # The fastest wall time of a command over the runs, in seconds.
