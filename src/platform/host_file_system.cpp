@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -387,12 +388,16 @@ class HostFileSystem : public FileSystem {
     return NetworkFormOfPath(*mounts_.Current(), path);
   }
 
-  // One reader per core. (The kernel's "rotational" flag would tell spinning disks,
-  // which lose to seeking what they gain from reading several files at once, but virtual
-  // disks report it as well, and files in the page cache do not seek at all.)
+  // One reader per core this process may run on. (The kernel's "rotational" flag would
+  // tell spinning disks, which lose to seeking what they gain from reading several files
+  // at once, but virtual disks report it as well, and files in the page cache do not
+  // seek at all.)
   unsigned ConcurrentReaders(const std::string& /*path*/) override {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return std::min(cores, kMaxReaders);
+    unsigned cores = std::thread::hardware_concurrency();
+    cpu_set_t allowed;
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+      cores = static_cast<unsigned>(CPU_COUNT(&allowed));
+    return std::clamp(cores, 1u, kMaxReaders);
   }
 
  private:
