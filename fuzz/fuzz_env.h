@@ -85,12 +85,6 @@ struct FuzzEnv {
   std::unique_ptr<AppState> State;
 };
 
-// Names holding the bytes 0 or 1 are left out of the order check: the row order of the
-// comparison list is not defined for them (see docs/reliability.md).
-inline bool OrderDefined(std::string_view name) {
-  return name.find_first_of(std::string_view("\x00\x01", 2)) == std::string_view::npos;
-}
-
 // Reads the input as a little stream: option bytes first, the rest as payload.
 class InputBytes {
  public:

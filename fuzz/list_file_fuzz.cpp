@@ -72,10 +72,8 @@ void CheckRows(AppState& state) {
     FUZZ_CHECK(name.back() != '/', std::string(name));
     if (!pathsKept) FUZZ_CHECK(name.find('/') == std::string_view::npos, std::string(name));
     FUZZ_CHECK(PassesMasks(state, name), std::string(name));
-    if (OrderDefined(name)) {
-      if (!previous.empty()) FUZZ_CHECK(CompareNames(previous, name) < 0, std::string(name));
-      previous = name;
-    }
+    if (i > 0) FUZZ_CHECK(CompareNames(previous, name) < 0, std::string(name));
+    previous = name;
   }
 }
 

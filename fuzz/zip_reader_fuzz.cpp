@@ -45,10 +45,8 @@ void CheckRows(AppState& state, size_t imageSize) {
     FUZZ_CHECK(name.find('\\') == std::string_view::npos, std::string(name));
     if (!pathsKept) FUZZ_CHECK(name.find('/') == std::string_view::npos, std::string(name));
     FUZZ_CHECK(PassesMasks(state, name), std::string(name));
-    if (OrderDefined(name)) {
-      if (!previous.empty()) FUZZ_CHECK(CompareNames(previous, name) < 0, std::string(name));
-      previous = name;
-    }
+    if (i > 0) FUZZ_CHECK(CompareNames(previous, name) < 0, std::string(name));
+    previous = name;
   }
 }
 
