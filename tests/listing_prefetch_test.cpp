@@ -156,7 +156,12 @@ TEST(ListingPrefetch, OnlyRequestedPlacesAreListed) {
     WorkerPool busy(1);
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    busy.Post([released](unsigned) { released.wait(); });
+    std::promise<void> started;
+    busy.Post([&started, released](unsigned) {
+      started.set_value();
+      released.wait();
+    });
+    started.get_future().wait();  // the only worker is held: nothing else starts
     ListingPrefetch waiting(fs, busy, 4, 1000, nullptr);
     waiting.Request({0}, "/t/a0");
     EXPECT_EQ(waiting.Take({0}, "/t/a0", entries, listed), ListingPrefetch::Outcome::NotYet);
