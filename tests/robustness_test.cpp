@@ -422,6 +422,39 @@ TEST(FuzzFindings, ArchiveTypeInAMessageIsNeverCutInsideACharacter) {
   EXPECT_EQ(outcome.Message, "Bad Archive type override for NEW archive : HP\xE3\xA8\x82X");
 }
 
+TEST(FuzzFindings, TextCutToItsCapacityKeepsWholeCharactersAndNoTrailingBlank) {
+  // A font name or batch text longer than its setting was cut inside a character or
+  // right after a blank; the blank was lost at the next save, so the setting changed.
+  struct Case {
+    std::string Section, Key, Value;
+    std::string Expected;
+  };
+  const std::string a248(248, 'a');
+  const std::string c126(126, 'c');
+  const Case cases[] = {
+      {"Display", "DisplayFontName", a248 + " b", a248},
+      {"Display", "DisplayFontName", a248 + "\xC3\xA9", a248},      // "é" across the cut
+      {"Display", "DisplayFontName", a248 + "\xE2\x82\xAC", a248},  // "€" across the cut
+      {"Batch", "BatchBefore", c126 + " d", c126 + " "},            // and the one blank it is held with
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Key);
+    MemoryEnv m;
+    SettingsLocation location;
+    location.IniPath = "/cfg/Vantorel.ini";
+    m.fs->AddFile(location.IniPath, "[" + c.Section + "]\n" + c.Key + "=" + c.Value + "\n");
+    LoadSettings(m.State(), location);
+    const Settings& o = m.State().Options;
+    EXPECT_EQ(c.Key == "BatchBefore" ? o.BatchBefore : o.DisplayFontName, c.Expected);
+    SaveSettings(m.State(), location);
+    MemoryEnv again;
+    again.fs->AddFile(location.IniPath, m.fs->Contents(location.IniPath));
+    LoadSettings(again.State(), location);
+    EXPECT_EQ(again.State().Options.DisplayFontName, o.DisplayFontName);
+    EXPECT_EQ(again.State().Options.BatchBefore, o.BatchBefore);
+  }
+}
+
 // Names whose directory part begins with the byte 0x01 (possible on Linux) or 0x00 (in an
 // archive) were sorted by the bulk merge and by CompareNames in two different orders, so
 // a row added later landed out of place.

@@ -71,6 +71,19 @@ bool HasControlCharacter(std::string_view text) {
   return false;
 }
 
+// text cut to at most capacity bytes without splitting a UTF-8 character, and without
+// the blanks the cut may leave at its end: the file keeps its values trimmed, so a
+// trailing blank would be lost at the next save and the setting change by itself.
+std::string CutText(std::string_view text, size_t capacity) {
+  if (text.size() > capacity) {
+    size_t end = capacity;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    text = text.substr(0, end);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  }
+  return std::string(text);
+}
+
 // Reads the keys of one settings file with the reading rules of each value form.
 class KeyReader {
  public:
@@ -79,7 +92,7 @@ class KeyReader {
   // The value as the 250-character buffer holds it.
   std::optional<std::string> Value(const char* section, const std::string& key) const {
     std::optional<std::string> value = ini_.GetString(section, key);
-    if (value && value->size() > kValueCapacity) value->resize(kValueCapacity);
+    if (value && value->size() > kValueCapacity) *value = CutText(*value, kValueCapacity);
     return value;
   }
 
@@ -98,7 +111,7 @@ class KeyReader {
 
   void Text(const char* section, const char* key, std::string& setting, size_t capacity) const {
     const auto value = Value(section, key);
-    if (value && !value->empty()) setting = value->substr(0, capacity);
+    if (value && !value->empty()) setting = CutText(*value, capacity);
   }
 
   // A path is taken whole or not at all.
