@@ -38,7 +38,7 @@ std::string PasswordHome() {
 }  // namespace
 
 std::string SettingsFolderFrom(const char* xdgConfigHome, const char* home) {
-  // The base directory specification ignores relative values.
+  // XDG base directories must be absolute: a relative value is ignored.
   if (Given(xdgConfigHome) && xdgConfigHome[0] == '/') return FolderUnder(xdgConfigHome);
   if (Given(home) && home[0] == '/') return FolderUnder(WithoutTrailingSlashes(home) + "/.config");
   return "";

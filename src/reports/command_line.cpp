@@ -90,7 +90,7 @@ class Parser {
     if (o_.AutoMode && o_.OutputFile.empty()) {
       Fail(state_, "Automode : You didn't specify an output file (/O) for saving result");
     }
-    // The mask is the second specification in list mode, the third otherwise; -L may
+    // The mask is the second file argument in list mode, the third otherwise; -L may
     // come after it.
     const size_t mask = state_.ListMode ? 1 : 2;
     if (state_.FileSpecs.size() > mask) state_.FileSpecs[mask] = UpperCaseText(state_.FileSpecs[mask]);
@@ -269,7 +269,7 @@ const std::string& SyntaxHelpText() {
       "as *.TXT; it matches file names in any letter case. Switches begin with \"-\";\n"
       "their letters and letter values may be written in either case, and the\n"
       "output file name of -O keeps its case. \"--\" ends the switches: every later\n"
-      "argument is a file specification. At most three file specifications.\n"
+      "argument is a NEW, OLD or MASK argument. At most three of them.\n"
       "\n"
       "Switches:\n"
       "  -A          automode: compare, write the result to the output file and\n"
@@ -285,7 +285,7 @@ const std::string& SyntaxHelpText() {
       "  -H, -?      show this help (also --help)\n"
       "  -I<letters> ignore differences: C of CRC, D of date and time, S of size\n"
       "  -L          list generation: list the NEW set with its checksums; the\n"
-      "              second file specification is then the include mask\n"
+      "              second argument is then the include mask\n"
       "  -M          exclude Inserted and Deleted files\n"
       "  -N          ignore the paths of files in subdirectories\n"
       "  -O<file>    output file of automode (Diff report, or list with -L);\n"

@@ -14,7 +14,7 @@ namespace vantorel {
 // Reads args (the arguments after the program name) into state: options, masks, list
 // mode, the kind overrides with their CRC width, the diagnostic flag, and
 // state.FileSpecs in the order given. Set names keep their case as typed; the mask
-// specification is upper-cased. Every error ends the program through Terminate with an
+// argument is upper-cased. Every error ends the program through Terminate with an
 // error box; --help, -h and -? print the syntax help to out, --version the version, and
 // both end the program without a message (exit code 0).
 void ParseCommandLine(AppState& state, const std::vector<std::string>& args, std::ostream& out);

@@ -222,7 +222,7 @@ void TForm1::CreateControls() {
   gray.setColor(QPalette::Window, QColor(192, 192, 192));
   panel2_->setPalette(gray);
 
-  struct ButtonSpec {
+  struct ButtonDesign {
     const char* Name;
     const char* Caption;
     int Width;
@@ -230,7 +230,7 @@ void TForm1::CreateControls() {
     void (TForm1::*Handler)();
     const char* Hint;
   };
-  const ButtonSpec specs[] = {
+  const ButtonDesign buttons[] = {
       {"NewDirBut1", "NewDir", 80, Glyph::NewDirectory, &TForm1::NewDirBut1Click,
        "Click here to specify a*New directory to scan"},
       {"NewArcBut1", "NewArc", 80, Glyph::NewArchive, &TForm1::NewArcBut1Click,
@@ -242,18 +242,18 @@ void TForm1::CreateControls() {
       {"OldArcBut1", "OldArc", 80, Glyph::OldArchive, &TForm1::OldArcBut1Click,
        "Click here to specify an*Old archive or list to scan"},
   };
-  for (const ButtonSpec& spec : specs) {
+  for (const ButtonDesign& design : buttons) {
     auto* b = new QToolButton(panel2_);
-    b->setObjectName(spec.Name);
-    b->setText(spec.Caption);
-    b->setIcon(SpeedButtonGlyph(spec.Icon));
+    b->setObjectName(design.Name);
+    b->setText(design.Caption);
+    b->setIcon(SpeedButtonGlyph(design.Icon));
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    b->setFixedSize(spec.Width, kPanel2Height);
+    b->setFixedSize(design.Width, kPanel2Height);
     b->setFocusPolicy(Qt::NoFocus);
-    SetHint(b, spec.Hint);
-    auto handler = spec.Handler;
+    SetHint(b, design.Hint);
+    auto handler = design.Handler;
     connect(b, &QToolButton::clicked, this, [this, handler] { RunGuarded([&] { (this->*handler)(); }); });
-    buttons_[spec.Name] = b;
+    buttons_[design.Name] = b;
   }
   QFont bold = buttons_["DiffBut1"]->font();
   bold.setBold(true);
