@@ -269,7 +269,7 @@ const std::string& SyntaxHelpText() {
       "as *.TXT; it matches file names in any letter case. Switches begin with \"-\";\n"
       "their letters and letter values may be written in either case, and the\n"
       "output file name of -O keeps its case. \"--\" ends the switches: every later\n"
-      "argument is a NEW, OLD or MASK argument. At most three of them.\n"
+      "argument is NEW, OLD or MASK. At most three such arguments.\n"
       "\n"
       "Switches:\n"
       "  -A          automode: compare, write the result to the output file and\n"
