@@ -505,6 +505,34 @@ TEST(FileOperationFaults, CopyOrMoveStoppedInTheMiddleKeepsTheSourceAndTheOldTar
   }
 }
 
+// A source that another program keeps appending to while it is copied must not keep the
+// copy going until the disk is full: it is copied no further than a block past its size
+// when opened.
+TEST(FileOperationFaults, CopyOfAGrowingSourceEnds) {
+  FaultEnv m;
+  AppState& state = m.State();
+  state.OldSet.Kind = KindDirectory;
+  state.OldSet.Source = "/old/";
+  const std::string start = Bytes(4 * kBlock, 'l');
+  m.fs->AddFile("/set/growing.log", start, 1700000000);
+  m.fs->MakeDirectory("/old");
+  constexpr size_t kCap = 64 * kBlock;  // the test's own limit, far beyond the size at open
+  m.fs->ChangeWhileRead["/set/growing.log"] = [](std::string& contents, int) {
+    if (contents.size() < kCap) contents.append(kBlock, 'x');
+  };
+  test::AddRow(state, Side::New, "growing.log", 1, 0, static_cast<int64_t>(start.size()));
+  ApplyFilter(state);
+  SilentWindows windows;
+  FileOpSetup setup;
+  setup.Action = FileAction::Copy;
+  setup.PromptReplace = false;
+  RunFileOperations(state, windows, setup, 1, 3, 1, 1);
+  EXPECT_EQ(windows.Report, "1 files Copied.");
+  const std::string copy = m.fs->Contents("/old/growing.log");
+  EXPECT_EQ(copy.substr(0, start.size()), start);
+  EXPECT_LE(copy.size(), start.size() + 2 * kBlock);
+}
+
 // Moving into a directory that is the source directory under another name (a symbolic
 // link to it) must not delete the only copy of the file.
 TEST(FileOperationFaults, MoveOntoTheSameFileThroughALinkKeepsTheFile) {

@@ -409,6 +409,20 @@ TEST_F(FileOpsTest, SourceErrorsAskRetrySkipAndSkipAll) {
   EXPECT_EQ(windows.Report, "2 files Copied.");
 }
 
+// A failed read that moved the file position (as a real device may) must not leave a
+// gap or a repeat in the copy: the retried read starts where the copy stands.
+TEST_F(FileOpsTest, RetriedReadAfterAMovedPositionCopiesExactly) {
+  std::string big(3 * kReadBufferSize + 123, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 23);
+  NewFile("big", big);
+  mfs.FailReadAt("/new/big", static_cast<int64_t>(kReadBufferSize) + 5, 1, /*movesPosition=*/true);
+  env.Ui.AskAnswers = {FileErrorAnswer::Retry};
+  Run();
+  EXPECT_EQ(AskMessages(), (std::vector<std::string>{"Error reading source file : /new/big"}));
+  EXPECT_EQ(mfs.Contents("/old/big"), big);
+  EXPECT_EQ(windows.Report, "1 files Copied.");
+}
+
 TEST_F(FileOpsTest, ADirectoryThatCannotBeMadeEndsTheRun) {
   NewFile("a", "1");
   NewFile("sub/b", "2");

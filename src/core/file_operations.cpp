@@ -100,16 +100,22 @@ std::unique_ptr<OutputFile> CreateTargetWithPrompt(FileOpRun& run, const std::st
 
 enum class BlockOutcome : uint8_t { Complete, Stopped, RetryWrite };
 
-// Copies the blocks of in to out through the shared read buffer until a short read.
+// Copies the blocks of in to out through the shared read buffer until a short read. A
+// source that keeps growing while it is copied (a log being written) is copied no
+// further than a block past its size when opened, so the copy always ends.
 BlockOutcome CopyBlocks(FileOpRun& run, InputFile& in, OutputFile& out, const std::string& source,
                         const std::string& target) {
   AppState& state = run.State;
   uint8_t* buffer = state.ReadBuffer.get();
+  const int64_t limit = std::max<int64_t>(in.SizeAtOpen(), 0) + static_cast<int64_t>(kReadBufferSize);
+  int64_t position = 0;
   for (;;) {
     PumpMessages(state);
     int64_t n;
-    for (;;) {
-      n = in.Read(buffer, kReadBufferSize);
+    for (bool retried = false;; retried = true) {
+      // A retried read starts again where the copy stands: the failed read may have
+      // moved the file position.
+      n = retried && !in.Seek(position) ? -1 : in.Read(buffer, kReadBufferSize);
       if (n >= 0) break;
       if (AskAboutError(run, "Error reading source file : ", source) == Choice::Skip)
         return BlockOutcome::Stopped;
@@ -121,8 +127,9 @@ BlockOutcome CopyBlocks(FileOpRun& run, InputFile& in, OutputFile& out, const st
         return BlockOutcome::Stopped;
       return BlockOutcome::RetryWrite;
     }
+    position += n;
     if (state.AbortRequested) return BlockOutcome::Stopped;
-    if (n < static_cast<int64_t>(kReadBufferSize)) return BlockOutcome::Complete;
+    if (n < static_cast<int64_t>(kReadBufferSize) || position > limit) return BlockOutcome::Complete;
   }
 }
 
