@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 #include <QPrinter>
+#include <QtGlobal>
+#include <cstdio>
 
 #include "reports/colour_sets.h"
 #include "reports/diff_report.h"
@@ -64,11 +66,19 @@ bool PrinterReportOutput::Close() {
 
 namespace {
 
+// Qt's notice that a run without a desktop session has no runtime folder means nothing to
+// an unattended print and would land in every cron mail; other messages pass on.
+void QuietHeadlessMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
+  std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
 // Printing needs Qt's GUI layer. A run without windows gets it on the offscreen platform
 // (a platform named in QT_QPA_PLATFORM is respected), made at its first print.
 void EnsureGuiApplication() {
   if (QCoreApplication::instance()) return;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  qInstallMessageHandler(QuietHeadlessMessages);
   static int argc = 1;
   static char name[] = "vantorel";
   static char* argv[] = {name, nullptr};
