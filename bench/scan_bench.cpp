@@ -32,6 +32,9 @@ class ThreadedHostFileSystem : public FileSystem {
  public:
   explicit ThreadedHostFileSystem(unsigned readers) : readers_(readers) {}
   std::unique_ptr<InputFile> OpenRead(const std::string& p) override { return host_->OpenRead(p); }
+  std::unique_ptr<InputFile> OpenListedFile(const std::string& p) override {
+    return host_->OpenListedFile(p);
+  }
   std::unique_ptr<OutputFile> Create(const std::string& p, CreateMode m) override {
     return host_->Create(p, m);
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -86,6 +87,32 @@ TEST_F(PipelineFixture, ManyFilesOfRandomSizesGetTheirChecksums) {
     const int chunks = sizes[i] > 100000 ? static_cast<int>((sizes[i] + 39999) / 40000) : 1;
     EXPECT_EQ(fs.OpenCount("/set/f" + std::to_string(i)), chunks) << sizes[i];
   }
+}
+
+// A file the listing showed as a plain regular file is opened as listed (without the
+// examination before the open); one reached through a link is opened as any path is.
+TEST(Pipeline, PlainListedFilesAreOpenedAsListedTheOthersByPath) {
+  struct CountingFileSystem : MemoryFileSystem {
+    std::atomic<int> plainOpenedAsListed{0};
+    std::atomic<int> linkedOpenedAsListed{0};
+    std::unique_ptr<InputFile> OpenListedFile(const std::string& path) override {
+      ++(path == "/set/plain" ? plainOpenedAsListed : linkedOpenedAsListed);
+      return OpenRead(path);
+    }
+  } fs;
+  WorkerPool pool(2);
+  fs.AddFile("/set/plain", "123456789");
+  fs.AddFile("/set/linked", "123456789");
+  ChecksumPipeline pipeline(fs, pool, ChecksumKinds{});
+  auto plain = pipeline.Submit("/set/plain", 9, true);
+  auto linked = pipeline.Submit("/set/linked", 9, false);
+  pipeline.Flush();
+  ASSERT_TRUE(WaitAll(pool, {plain, linked}));
+  EXPECT_TRUE(plain->Succeeded() && linked->Succeeded());
+  EXPECT_EQ(plain->Crc32(), 0xCBF43926u);
+  EXPECT_EQ(fs.plainOpenedAsListed.load(), 1);
+  EXPECT_EQ(fs.linkedOpenedAsListed.load(), 0);
+  EXPECT_EQ(fs.OpenCount("/set/linked"), 1);
 }
 
 TEST_F(PipelineFixture, OnlyTheChecksumsTheRunNeeds) {

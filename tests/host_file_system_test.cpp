@@ -161,6 +161,28 @@ TEST_F(HostFs, OpenReadReadsSeeksAndRefusesWhatIsNotAFile) {
   EXPECT_EQ(fs->OpenRead(P("missing")), nullptr);
 }
 
+// A scan opens the files it listed without examining them first; whatever took the
+// place of a listed file meanwhile is refused, and a FIFO must not block the open.
+TEST_F(HostFs, OpenListedFileOpensOnlyARegularFileAndNeverFollowsALink) {
+  Put("f.bin", "0123456789");
+  auto in = fs->OpenListedFile(P("f.bin"));
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(in->SizeAtOpen(), 10);
+  char buf[16] = {};
+  EXPECT_EQ(in->Read(buf, 16), 10);
+  EXPECT_TRUE(in->Close());
+
+  fsys::create_symlink("f.bin", P("link"));
+  fsys::create_directory(P("dir"));
+  ASSERT_EQ(::mkfifo(P("fifo").c_str(), 0644), 0);
+  ::alarm(60);  // a blocking open of the FIFO would hang: end the program instead
+  EXPECT_EQ(fs->OpenListedFile(P("fifo")), nullptr);
+  ::alarm(0);
+  for (const char* refused : {"link", "dir", "missing"})
+    EXPECT_EQ(fs->OpenListedFile(P(refused)), nullptr) << refused;
+  EXPECT_NE(fs->OpenRead(P("link")), nullptr);  // the link is followed only when asked for
+}
+
 TEST_F(HostFs, ListDirectoryReportsEveryKindOfEntry) {
   Put("file.txt", "12345");
   Put("ro.txt", "r");
@@ -198,6 +220,10 @@ TEST_F(HostFs, ListDirectoryReportsEveryKindOfEntry) {
     EXPECT_EQ(byName[broken].Type, EntryType::File) << broken;
     EXPECT_TRUE(byName[broken].BrokenLink) << broken;
   }
+  for (const char* linked : {"filelink", "sublink", "dangling", "loop1"})
+    EXPECT_TRUE(byName[linked].ThroughLink) << linked;
+  for (const char* plain : {"file.txt", "sub", "fifo", "sparse"})
+    EXPECT_FALSE(byName[plain].ThroughLink) << plain;
   EXPECT_EQ(byName["fifo"].Type, EntryType::Special);
   EXPECT_EQ(byName["sparse"].Size, int64_t{6} << 30);
 

@@ -11,6 +11,7 @@
 #include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vantorel {
@@ -103,6 +104,36 @@ TEST(WorkerPool, WaitingForNewsEndsWithNewsOrTimeout) {
   // Long timeout: it returns as soon as the task announces.
   EXPECT_EQ(pool.WaitForNews(0, 30000), 1u);
   EXPECT_EQ(pool.WaitForNews(0, 30000), 1u);  // news already there
+}
+
+// A thread waiting for several results sleeps through the first ones while work still
+// waits, but wakes at the first news once nothing is left waiting.
+TEST(WorkerPool, WaitingForABatchOfNews) {
+  WorkerPool pool(1);
+  std::atomic<bool> waiterBack{false};
+  std::atomic<int> earlyWakes{0};
+  std::vector<WorkerPool::Task> tasks;
+  tasks.push_back([&](unsigned) { pool.Announce(); });
+  tasks.push_back([&](unsigned) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // time for a wrong wake to show
+    if (waiterBack) ++earlyWakes;
+    pool.Announce();
+  });
+  tasks.push_back([&](unsigned) {
+    if (waiterBack) ++earlyWakes;
+    pool.Announce();
+  });
+  pool.PostMany(tasks);
+  uint64_t seen = pool.WaitForNews(0, 30000, 3);
+  waiterBack = true;
+  EXPECT_EQ(seen, 3u);
+  EXPECT_EQ(earlyWakes.load(), 0);
+
+  const auto start = std::chrono::steady_clock::now();
+  pool.Post([&](unsigned) { pool.Announce(); });
+  seen = pool.WaitForNews(seen, 30000, 10);  // nothing else waits: back at the first news
+  EXPECT_EQ(seen, 4u);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
 }  // namespace

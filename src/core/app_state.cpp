@@ -8,7 +8,7 @@ namespace vantorel {
 
 void CreateLongLivedObjects(AppState& state) {
   try {
-    state.ReadBuffer = std::make_unique<uint8_t[]>(kReadBufferSize);
+    state.ReadBuffer = MakeIoBuffer(kReadBufferSize);
   } catch (const std::bad_alloc&) {
     Terminate(state, BoxType::Error, "Not enough memory for basic allocations !");
   }

@@ -18,6 +18,7 @@
 #include "core/user_interface.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/io_buffer.h"
 #include "sources/wild.h"
 
 namespace vantorel {
@@ -48,7 +49,7 @@ struct AppState {
   std::unique_ptr<TWild> IncludeMask;
   std::array<std::unique_ptr<TWild>, kMaxExcludeMasks> ExcludeMasks;
   uint8_t ExcludeCount = 0;
-  std::unique_ptr<uint8_t[]> ReadBuffer;
+  IoBuffer ReadBuffer;
 
   bool ListMode = false;
   bool ResultSaved = true;

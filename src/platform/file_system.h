@@ -22,7 +22,8 @@ struct FileInfo {
   int64_t Size = 0;
   int64_t ModifiedSeconds = 0;  // seconds since the Unix epoch
   bool OwnerWritable = true;
-  bool BrokenLink = false;  // a link whose target is missing: listed as a file that cannot be opened
+  bool BrokenLink = false;   // a link whose target is missing: listed as a file that cannot be opened
+  bool ThroughLink = false;  // listed through a symbolic link (the fields are the target's)
 };
 
 struct DirEntry {
@@ -69,6 +70,11 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   virtual std::unique_ptr<InputFile> OpenRead(const std::string& path) = 0;  // null on failure
+  // Opens, like OpenRead, a file that a listing has just shown as a regular file not
+  // reached through a link. The host skips examining it before the open and opens it
+  // without following links: an entry replaced meanwhile by a link, a FIFO or anything
+  // else that is not a regular file is refused (the caller may then try OpenRead).
+  virtual std::unique_ptr<InputFile> OpenListedFile(const std::string& path) { return OpenRead(path); }
   virtual std::unique_ptr<OutputFile> Create(const std::string& path, CreateMode mode) = 0;
   virtual std::string LastError() const = 0;  // why the last OpenRead / Create / other call failed
 

@@ -275,18 +275,15 @@ class HostFileSystem : public FileSystem {
       SetLastError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
       return nullptr;
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-      SetLastError(errno);
-      return nullptr;
-    }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      SetLastError(EINVAL);
-      ::close(fd);
-      return nullptr;
-    }
-    // O_NONBLOCK has no effect on reads of a regular file, so it is left set.
-    return std::make_unique<HostInputFile>(fd, static_cast<int64_t>(st.st_size));
+    return OpenRegularFile(path, 0);
+  }
+
+  // Without the examination before the open: O_NOFOLLOW means that only what the
+  // listing saw (an entry that is itself a file) is opened, never the target of a link,
+  // and O_NONBLOCK that a FIFO put in its place does not block the open. That saves a
+  // lookup of the whole path for each file of a scan.
+  std::unique_ptr<InputFile> OpenListedFile(const std::string& path) override {
+    return OpenRegularFile(path, O_NOFOLLOW);
   }
 
   std::unique_ptr<OutputFile> Create(const std::string& path, CreateMode mode) override {
@@ -405,6 +402,23 @@ class HostFileSystem : public FileSystem {
 
   MountTableCache mounts_;
 
+  // Opens path without blocking and keeps it only if it is a regular file.
+  static std::unique_ptr<InputFile> OpenRegularFile(const std::string& path, int extraFlags) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | extraFlags);
+    if (fd < 0) {
+      SetLastError(errno);
+      return nullptr;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      SetLastError(EINVAL);
+      ::close(fd);
+      return nullptr;
+    }
+    // O_NONBLOCK has no effect on reads of a regular file, so it is left set.
+    return std::make_unique<HostInputFile>(fd, static_cast<int64_t>(st.st_size));
+  }
+
   // The entries of the directory at path except "." and ".."; with lean, directories
   // known as such from the listing itself are not examined further.
   static bool List(const std::string& path, std::vector<DirEntry>& entries, bool lean) {
@@ -461,6 +475,7 @@ class HostFileSystem : public FileSystem {
     }
     if (::fstatat(dfd, name, &st, 0) == 0) {
       info = InfoFromStat(st);
+      info.ThroughLink = true;
       if (info.Type == EntryType::Directory) info.Type = EntryType::DirectoryLink;
       return true;
     }
@@ -471,6 +486,7 @@ class HostFileSystem : public FileSystem {
     info.Size = 0;
     info.ModifiedSeconds = static_cast<int64_t>(st.st_mtim.tv_sec);
     info.BrokenLink = true;
+    info.ThroughLink = true;
     return true;
   }
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/io_buffer.h"
 #include "sources/crc.h"
 #include "sources/crc_kernels.h"
 
@@ -24,11 +25,11 @@ struct ChecksumPipeline::Shared {
   std::atomic<bool> cancelled{false};
   // One read buffer per worker, made when the worker first needs it; only that worker
   // touches its slot.
-  std::vector<std::unique_ptr<uint8_t[]>> buffers;
+  std::vector<IoBuffer> buffers;
 
   uint8_t* BufferOf(unsigned worker) {
-    std::unique_ptr<uint8_t[]>& b = buffers[worker];
-    if (!b) b = std::make_unique<uint8_t[]>(policy.BlockSize);
+    IoBuffer& b = buffers[worker];
+    if (!b) b = MakeIoBuffer(policy.BlockSize);
     return b.get();
   }
 
@@ -53,10 +54,11 @@ ChecksumPipeline::~ChecksumPipeline() { Cancel(); }
 
 void ChecksumPipeline::Cancel() { shared_->cancelled.store(true, std::memory_order_relaxed); }
 
-std::shared_ptr<FileReading> ChecksumPipeline::Submit(std::string path, int64_t size) {
+std::shared_ptr<FileReading> ChecksumPipeline::Submit(std::string path, int64_t size, bool listedPlain) {
   auto reading = std::make_shared<FileReading>();
   reading->path_ = std::move(path);
   reading->size_ = size;
+  reading->listedPlain_ = listedPlain;
   const ReadPolicy& policy = shared_->policy;
   if (size > policy.ChunkedFileSize && policy.ChunkSize > 0) {
     for (int64_t offset = 0; offset < size; offset += policy.ChunkSize) {
@@ -140,7 +142,8 @@ void ChecksumPipeline::RunChunk(Shared& shared, FileReading& reading, size_t ind
 
 bool ChecksumPipeline::ReadChunk(Shared& shared, FileReading& reading, size_t index, unsigned worker) {
   FileReading::Chunk& chunk = reading.ChunkAt(index);
-  std::unique_ptr<InputFile> file = shared.fs.OpenRead(reading.path_);
+  std::unique_ptr<InputFile> file =
+      reading.listedPlain_ ? shared.fs.OpenListedFile(reading.path_) : shared.fs.OpenRead(reading.path_);
   if (!file) return false;
   if (reading.size_ >= kHintedFileSize) file->HintSequential();
   if (chunk.Offset > 0 && !file->Seek(chunk.Offset)) return false;

@@ -74,6 +74,7 @@ class FileReading {
 
   std::string path_;
   int64_t size_ = 0;  // as listed
+  bool listedPlain_ = false;
   // The first chunk (the whole file unless it is read in chunks) and the others.
   Chunk first_;
   std::vector<Chunk> more_;
@@ -98,8 +99,10 @@ class ChecksumPipeline {
   ChecksumPipeline& operator=(const ChecksumPipeline&) = delete;
 
   // Queues path, listed with size bytes, for reading; Flush hands the queued files to
-  // the workers (call it before waiting for any of them).
-  std::shared_ptr<FileReading> Submit(std::string path, int64_t size);
+  // the workers (call it before waiting for any of them). With listedPlain, the listing
+  // showed the path as a regular file not reached through a link, and it is opened as
+  // such (FileSystem::OpenListedFile).
+  std::shared_ptr<FileReading> Submit(std::string path, int64_t size, bool listedPlain = false);
   void Flush();
 
   // Makes every file not yet done end as not read, as soon as possible.

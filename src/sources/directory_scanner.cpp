@@ -83,6 +83,11 @@ constexpr size_t kWalkBatch = 64;
 constexpr int kWorkerPriorityDrop = 10;
 // How long the GUI thread waits for a worker before it pumps messages again.
 constexpr int kWaitMs = 50;
+// Tasks the workers finish before the GUI thread, waiting for a result, is woken: each
+// wake-up of a sleeping thread costs as much as reading a small file. Measured with
+// 50,000 small files on 2 cores: 16 takes a fifth less time than waking for each task,
+// and 64 gains nothing more.
+constexpr uint64_t kResultBatch = 16;
 
 // One call of ScanDirectory. The walk runs on the calling (GUI) thread; with a pool,
 // the contents of the files and the listings of subdirectories are read by workers
@@ -211,7 +216,8 @@ class Scan {
       return;
     }
     if (event.What == ScanEvent::Kind::File && pipeline_) {
-      event.Read.Reading = pipeline_->Submit(*event.Dir + "/" + event.Entry.Name, event.Entry.Info.Size);
+      event.Read.Reading = pipeline_->Submit(*event.Dir + "/" + event.Entry.Name, event.Entry.Info.Size,
+                                             !event.Entry.Info.ThroughLink);
       waitingBytes_ += event.Entry.Info.Size;
     }
     waiting_.push_back(std::move(event));
@@ -235,15 +241,20 @@ class Scan {
         progressed = true;
         if (state_.AbortRequested) return Stop();
       }
+      bool blocked = false;
       for (size_t n = 0; n < kWalkBatch && !frames_.empty() && HasRoom(); ++n) {
-        if (Advance() == Step::Blocked) break;
+        blocked = Advance() == Step::Blocked;
+        if (blocked) break;
         progressed = true;
         if (state_.AbortRequested) return Stop();
       }
       if (pipeline_) pipeline_->Flush();
       if (frames_.empty() && waiting_.empty()) return;
       if (progressed) continue;
-      pool_->WaitForNews(seen, kWaitMs);
+      // Waiting for a listing: woken by the first news. Waiting for the first result: woken
+      // once the workers have finished a batch of tasks (or run short of work), so that it
+      // takes many results for each time it sleeps.
+      pool_->WaitForNews(seen, kWaitMs, blocked ? 1 : kResultBatch);
       PumpIfDue(state_);
       if (!waiting_.empty()) {
         ScanEvent& first = waiting_.front();

@@ -61,7 +61,11 @@ void WorkerPool::Post(Task task, bool urgent) {
 }
 
 bool WorkerPool::NeedsWaking() const {
-  return sleepers_ > 0 && spinners_.load(std::memory_order_relaxed) == 0;
+  if (sleepers_ == 0 || spinners_.load(std::memory_order_relaxed) != 0) return false;
+  // Waking costs the waker more than a small task takes: a sleeper is woken only when
+  // more tasks wait than the workers awake will take when they finish theirs.
+  const size_t awake = threads_.size() - sleepers_;
+  return queued_.load(std::memory_order_relaxed) > awake;
 }
 
 void WorkerPool::PostMany(std::vector<Task>& tasks, bool urgent) {
@@ -83,9 +87,14 @@ void WorkerPool::Announce() {
   {
     std::lock_guard lock(mutex_);
     ++announcements_;
-    wake = listeners_ > 0;
+    wake = listeners_ > 0 && NewsForListener();
   }
   if (wake) news_.notify_all();
+}
+
+bool WorkerPool::NewsForListener() const {
+  if (announcements_ >= listenerWants_) return true;
+  return announcements_ > listenerSeen_ && queued_.load(std::memory_order_relaxed) == 0;
 }
 
 uint64_t WorkerPool::News() {
@@ -93,10 +102,12 @@ uint64_t WorkerPool::News() {
   return announcements_;
 }
 
-uint64_t WorkerPool::WaitForNews(uint64_t seen, int timeoutMs) {
+uint64_t WorkerPool::WaitForNews(uint64_t seen, int timeoutMs, uint64_t batch) {
   std::unique_lock lock(mutex_);
   ++listeners_;
-  news_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return announcements_ > seen; });
+  listenerSeen_ = seen;
+  listenerWants_ = seen + std::max<uint64_t>(batch, 1);
+  news_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return NewsForListener(); });
   --listeners_;
   return announcements_;
 }

@@ -39,14 +39,19 @@ class WorkerPool {
   // Called by a task (or anything it feeds) when a result is ready: wakes WaitForNews.
   void Announce();
 
-  // The number of announcements so far; WaitForNews(seen, ...) returns as soon as it is
-  // above seen, or when timeoutMs passed. Returns the current number.
+  // The number of announcements so far. WaitForNews(seen, ...) returns once there have
+  // been batch announcements since seen, or one while no task is left waiting (the
+  // workers are running out of work), or when timeoutMs passed; it returns the current
+  // number. Only one thread at a time may wait. Each time a thread is woken costs about
+  // as much as reading a small file, so a thread that takes many small results waits
+  // for several at once.
   uint64_t News();
-  uint64_t WaitForNews(uint64_t seen, int timeoutMs);
+  uint64_t WaitForNews(uint64_t seen, int timeoutMs, uint64_t batch = 1);
 
  private:
   void Work(unsigned worker);
-  bool NeedsWaking() const;  // with the lock held: work waits and nobody looks for it
+  bool NewsForListener() const;  // with the lock held: the waiting thread has news enough
+  bool NeedsWaking() const;      // with the lock held: work waits and nobody looks for it
 
   std::mutex mutex_;
   std::condition_variable taskReady_;
@@ -58,6 +63,8 @@ class WorkerPool {
   unsigned sleepers_ = 0;          // workers waiting on taskReady_
   unsigned listeners_ = 0;         // threads in WaitForNews
   uint64_t announcements_ = 0;
+  uint64_t listenerSeen_ = 0;   // what the waiting thread has seen
+  uint64_t listenerWants_ = 0;  // the announcement that wakes it
   bool stopping_ = false;
   const int priorityDrop_;
   std::vector<std::thread> threads_;

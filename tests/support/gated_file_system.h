@@ -19,6 +19,9 @@ class ThreadedFileSystem : public FileSystem {
  public:
   ThreadedFileSystem(FileSystem& inner, unsigned readers) : inner_(inner), readers_(readers) {}
   std::unique_ptr<InputFile> OpenRead(const std::string& p) override { return inner_.OpenRead(p); }
+  std::unique_ptr<InputFile> OpenListedFile(const std::string& p) override {
+    return inner_.OpenListedFile(p);
+  }
   std::unique_ptr<OutputFile> Create(const std::string& p, CreateMode m) override {
     return inner_.Create(p, m);
   }
