@@ -69,7 +69,7 @@ if [[ " $workloads " == *" c "* ]]; then
     "$vt -A -R -Q -O $data/c.dif $data/c/new $data/c/old" \
     "find $data/c/new $data/c/old -type f -printf '%s %T@ %P\n'"
   /usr/bin/time -v "$vt" -A -R -Q -O "$data/c.dif" "$data/c/new" "$data/c/old" 2>&1 >/dev/null |
-    grep -E 'Maximum resident' | sed 's/^\s*/peak memory (c): /' | tee -a "$results"
+    grep -E 'Maximum resident' | sed 's/^\s*/peak memory (c): /' | tee -a "$results" || true  # exit code 2: differences
 fi
 if [[ " $workloads " == *" d "* ]]; then
   if [ ! -f "$data/d.zip" ]; then

@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
-#include <chrono>
+#include <time.h>
+
 #include <ctime>
 
 namespace vantorel {
@@ -13,9 +14,15 @@ LocalDateTime FromTm(const std::tm& t) {
 
 class HostClock : public Clock {
  public:
+  // The coarse monotonic clock is read without the time-stamp counter, at a fraction of
+  // the cost: a scan reads the tick for every file, and the intervals it times (pumping
+  // messages, progress, elapsed time) are tens of milliseconds, against its resolution
+  // of a few.
   uint32_t TickMs() override {
-    using namespace std::chrono;
-    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    timespec now{};
+    if (::clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0) ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u +
+                                 static_cast<uint64_t>(now.tv_nsec) / 1000000u);
   }
   LocalDateTime Now() override { return ToLocal(std::time(nullptr)); }
   LocalDateTime ToLocal(int64_t seconds) override {

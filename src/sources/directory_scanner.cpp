@@ -216,7 +216,7 @@ class Scan {
       return;
     }
     if (event.What == ScanEvent::Kind::File && pipeline_) {
-      event.Read.Reading = pipeline_->Submit(*event.Dir + "/" + event.Entry.Name, event.Entry.Info.Size,
+      event.Read.Reading = pipeline_->Submit(JoinPath(*event.Dir, event.Entry.Name), event.Entry.Info.Size,
                                              !event.Entry.Info.ThroughLink);
       waitingBytes_ += event.Entry.Info.Size;
     }
@@ -308,7 +308,8 @@ class Scan {
   // AddScannedFile for a file that a worker has read.
   void AddWorkerReadFile(ScanEvent& event) {
     const std::string& fullPath = event.Read.Reading->Path();
-    state_.Scratch->Name = NormaliseName(state_, RelativeName(fullPath, SetOf(state_, side_).Source), false);
+    NormaliseNameInto(state_, RelativePart(fullPath, SetOf(state_, side_).Source), false,
+                      state_.Scratch->Name);
     uint32_t crc32 = 0;
     uint16_t crc16 = 0;
     if (!TakeWorkerChecksum(state_, event.Read, event.Entry.Name, event.Entry.Info.Size, side_, crc32, crc16))
@@ -337,8 +338,8 @@ uint8_t DosAttributes(const DirEntry& entry) {
 }
 
 void AddScannedFile(AppState& state, const std::string& directory, const DirEntry& entry, Side side) {
-  const std::string fullPath = directory + "/" + entry.Name;
-  state.Scratch->Name = NormaliseName(state, RelativeName(fullPath, SetOf(state, side).Source), false);
+  const std::string fullPath = JoinPath(directory, entry.Name);
+  NormaliseNameInto(state, RelativePart(fullPath, SetOf(state, side).Source), false, state.Scratch->Name);
 
   uint32_t crc32 = 0;
   uint16_t crc16 = 0;

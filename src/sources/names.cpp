@@ -4,13 +4,31 @@
 
 namespace vantorel {
 
-std::string RelativeName(std::string_view fullPath, std::string_view root) {
+std::string JoinPath(std::string_view directory, std::string_view name) {
+  std::string path;
+  path.reserve(directory.size() + 1 + name.size());
+  path.append(directory).append(1, '/').append(name);
+  return path;
+}
+
+std::string_view RelativePart(std::string_view fullPath, std::string_view root) {
   if (fullPath.size() <= root.size()) return {};
-  return std::string(fullPath.substr(root.size()));
+  return fullPath.substr(root.size());
+}
+
+std::string RelativeName(std::string_view fullPath, std::string_view root) {
+  return std::string(RelativePart(fullPath, root));
 }
 
 std::string NormaliseName(AppState& state, std::string_view name, bool backslashIsSeparator) {
-  std::string result(name);
+  std::string result;
+  NormaliseNameInto(state, name, backslashIsSeparator, result);
+  return result;
+}
+
+void NormaliseNameInto(AppState& state, std::string_view name, bool backslashIsSeparator,
+                       std::string& result) {
+  result.assign(name);
   if (backslashIsSeparator)
     for (char& c : result)
       if (c == '\\') c = '/';
@@ -21,7 +39,6 @@ std::string NormaliseName(AppState& state, std::string_view name, bool backslash
       state.PathsStripped = true;
     }
   }
-  return result;
 }
 
 }  // namespace vantorel

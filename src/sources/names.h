@@ -8,8 +8,12 @@ namespace vantorel {
 
 struct AppState;
 
+// directory + "/" + name, in one allocation.
+std::string JoinPath(std::string_view directory, std::string_view name);
+
 // The full path without the side's root (the side's Source, which ends with "/").
 std::string RelativeName(std::string_view fullPath, std::string_view root);
+std::string_view RelativePart(std::string_view fullPath, std::string_view root);
 
 // Reads "\" as "/" when backslashIsSeparator (names from ZIP archives and list files; on
 // the host file system "\" is an ordinary character), and keeps only the last component
@@ -18,5 +22,9 @@ std::string RelativeName(std::string_view fullPath, std::string_view root);
 // and dropping them would merge distinct files into one row and point file operations at
 // the wrong file.
 std::string NormaliseName(AppState& state, std::string_view name, bool backslashIsSeparator);
+// The same into result, reusing its storage (name must not point into result): a scan
+// names every file this way.
+void NormaliseNameInto(AppState& state, std::string_view name, bool backslashIsSeparator,
+                       std::string& result);
 
 }  // namespace vantorel
