@@ -1,7 +1,7 @@
 // A heap block that file data is read into, aligned to a page. The system copies file
 // data from its cache into the block, and on current x86 processors that copy runs
 // markedly slower into a destination that does not start on a cache line (measured on
-// AMD Zen: reading many small files took a third more time into a block 16 bytes off).
+// AMD Zen: reading many small files took a fifth more time into a block 16 bytes off).
 #pragma once
 
 #include <cstddef>
