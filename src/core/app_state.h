@@ -101,11 +101,13 @@ inline void StoreHalf(FileEntry& row, Side side, const ScratchEntry& from) {
     row.NewDateTime = from.DateTime;
     row.NewSize = from.Size;
     row.NewAttr = from.Attr;
+    row.NewFlags = from.Flags;
   } else {
     row.OldCrc = from.Crc;
     row.OldDateTime = from.DateTime;
     row.OldSize = from.Size;
     row.OldAttr = from.Attr;
+    row.OldFlags = from.Flags;
   }
 }
 

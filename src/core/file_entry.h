@@ -24,6 +24,12 @@ enum DiffStatus : uint16_t {
 inline constexpr uint16_t kStatusBits[8] = {Identical, CrcDiffers, Inserted, Deleted,
                                             Newer,     Older,      Bigger,   Smaller};
 
+// Facts about one half of a row that its status bits do not carry.
+enum EntryFlag : uint8_t {
+  TimeCoarse = 0x01,  // the time is a DOS time of 2-second resolution (ZIP without exact times, list)
+  Unreadable = 0x02,  // the file was listed but its contents could not be read
+};
+
 // CRC widths a side supplies (FileSet::CrcKind) and the run's CrcKind (0 = none).
 enum CrcWidth : uint8_t { CrcNone = 0, Crc16 = 0x10, Crc32 = 0x20 };
 
@@ -40,6 +46,8 @@ struct FileEntry {
   uint16_t Status = 0;  // DiffStatus bits; in list mode the file's CRC-16
   uint8_t NewAttr = 0;  // DOS attribute byte
   uint8_t OldAttr = 0;
+  uint8_t NewFlags = 0;  // EntryFlag bits of each half
+  uint8_t OldFlags = 0;
 };
 
 // The reusable entry the readers fill for the current file: its name and the fields of
@@ -51,6 +59,7 @@ struct ScratchEntry {
   int32_t DateTime = 0;
   int64_t Size = 0;
   uint8_t Attr = 0;
+  uint8_t Flags = 0;  // EntryFlag bits
 };
 
 }  // namespace vantorel
