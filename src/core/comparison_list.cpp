@@ -143,8 +143,14 @@ int32_t ComparisonList::IndexOf(const FileEntry* item) const {
 void ComparisonList::DropIndex() { std::vector<uint64_t>().swap(index_); }
 
 namespace {
-constexpr uint64_t kAddressBits = 0x0000FFFFFFFFFFFFull;
-inline uint64_t Tag(uint32_t h) { return static_cast<uint64_t>(h >> 16) << 48; }
+// A slot of the hash index: the name's full hash in the high half, the row's position + 1
+// in the low half (0 is an empty slot). Positions, unlike addresses, fit in 32 bits on
+// every platform.
+inline uint64_t Slot(uint32_t h, int32_t position) {
+  return static_cast<uint64_t>(h) << 32 | static_cast<uint32_t>(position + 1);
+}
+inline uint32_t SlotHash(uint64_t slot) { return static_cast<uint32_t>(slot >> 32); }
+inline int32_t SlotPosition(uint64_t slot) { return static_cast<int32_t>(static_cast<uint32_t>(slot) - 1); }
 }  // namespace
 
 FileEntry* ComparisonList::FindExact(std::string_view name) {
@@ -153,19 +159,19 @@ FileEntry* ComparisonList::FindExact(std::string_view name) {
     size_t size = 16;
     while (size < 2 * static_cast<size_t>(Count())) size *= 2;
     index_.assign(size, 0);
+    int32_t position = 0;
     ForEachItem([&](FileEntry* row) {
       const uint32_t h = NameHash(row->Name);
       size_t slot = h & (size - 1);
       while (index_[slot] != 0) slot = (slot + 1) & (size - 1);
-      index_[slot] = Tag(h) | reinterpret_cast<uintptr_t>(row);
+      index_[slot] = Slot(h, position++);
     });
   }
   const size_t mask = index_.size() - 1;
   const uint32_t h = NameHash(name);
-  const uint64_t tag = Tag(h);
   for (size_t slot = h & mask; index_[slot] != 0; slot = (slot + 1) & mask) {
-    if ((index_[slot] & ~kAddressBits) != tag) continue;
-    FileEntry* row = reinterpret_cast<FileEntry*>(index_[slot] & kAddressBits);
+    if (SlotHash(index_[slot]) != h) continue;
+    FileEntry* row = ItemAt(SlotPosition(index_[slot]));
     if (row->Name == name) return row;
   }
   return nullptr;

@@ -72,8 +72,8 @@ class ComparisonList : public ChunkList<FileEntry> {
 
   EntryPool pool_;
   std::vector<FileEntry*> pending_;
-  // Open-addressing hash index of the stored rows: each slot holds the row's address in
-  // its low 48 bits and 16 bits of the name's hash above them; 0 is an empty slot.
+  // Open-addressing hash index of the stored rows: each slot holds the name's hash and
+  // the row's position; 0 is an empty slot.
   std::vector<uint64_t> index_;
 };
 
