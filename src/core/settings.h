@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-namespace vantorel {
+#include "platform/date_order.h"
 
-enum class DateOrder : uint8_t { USA = 0, Europe = 1, Japan = 2 };
+namespace vantorel {
 
 // Font style bits of the print style sets.
 enum StyleBits : uint8_t { StyleBold = 1, StyleItalic = 2, StyleUnderline = 4, StyleStrikeout = 8 };

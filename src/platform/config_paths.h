@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/settings.h"
+#include "platform/date_order.h"
 
 namespace vantorel {
 
