@@ -1,5 +1,7 @@
 #include "platform/memory_file_system.h"
 
+#include <limits.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -15,6 +17,10 @@ constexpr const char* kNoSpace = "No space left on device";
 constexpr const char* kNotDirectory = "Not a directory";
 constexpr const char* kIsDirectory = "Is a directory";
 constexpr const char* kExists = "File exists";
+constexpr const char* kNameTooLong = "File name too long";
+
+// True when the last component of a cleaned path is longer than the host allows a name.
+bool NameTooLong(const std::string& path) { return path.size() - path.rfind('/') - 1 > NAME_MAX; }
 constexpr const char* kNotEmpty = "Directory not empty";
 constexpr const char* kInvalid = "Invalid argument";
 
@@ -340,6 +346,10 @@ std::unique_ptr<OutputFile> MemoryFileSystem::Create(const std::string& path, Cr
     Fail(kNotDirectory);
     return nullptr;
   }
+  if (NameTooLong(p)) {
+    Fail(kNameTooLong);
+    return nullptr;
+  }
   auto existing = nodes_.find(p);
   if (existing != nodes_.end() && existing->second.Kind == NodeKind::Directory) {
     Fail(kIsDirectory);
@@ -431,6 +441,7 @@ bool MemoryFileSystem::MakeDirectory(const std::string& path) {
   std::lock_guard lock(mutex_);
   const std::string p = Clean(path);
   if (nodes_.count(p)) return Fail(kExists);
+  if (NameTooLong(p)) return Fail(kNameTooLong);
   auto parent = nodes_.find(ParentOf(p));
   if (parent == nodes_.end()) return Fail(kNoEntry);
   if (parent->second.Kind != NodeKind::Directory) return Fail(kNotDirectory);
