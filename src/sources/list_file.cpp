@@ -167,7 +167,10 @@ std::unique_ptr<OutputFile> CreateSavedFile(FileSystem& fs, const std::string& n
   FileInfo info;
   const bool exists = fs.Stat(name, info);
   std::unique_ptr<OutputFile> out;
-  if (exists && info.Type == EntryType::Special) {
+  // /dev/stdout or /proc/self/fd/1 may lead to a regular file (a redirection), which a
+  // rename would replace rather than write.
+  const bool kernelPath = name.rfind("/dev/", 0) == 0 || name.rfind("/proc/", 0) == 0;
+  if ((exists && info.Type == EntryType::Special) || kernelPath) {
     out = fs.Create(name, CreateMode::Truncate);
   } else {
     out = fs.Create(name, CreateMode::Atomic);

@@ -42,9 +42,10 @@ inline constexpr const char* kStandardOutputDevice = "/dev/stdout";
 // Creates a file the program saves (list, batch file, Diff report) so that a failed save
 // leaves an existing file as it was: the content goes to a temporary file beside it,
 // flushed to disk and renamed over it on Close; Discard, or a failing Close, removes the
-// temporary file. Standard output ("-"), a device or a FIFO is written in place, and so
-// is an existing file whose directory does not admit the temporary file. Null, with the
-// system's text in error, when the file cannot be created.
+// temporary file. Standard output ("-"), a device or a FIFO, anything under /dev/ or
+// /proc/, and an existing file whose directory does not admit the temporary file are
+// written in place. Null, with the system's text in error, when the file cannot be
+// created.
 std::unique_ptr<OutputFile> CreateSavedFile(FileSystem& fs, const std::string& name, std::string& error);
 
 // Saves a side as a list (modes 0 New, 1 Old) or as a batch file (2 New, 3 Old). Reports
