@@ -76,8 +76,10 @@ std::string LeftOutText(const std::vector<std::string>& names, bool batch) {
                   "an absolute name or a \"..\" component."
                 : " left out of the list: a list line cannot hold a name with control characters or a "
                   "backslash.";
-  for (size_t i = 0; i < names.size() && i < kLeftOutShown; ++i)
-    text += "\r" + ControlCharactersShown(names[i]);
+  for (size_t i = 0; i < names.size() && i < kLeftOutShown; ++i) {
+    text += '\r';
+    text += ControlCharactersShown(names[i]);
+  }
   if (names.size() > kLeftOutShown) text += "\r...";
   return text;
 }
@@ -305,14 +307,10 @@ bool ListReader::ReadLine(std::string& line) {
 
 bool ListReader::ReadLineWithin(std::string& line, int64_t limit) {
   line.clear();
-  LimitReached = false;
   bool any = false;
   bool overlong = false;
   for (;;) {
-    if (consumed_ >= limit) {
-      LimitReached = true;
-      return false;
-    }
+    if (consumed_ >= limit) return false;
     if (pos_ == end_ && !Fill()) break;
     any = true;
     const char* start = buffer_.get() + pos_;

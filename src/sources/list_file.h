@@ -87,8 +87,8 @@ class ListReader {
   // The next line without its line end; false at the end of the file. A line longer than
   // any list line can sensibly be comes back empty (and is then skipped as malformed).
   bool ReadLine(std::string& line);
-  // The same, reading no further than byte limit of the file: false, with LimitReached
-  // set, when the line does not end before it.
+  // The same, reading no further than byte limit of the file: false when the line does
+  // not end before it.
   bool ReadLineWithin(std::string& line, int64_t limit);
   void Close();
 
@@ -96,8 +96,6 @@ class ListReader {
   int64_t Consumed() const { return consumed_; }
   // Set when the last ReadListEntry stopped at the closing dashed line.
   bool ClosingLineSeen = false;
-  // Set when the last ReadLineWithin stopped at its limit.
-  bool LimitReached = false;
 
  private:
   bool Fill();
