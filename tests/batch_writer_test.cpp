@@ -14,6 +14,7 @@
 #include "core/comparison_engine.h"
 #include "platform/memory_file_system.h"
 #include "sources/list_file.h"
+#include "sources/text_forms.h"
 #include "support/rows.h"
 #include "support/test_env.h"
 
@@ -207,7 +208,8 @@ TEST(SaveBatch, WriteFailureIsReportedAndNotSaved) {
   EXPECT_FALSE(b.fs->Exists("/out/x.sh"));
 }
 
-// The written file run by sh: every hostile name is one argument and nothing else runs.
+// The written file run by sh: every hostile name is one argument and nothing else runs; a
+// name with a line break is left out.
 TEST(SaveBatch, ShellRunsEveryNameAsOneArgumentAndNothingElse) {
   if (std::system("command -v sh >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sh";
   namespace fsys = std::filesystem;
@@ -254,7 +256,9 @@ TEST(SaveBatch, ShellRunsEveryNameAsOneArgumentAndNothingElse) {
   std::set<std::string> found;
   for (const auto& entry : fsys::recursive_directory_iterator(dir / "run"))
     if (entry.is_regular_file()) found.insert(fsys::relative(entry.path(), dir / "run").string());
-  std::set<std::string> expected(names.begin(), names.end());
+  std::set<std::string> expected;
+  for (const std::string& name : names)
+    if (!HasControlCharacters(name)) expected.insert(name);
   expected.insert("c");
   EXPECT_EQ(found, expected);
   fsys::remove_all(dir);

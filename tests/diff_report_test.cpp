@@ -527,15 +527,18 @@ TEST_F(DiffReportTest, OutputThatCannotBeOpened) {
   EXPECT_FALSE(s().ResultSaved);
 }
 
-TEST_F(DiffReportTest, DiskFullEndsTheReportAndReportsTheSystemText) {
+// The report goes to a temporary file renamed over the old one only when complete: a
+// disk that fills keeps the old report and leaves no temporary file behind.
+TEST_F(DiffReportTest, DiskFullEndsTheReportKeepsTheOldOneAndReportsTheSystemText) {
   AddMixedRows();
-  const std::string whole = Report("/out/whole.dif");
+  const std::string whole = Report("/out/r.dif");
+  mem->AddFile("/out/r.dif", "the old report\r\n");
   s().ResultSaved = false;
   mem->SetDiskSpace(static_cast<int64_t>(whole.size() / 2));
   Ui.Boxes.clear();
   EXPECT_FALSE(WriteDiffReport(s(), "/out/r.dif", false));
-  const std::string part = mem->Contents("/out/r.dif");
-  EXPECT_EQ(part, whole.substr(0, whole.size() / 2));  // what was written stays
+  EXPECT_EQ(mem->Contents("/out/r.dif"), "the old report\r\n");
+  EXPECT_EQ(mem->AllPaths(), (std::vector<std::string>{"/", "/out", "/out/r.dif"}));
   EXPECT_FALSE(s().ResultSaved);
   EXPECT_EQ(Ui.ReportStatus2.back(), "Operation complete.");
   ASSERT_EQ(Ui.Boxes.size(), 1u);

@@ -86,8 +86,10 @@ const std::vector<std::string>& OddNames() {
   return names;
 }
 
-// Names that a line of a list cannot carry back unchanged.
-bool ListCanHold(const std::string& name) { return name.find_first_of("\r\n\\") == std::string::npos; }
+// Names that a line of a list cannot carry back unchanged, or not show as they are.
+bool ListCanHold(const std::string& name) {
+  return name.find('\\') == std::string::npos && !HasControlCharacters(name);
+}
 
 struct OddTree {
   std::string Root;                             // ends with "/"
@@ -280,22 +282,22 @@ TEST_F(OddTreesTest, ListSavedFromTheTreeReadsBackAsTheSameRows) {
   }
 }
 
-// Names with a line break or a backslash cannot come back from a list line unchanged (the
-// reader takes a backslash for a directory separator): they are left out, and the save
-// says so.
+// Names with control characters or a backslash cannot come back from a list line
+// unchanged (the reader takes a backslash for a directory separator): they are left out,
+// and the save says so.
 TEST_F(OddTreesTest, NamesTheListCannotHoldAreLeftOutWithAWarningAndNeverComeBackChanged) {
   env_->Ui.Boxes.clear();
   test::TestEnv back;
   const auto after = SaveAndReadBack(State(), back, dir_->Path() + "/names.lst");
   const auto before = RowsByName(State());
   for (const auto& [name, row] : after) EXPECT_EQ(before.count(name), 1u) << name;
-  EXPECT_EQ(after.size(), before.size() - 3);
+  EXPECT_EQ(after.size(), before.size() - 4);
 
   ASSERT_EQ(env_->Ui.Boxes.size(), 2u);
   EXPECT_EQ(env_->Ui.Boxes[0].Type, BoxType::Warning);
   EXPECT_EQ(env_->Ui.Boxes[0].Text,
-            "3 files were left out of the list: a list line cannot hold a name with a line break or a "
-            "backslash.\rback\\slash.txt\rcarriage?return.txt\rnew?line.txt");
+            "4 files were left out of the list: a list line cannot hold a name with control characters or a "
+            "backslash.\rback\\slash.txt\rcarriage?return.txt\rnew?line.txt\rtab?here.txt");
   EXPECT_EQ(env_->Ui.Boxes[1].Type, BoxType::Information);
 }
 
@@ -319,6 +321,7 @@ TEST_F(OddTreesTest, BatchFileRunsWithShAndMakesExactlyTheFilesItNames) {
     made.insert(entry.path().filename().string());
   std::set<std::string> expected;
   for (const auto& [name, row] : RowsByName(State())) {
+    if (HasControlCharacters(name)) continue;  // left out of the batch file
     const size_t slash = name.rfind('/');
     expected.insert(slash == std::string::npos ? name : name.substr(slash + 1));
   }

@@ -3,14 +3,23 @@
 #include <algorithm>
 #include <new>
 
+#include "sources/text_forms.h"
+
 namespace vantorel {
 
 ClipboardText BuildClipboardText(const AppState& state, int32_t top, int32_t bottom) {
   ClipboardText out;
   const int32_t first = std::max<int32_t>(top, 1);
   const int32_t last = std::min(bottom, state.DisplayIndex->Count());
+  std::string shown;
   for (int32_t r = first; r <= last; ++r) {
-    const std::string_view name = state.DisplayIndex->ItemAt(r - 1)->Name;
+    std::string_view name = state.DisplayIndex->ItemAt(r - 1)->Name;
+    // A pasted line break would make two paths of one, and a pasted control character
+    // reaches whatever the text is pasted into.
+    if (HasControlCharacters(name)) {
+      shown = ControlCharactersShown(name);
+      name = shown;
+    }
     const int64_t lineLength = static_cast<int64_t>(name.size()) + 1;  // with its LF
     if (out.Counted + lineLength + 1 >= kClipboardBudget) {
       out.TooBig = true;

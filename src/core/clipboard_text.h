@@ -1,7 +1,7 @@
 // The text that "Copy" puts on the clipboard: the path of every selected row, one per line
-// with an LF line end. The text is held to a 32,768-byte budget in which every line counts
-// its length with its line end plus one; rows beyond the budget are left out after the
-// user agrees.
+// with an LF line end, each control character of a path shown as "?". The text is held
+// to a 32,768-byte budget in which every line counts its length with its line end plus
+// one; rows beyond the budget are left out after the user agrees.
 #pragma once
 
 #include <cstdint>

@@ -94,6 +94,7 @@ class ReportWriter {
       WriteRule();
       if (options_.DiffAppendStatus) WriteSummary();
     }
+    if (alteredNames_ > 0) Line(AlteredNamesLine(alteredNames_));
     return !failed_;
   }
 
@@ -106,8 +107,13 @@ class ReportWriter {
   void EndLine() {
     if (!failed_ && !out_.EndLine()) failed_ = true;
   }
+  // A line of the header or the summary; a source path or mask that holds a control
+  // character must not make lines of its own.
   void Line(std::string_view text) {
-    Put(text);
+    if (HasControlCharacters(text))
+      Put(ControlCharactersShown(text));
+    else
+      Put(text);
     EndLine();
   }
 
@@ -305,8 +311,18 @@ class ReportWriter {
     if ((s & testMask_) != (s & rowMask_)) return;  // a status the filter excludes
     const uint16_t f = s & rowMask_;                // without the ignored differences
 
+    // A name with control characters is shown with "?" for each (and counted), so that
+    // it cannot end its line early or drive the terminal that shows the report.
+    std::string_view name = row.Name;
+    std::string shownName;
+    if (HasControlCharacters(name)) {
+      shownName = ControlCharactersShown(name);
+      name = shownName;
+      ++alteredNames_;
+    }
+
     if (options_.Batch) {
-      Line(row.Name);
+      Line(name);
       return;
     }
 
@@ -318,7 +334,7 @@ class ReportWriter {
     Put("  ");
 
     std::string directory, base, extension;
-    SplitPath(row.Name, directory, base, extension);
+    SplitPath(name, directory, base, extension);
     if (extension.size() < 4) extension += Blanks(4 - extension.size());
     // Right-aligned so that the dots of the names line up; a long name widens its column.
     const std::string nameColumn = RightAligned(base + extension, 12);
@@ -329,10 +345,10 @@ class ReportWriter {
     if (options_.DiffDblColumn)
       Put(directory);
     else
-      Put(row.Name, (f & CrcDiffers) ? kCrcDiffersIx
-                    : (f & Inserted) ? kInsertedIx
-                    : (f & Deleted)  ? kDeletedIx
-                                     : kPlainPiece);
+      Put(name, (f & CrcDiffers) ? kCrcDiffersIx
+                : (f & Inserted) ? kInsertedIx
+                : (f & Deleted)  ? kDeletedIx
+                                 : kPlainPiece);
     EndLine();
   }
 
@@ -360,11 +376,16 @@ class ReportWriter {
   const uint16_t testMask_;
   const bool short_;
   bool failed_ = false;
+  int32_t alteredNames_ = 0;  // rows written whose names hold control characters
 };
 
 }  // namespace
 
 void SetPrinterOutputFactory(PrinterOutputFactory factory) { InstalledPrinterFactory() = std::move(factory); }
+
+std::string AlteredNamesLine(int32_t count) {
+  return std::to_string(count) + (count == 1 ? " name" : " names") + " with control characters shown with ?";
+}
 
 std::string ReportOpenErrorText(const std::string& target) { return "Error writing to :\r" + target; }
 
@@ -411,8 +432,9 @@ bool WriteDiffReport(AppState& state, const std::string& target, bool toPrinter,
   try {
     complete = writer.WriteAll(lastProgressTick);
   } catch (...) {
-    // Whatever ends the report, the output is closed and the dialog goes away.
-    out->Close();
+    // Whatever ends the report, the output is ended and the dialog goes away; a file
+    // keeps what it held before.
+    out->Abandon();
     ui.ShowReportProgress(DialogShow::Hidden);
     throw;
   }

@@ -39,6 +39,10 @@ inline constexpr const char* kReportNotSaved = "Differences file was not saved";
 inline constexpr const char* kReportCompleted = "Operation complete.";
 inline constexpr const char* kReportInterrupted = "Operation interrupted by user.";
 
+// The last line of a report that showed count names with their control characters as
+// "?": "1 name with control characters shown with ?", "2 names ...".
+std::string AlteredNamesLine(int32_t count);
+
 // "Error writing to :" + "\r" + target: the output cannot be opened.
 std::string ReportOpenErrorText(const std::string& target);
 // The same followed by "\r" and the system's text: the output failed while writing.

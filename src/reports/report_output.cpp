@@ -1,14 +1,12 @@
 #include "reports/report_output.h"
 
+#include "sources/list_file.h"
+
 namespace vantorel {
 
 bool FileReportOutput::Open() {
-  file_ = fs_.Create(path_, CreateMode::Truncate);
-  if (!file_) {
-    error_ = fs_.LastError();
-    return false;
-  }
-  return true;
+  file_ = CreateSavedFile(fs_, path_, error_);
+  return file_ != nullptr;
 }
 
 bool FileReportOutput::Fail() {
@@ -27,10 +25,21 @@ bool FileReportOutput::EndLine() { return Write("\r\n"); }
 
 bool FileReportOutput::Close() {
   if (!file_) return false;
-  const bool ok = file_->Close();
+  if (!error_.empty()) {
+    file_->Discard();  // the old file stays; the temporary file goes
+    file_.reset();
+    return false;
+  }
+  const bool ok = file_->Close();  // a failing Close removes the temporary file itself
   if (!ok) Fail();
   file_.reset();
-  return ok && error_.empty();
+  return ok;
+}
+
+void FileReportOutput::Abandon() {
+  if (!file_) return;
+  file_->Discard();
+  file_.reset();
 }
 
 }  // namespace vantorel

@@ -13,8 +13,9 @@
 //     LastError tells the system's reason.
 //
 // FileReportOutput writes the lines with CR LF line ends through the program's file
-// system, creating or emptying the file in place (what was written before a failure
-// stays in the file).
+// system, into a temporary file beside the target that Close renames over it
+// (CreateSavedFile, list_file.h): after a write failure the old file stays as it was and
+// the temporary file is removed. Standard output and devices are written in place.
 #pragma once
 
 #include <memory>
@@ -40,6 +41,9 @@ class ReportOutput {
   // Ends the output: closes the file, or ends the print job (whatever was written is
   // printed). False when that fails or an earlier write failed.
   virtual bool Close() = 0;
+  // Ends an output that did not come to its end (the writer was left by an exception):
+  // a file keeps what it held before; a print job prints what it has.
+  virtual void Abandon() { Close(); }
   // The system's text for the first failure ("" when there was none).
   virtual std::string LastError() const = 0;
   // The device the report goes to, as the progress dialog names it: the printer's name,
@@ -55,6 +59,7 @@ class FileReportOutput : public ReportOutput {
   bool Write(std::string_view piece, int styleStatus = kPlainPiece) override;
   bool EndLine() override;
   bool Close() override;
+  void Abandon() override;
   std::string LastError() const override { return error_; }
   std::string DeviceName() const override { return path_; }
 

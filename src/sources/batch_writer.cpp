@@ -1,6 +1,7 @@
 #include "sources/batch_writer.h"
 
 #include "sources/list_file.h"
+#include "sources/text_forms.h"
 
 namespace vantorel {
 
@@ -23,7 +24,26 @@ bool PlainShellCharacter(char c) {
   }
 }
 
+// True when a "/"-separated component of name is "..".
+bool HasParentComponent(std::string_view name) {
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = name.find('/', start);
+    const size_t stop = slash == std::string_view::npos ? name.size() : slash;
+    if (name.substr(start, stop - start) == "..") return true;
+    if (slash == std::string_view::npos) return false;
+    start = slash + 1;
+  }
+}
+
 }  // namespace
+
+const char* BatchRefusal(std::string_view name) {
+  if (HasControlCharacters(name)) return "the name holds control characters";
+  if (!name.empty() && name.front() == '/') return "the name is an absolute path";
+  if (HasParentComponent(name)) return "the name leads out of its tree (\"..\")";
+  return nullptr;
+}
 
 std::string BatchPrefix(const AppState& state, Side side) {
   const FileSet& set = SetOf(state, side);
@@ -69,14 +89,19 @@ std::string BatchLine(const AppState& state, const std::string& prefix, std::str
   return state.Options.BatchBefore + ShellQuote(path) + state.Options.BatchAfter;
 }
 
-bool WriteBatchFile(const AppState& state, OutputFile& out, Side side) {
+bool WriteBatchFile(const AppState& state, OutputFile& out, Side side, std::vector<std::string>& leftOut) {
   const std::string prefix = BatchPrefix(state, side);
   const ComparisonList& rows = *state.Comparison;
   std::string line;
   for (int32_t i = 0; i < rows.Count(); ++i) {
     const FileEntry& row = *rows.ItemAt(i);
     if (!RowSavedFor(state, row, side)) continue;
-    line = BatchLine(state, prefix, row.Name);
+    if (const char* refusal = BatchRefusal(row.Name)) {
+      leftOut.emplace_back(row.Name);
+      line = "# Left out, " + std::string(refusal) + ": " + ControlCharactersShown(row.Name);
+    } else {
+      line = BatchLine(state, prefix, row.Name);
+    }
     line += '\n';
     if (!out.Write(line)) return false;
   }

@@ -1,11 +1,13 @@
 // The batch file: one shell command line per file of a saved side, made of the user's
 // Before text, the file's path in the form the batch options choose, and the user's After
 // text. Every path is quoted for a POSIX shell when it holds anything but plain
-// characters, so that no file name can ever become a command; lines end with LF.
+// characters, so that no file name can ever become a command; lines end with LF. Names
+// that no quoting makes safe are left out (see BatchRefusal).
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/app_state.h"
 #include "platform/file_system.h"
@@ -30,8 +32,18 @@ std::string ShellQuote(std::string_view text);
 // would begin with "-" gets "./" in front so that no command takes it for an option.
 std::string BatchLine(const AppState& state, const std::string& prefix, std::string_view name);
 
-// Writes the batch lines of every row saved for side (see RowSavedFor). False when a
-// write fails; the reason is the output's LastError.
-bool WriteBatchFile(const AppState& state, OutputFile& out, Side side);
+// Why a name is never written into a batch file, or nullptr when it may be:
+//   - it holds a control character (text_forms.h): a line break ends the command inside
+//     the quotes for some shells, and every shell or editor that shows the line passes
+//     the other controls to the terminal;
+//   - it is absolute or has a ".." component (a ZIP or list may hold such names): the
+//     command would touch a path outside the tree.
+const char* BatchRefusal(std::string_view name);
+
+// Writes the batch lines of every row saved for side (see RowSavedFor). A row whose
+// name BatchRefusal refuses gets a comment line in its place (the name with its control
+// characters shown as "?") and its name is added to leftOut. False when a write fails;
+// the reason is the output's LastError.
+bool WriteBatchFile(const AppState& state, OutputFile& out, Side side, std::vector<std::string>& leftOut);
 
 }  // namespace vantorel

@@ -33,6 +33,9 @@ constexpr size_t kNameOffset = 33;
 constexpr size_t kReadBlock = 64 * 1024;
 // Longer than any entry line can be (a ZIP name holds at most 65,535 bytes).
 constexpr size_t kMaxLineLength = 1024 * 1024;
+// The header of a list, up to its first dashed line, is a few hundred bytes; a file that
+// has not shown it within this many bytes is no list.
+constexpr int64_t kMaxHeaderLength = 64 * 1024;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -55,23 +58,27 @@ std::string_view WithoutLeadingSeparators(std::string_view name) {
 
 bool IsSixteenBitKind(uint8_t kind) { return kind == KindLha || kind == KindZoo || kind == KindArc; }
 
-// A name that a list line can carry back unchanged: a line break would end the line
-// inside the name, and the reader takes every backslash for a directory separator.
-bool ListCanHold(std::string_view name) { return name.find_first_of("\r\n\\") == std::string_view::npos; }
+// A name that a list line can carry back unchanged and show as it is: a line break would
+// end the line inside the name, other control characters would reach the terminal of
+// whoever looks at the list (and shown as "?" the name would read back as another file),
+// and the reader takes every backslash for a directory separator.
+bool ListCanHold(std::string_view name) {
+  return name.find('\\') == std::string_view::npos && !HasControlCharacters(name);
+}
 
-// The box that names the files a list had to leave out; control characters show as "?"
-// so that each name stays on its own line.
+// The box that names the files a list or batch file had to leave out; control
+// characters show as "?" so that each name stays on its own line.
 constexpr size_t kLeftOutShown = 10;
 
-std::string LeftOutText(const std::vector<std::string>& names) {
-  std::string text =
-      std::to_string(names.size()) + (names.size() == 1 ? " file was" : " files were") +
-      " left out of the list: a list line cannot hold a name with a line break or a backslash.";
+std::string LeftOutText(const std::vector<std::string>& names, bool batch) {
+  std::string text = std::to_string(names.size()) + (names.size() == 1 ? " file was" : " files were");
+  text += batch ? " left out of the batch file: a command line never holds a name with control characters, "
+                  "an absolute name or a \"..\" component."
+                : " left out of the list: a list line cannot hold a name with control characters or a "
+                  "backslash.";
   for (size_t i = 0; i < names.size() && i < kLeftOutShown; ++i) {
-    std::string shown = names[i];
-    for (char& c : shown)
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    text += "\r" + shown;
+    text += '\r';
+    text += ControlCharactersShown(names[i]);
   }
   if (names.size() > kLeftOutShown) text += "\r...";
   return text;
@@ -81,23 +88,6 @@ bool FileExists(AppState& state, const std::string& name) {
   FileInfo info;
   if (!state.Fs.Stat(name, info)) return false;
   return info.Type != EntryType::Directory && info.Type != EntryType::DirectoryLink;
-}
-
-// Writes a new file through a temporary file renamed over the target when complete, so a
-// failed save leaves an existing file as it was. A device or FIFO is written in place,
-// and so is an existing file whose directory does not admit the temporary file.
-std::unique_ptr<OutputFile> CreateOutput(AppState& state, const std::string& name, std::string& error) {
-  FileInfo info;
-  const bool exists = state.Fs.Stat(name, info);
-  std::unique_ptr<OutputFile> out;
-  if (exists && info.Type == EntryType::Special) {
-    out = state.Fs.Create(name, CreateMode::Truncate);
-  } else {
-    out = state.Fs.Create(name, CreateMode::Atomic);
-    if (!out && exists && info.Type == EntryType::File) out = state.Fs.Create(name, CreateMode::Truncate);
-  }
-  if (!out) error = state.Fs.LastError();
-  return out;
 }
 
 std::string RecursedDirsText(const AppState& state) {
@@ -113,8 +103,9 @@ std::string HeaderText(AppState& state, Side side) {
   const LocalDateTime now = state.Clk.Now();
   const std::string label = set.Suffix.size() > 2 ? set.Suffix.substr(2) : std::string();
   std::string text;
+  // A source path or mask holding a line break must not make lines of its own.
   auto line = [&text](const std::string& content) {
-    text += content;
+    text += ControlCharactersShown(content);
     text += kLineEnd;
   };
   line(kListHeaderLine);
@@ -169,6 +160,28 @@ int ProgressPercent(const ListReader& list) {
 
 }  // namespace
 
+std::unique_ptr<OutputFile> CreateSavedFile(FileSystem& fs, const std::string& name, std::string& error) {
+  if (name == kStandardOutputName) {
+    std::unique_ptr<OutputFile> out = fs.Create(kStandardOutputDevice, CreateMode::Truncate);
+    if (!out) error = fs.LastError();
+    return out;
+  }
+  FileInfo info;
+  const bool exists = fs.Stat(name, info);
+  std::unique_ptr<OutputFile> out;
+  // /dev/stdout or /proc/self/fd/1 may lead to a regular file (a redirection), which a
+  // rename would replace rather than write.
+  const bool kernelPath = name.rfind("/dev/", 0) == 0 || name.rfind("/proc/", 0) == 0;
+  if ((exists && info.Type == EntryType::Special) || kernelPath) {
+    out = fs.Create(name, CreateMode::Truncate);
+  } else {
+    out = fs.Create(name, CreateMode::Atomic);
+    if (!out && exists && info.Type == EntryType::File) out = fs.Create(name, CreateMode::Truncate);
+  }
+  if (!out) error = fs.LastError();
+  return out;
+}
+
 bool AskOverwrite(AppState& state, const std::string& name) {
   if (state.Options.AutoMode || !state.Options.ConfirmOverwrite || !FileExists(state, name)) return true;
   const Answer answer = state.Ui.MessageBox(
@@ -191,16 +204,16 @@ bool SaveSetAs(AppState& state, const std::string& name, int mode) {
     return false;
   }
   std::string error;
-  std::unique_ptr<OutputFile> out = CreateOutput(state, name, error);
+  std::unique_ptr<OutputFile> out = CreateSavedFile(state.Fs, name, error);
   if (!out) {
     state.Ui.MessageBox(BoxType::Error, "Error writing :\r" + name + "\r" + error, Buttons::Ok);
     return false;
   }
   const Side side = mode == kSaveNewList || mode == kSaveNewBatch ? Side::New : Side::Old;
   std::vector<std::string> leftOut;
-  const bool written = mode == kSaveNewList || mode == kSaveOldList
-                           ? WriteListFile(state, *out, side, leftOut)
-                           : WriteBatchFile(state, *out, side);
+  const bool batch = mode == kSaveNewBatch || mode == kSaveOldBatch;
+  const bool written =
+      batch ? WriteBatchFile(state, *out, side, leftOut) : WriteListFile(state, *out, side, leftOut);
   // Close reports a failure of the buffered writes that were still pending.
   if (!written || !out->Close()) {
     error = out->LastError();
@@ -209,8 +222,8 @@ bool SaveSetAs(AppState& state, const std::string& name, int mode) {
     return false;
   }
   state.ResultSaved = true;
-  // Rows that could not be listed are never lost silently, in automode neither.
-  if (!leftOut.empty()) state.Ui.MessageBox(BoxType::Warning, LeftOutText(leftOut), Buttons::Ok);
+  // Rows that could not be written are never lost silently, in automode neither.
+  if (!leftOut.empty()) state.Ui.MessageBox(BoxType::Warning, LeftOutText(leftOut, batch), Buttons::Ok);
   if (!state.Options.AutoMode)
     state.Ui.MessageBox(BoxType::Information, name + "\r\r" + "has been saved succesfully.\r", Buttons::Ok);
   return true;
@@ -289,15 +302,22 @@ bool ListReader::Fill() {
 }
 
 bool ListReader::ReadLine(std::string& line) {
+  return ReadLineWithin(line, std::numeric_limits<int64_t>::max());
+}
+
+bool ListReader::ReadLineWithin(std::string& line, int64_t limit) {
   line.clear();
   bool any = false;
   bool overlong = false;
   for (;;) {
+    if (consumed_ >= limit) return false;
     if (pos_ == end_ && !Fill()) break;
     any = true;
     const char* start = buffer_.get() + pos_;
-    const char* stop = buffer_.get() + end_;
-    const char* lf = static_cast<const char*>(std::memchr(start, '\n', static_cast<size_t>(stop - start)));
+    const size_t room =
+        static_cast<size_t>(std::min<int64_t>(limit - consumed_, static_cast<int64_t>(end_ - pos_)));
+    const char* stop = start + room;
+    const char* lf = static_cast<const char*>(std::memchr(start, '\n', room));
     const char* pieceEnd = lf ? lf : stop;
     const size_t piece = static_cast<size_t>(pieceEnd - start);
     if (!overlong && line.size() + piece <= kMaxLineLength) {
@@ -351,13 +371,17 @@ void ReadListFile(AppState& state, Side side) {
   ListReader list(state, path, std::move(file));
   const std::string sideWord = SideWord(side);
 
+  // The header is read within a bound, so that a large file that is no list (one long
+  // line, or no dashed line) is refused at once and in little memory.
   std::string line;
-  if (!list.ReadLine(line) || line != kListHeaderLine)
+  if (!list.ReadLineWithin(line, kMaxHeaderLength) || line != kListHeaderLine)
     Terminate(state, BoxType::Error, "Can't find Vantorel header ([Plexo LIST]) in first line");
+  // Only the whole dashed line opens the table: a header line that merely holds "--- "
+  // (a source path, a mask) does not.
   do {
-    if (!list.ReadLine(line))
+    if (!list.ReadLineWithin(line, kMaxHeaderLength))
       Terminate(state, BoxType::Error, "Error in " + sideWord + " listing.\r(no file ?)");
-  } while (line.find("--- ") == std::string::npos);
+  } while (line != kListDashLine);
 
   if (!ReadListEntry(state, list, side)) {
     // A list saved with no entries closes its table at once: an empty set. One that ends

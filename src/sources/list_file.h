@@ -35,6 +35,19 @@ inline constexpr const char* kListDashLine = "---------- -------- -------- ---- 
 // no confirmation, or when no file of that name exists; otherwise the user's answer.
 bool AskOverwrite(AppState& state, const std::string& name);
 
+// The name that stands for standard output, and the device that is written for it.
+inline constexpr const char* kStandardOutputName = "-";
+inline constexpr const char* kStandardOutputDevice = "/dev/stdout";
+
+// Creates a file the program saves (list, batch file, Diff report) so that a failed save
+// leaves an existing file as it was: the content goes to a temporary file beside it,
+// flushed to disk and renamed over it on Close; Discard, or a failing Close, removes the
+// temporary file. Standard output ("-"), a device or a FIFO, anything under /dev/ or
+// /proc/, and an existing file whose directory does not admit the temporary file are
+// written in place. Null, with the system's text in error, when the file cannot be
+// created.
+std::unique_ptr<OutputFile> CreateSavedFile(FileSystem& fs, const std::string& name, std::string& error);
+
 // Saves a side as a list (modes 0 New, 1 Old) or as a batch file (2 New, 3 Old). Reports
 // success, a declined overwrite and every write failure in a message box; sets
 // ResultSaved only when the whole file was written. True when it was, so that an
@@ -74,6 +87,9 @@ class ListReader {
   // The next line without its line end; false at the end of the file. A line longer than
   // any list line can sensibly be comes back empty (and is then skipped as malformed).
   bool ReadLine(std::string& line);
+  // The same, reading no further than byte limit of the file: false when the line does
+  // not end before it.
+  bool ReadLineWithin(std::string& line, int64_t limit);
   void Close();
 
   int64_t Length() const { return length_; }

@@ -234,4 +234,40 @@ void SplitPath(std::string_view path, std::string& directory, std::string& name,
   }
 }
 
+namespace {
+
+// The length of the control character at text[i], or 0 when there is none there.
+size_t ControlLengthAt(std::string_view text, size_t i) {
+  const auto c = static_cast<unsigned char>(text[i]);
+  if (c < 0x20 || c == 0x7F) return 1;
+  if (c == 0xC2 && i + 1 < text.size()) {
+    const auto next = static_cast<unsigned char>(text[i + 1]);
+    if (next >= 0x80 && next <= 0x9F) return 2;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool HasControlCharacters(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i)
+    if (ControlLengthAt(text, i) != 0) return true;
+  return false;
+}
+
+std::string ControlCharactersShown(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const size_t control = ControlLengthAt(text, i);
+    if (control == 0) {
+      shown += text[i++];
+    } else {
+      shown += '?';
+      i += control;
+    }
+  }
+  return shown;
+}
+
 }  // namespace vantorel

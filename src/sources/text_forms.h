@@ -52,4 +52,11 @@ std::string TrimBlanks(std::string_view text);
 void SplitPath(std::string_view path, std::string& directory, std::string& name,
                std::string& extension);
 
+// Control characters in names: the C0 bytes 0x00 to 0x1F, DEL 0x7F, and the C1 controls
+// U+0080 to U+009F in their UTF-8 form (a terminal acts on those too). A name that holds
+// one could end a line of a written file early or drive the terminal that shows it.
+bool HasControlCharacters(std::string_view text);
+// text with each control character shown as "?"; the same text when it holds none.
+std::string ControlCharactersShown(std::string_view text);
+
 }  // namespace vantorel

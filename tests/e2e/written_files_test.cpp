@@ -1,0 +1,215 @@
+// End-to-end tests of the files the built program writes in automode: a report or list
+// that hits the file-size limit keeps the old file and ends with a failure code; names
+// with control characters are shown with "?" in the report and left out of a list with
+// a warning on standard error; a report to /dev/stdout goes to the redirected standard
+// output in place.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace vantorel {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int Code = -1;
+  std::string Out;
+  std::string Err;
+};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteAll(const fs::path& path, const std::string& contents) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << contents;
+}
+
+class WrittenFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vantorel-e2e-written-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    Root = pattern;
+    Config = Root / "cfg";
+    Out = Root / "out";
+    fs::create_directories(Config);
+    fs::create_directories(Out);
+  }
+  void TearDown() override { fs::remove_all(Root); }
+
+  // Runs the program in Root with its own settings folder, the C locale, no display and
+  // standard input from /dev/null; with fileSizeLimit, no file it writes may grow beyond
+  // that many bytes.
+  RunResult Run(const std::vector<std::string>& args, std::optional<rlim_t> fileSizeLimit = std::nullopt) {
+    const fs::path outPath = Root / ".stdout";
+    const fs::path errPath = Root / ".stderr";
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      const std::string entry = *e;
+      const std::string name = entry.substr(0, entry.find('='));
+      if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "QT_QPA_PLATFORM" ||
+          name == "XDG_CONFIG_HOME" || name == "LANG" || name.rfind("LC_", 0) == 0)
+        continue;
+      env.push_back(entry);
+    }
+    env.push_back("XDG_CONFIG_HOME=" + Config.string());
+    env.push_back("LC_ALL=C");
+    std::vector<std::string> argv{VANTOREL_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> argvp, envp;
+    for (auto& a : argv) argvp.push_back(a.data());
+    argvp.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int in = open("/dev/null", O_RDONLY);
+      const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (in < 0 || out < 0 || err < 0 || chdir(Root.c_str()) != 0) _exit(120);
+      dup2(in, 0);
+      dup2(out, 1);
+      dup2(err, 2);
+      if (fileSizeLimit) {
+        std::signal(SIGXFSZ, SIG_IGN);  // kept across exec: a write beyond the limit fails
+        const rlimit rl{*fileSizeLimit, *fileSizeLimit};
+        if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(122);
+      }
+      execve(argvp[0], argvp.data(), envp.data());
+      _exit(121);
+    }
+    RunResult result;
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.Code = WEXITSTATUS(status);
+    result.Out = ReadAll(outPath);
+    result.Err = ReadAll(errPath);
+    return result;
+  }
+
+  // Two trees of count files each with long names, every one changed.
+  void ManyFiles(int count) {
+    for (int i = 0; i < count; ++i) {
+      const std::string name = "a-rather-long-file-name-to-fill-the-report-" + std::to_string(i) + ".txt";
+      WriteAll(Root / "new" / name, "new " + std::to_string(i));
+      WriteAll(Root / "old" / name, "old " + std::to_string(i) + "!");
+    }
+  }
+
+  std::set<std::string> OutNames() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Out)) names.insert(entry.path().filename().string());
+    return names;
+  }
+
+  fs::path Root, Config, Out;
+};
+
+TEST_F(WrittenFilesTest, FileSizeLimitKeepsTheOldReportOrListAndFails) {
+  ManyFiles(400);  // a report of about 30 KB
+  struct Case {
+    const char* What;
+    std::vector<std::string> Args;
+    const char* Target;
+    std::string Err;
+  };
+  const Case cases[] = {
+      {"report",
+       {"-A", "-Oout/saved.dif", "new", "old"},
+       "saved.dif",
+       "vantorel: Error: Error writing to :\n" + (Out / "saved.dif").string() +
+           "\nFile too large\nvantorel: Error: Differences file was not saved\n"},
+      {"list",
+       {"-L", "-A", "-Oout/saved.lst", "new"},
+       "saved.lst",
+       "vantorel: Error: Error writing :\n" + (Out / "saved.lst").string() +
+           "\nFile too large\nvantorel: Error: File was not saved.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::string old = "the old file\r\n";
+    WriteAll(Out / c.Target, old);
+    const RunResult r = Run(c.Args, 8 * 1024);
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_EQ(r.Err, c.Err);
+    EXPECT_EQ(ReadAll(Out / c.Target), old);
+    EXPECT_EQ(OutNames(), std::set<std::string>{c.Target});  // no temporary file left
+
+    const RunResult unlimited = Run(c.Args);
+    EXPECT_NE(unlimited.Code, 1) << unlimited.Err;
+    EXPECT_GT(ReadAll(Out / c.Target).size(), 8u * 1024);
+    EXPECT_EQ(OutNames(), std::set<std::string>{c.Target});
+    fs::remove(Out / c.Target);
+  }
+}
+
+TEST_F(WrittenFilesTest, ControlCharactersInNamesNeverReachTheReportOrTheListRaw) {
+  WriteAll(Root / "new" / "plain.txt", "plain");
+  WriteAll(Root / "new" / "evil\nSame                         forged.txt", "evil");
+  WriteAll(Root / "new" / "esc\x1b[2J.txt", "escape");
+  WriteAll(Root / "old" / "plain.txt", "plain");
+
+  const RunResult report = Run({"-A", "-Oout/r.dif", "new", "old"});
+  EXPECT_EQ(report.Code, 2) << report.Err;
+  const std::string text = ReadAll(Out / "r.dif");
+  EXPECT_EQ(text.find('\x1b'), std::string::npos);
+  EXPECT_EQ(text.find("\nSame                         forged.txt"), std::string::npos);
+  EXPECT_NE(text.find("\r\nInserted                     esc?[2J.txt\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\nInserted                     evil?Same                         forged.txt\r\n"),
+            std::string::npos);
+  const std::string ending = "\r\n2 names with control characters shown with ?\r\n";
+  ASSERT_GT(text.size(), ending.size());
+  EXPECT_EQ(text.substr(text.size() - ending.size()), ending);
+
+  const RunResult list = Run({"-L", "-A", "-Oout/n.lst", "new"});
+  EXPECT_EQ(list.Code, 0) << list.Err;
+  EXPECT_EQ(
+      list.Err,
+      "vantorel: Warning: 2 files were left out of the list: a list line cannot hold a name with "
+      "control characters or a backslash.\nesc?[2J.txt\nevil?Same                         forged.txt\n");
+  const std::string listed = ReadAll(Out / "n.lst");
+  EXPECT_EQ(listed.find('\x1b'), std::string::npos);
+  EXPECT_NE(listed.find(" plain.txt\r\n"), std::string::npos);
+  EXPECT_NE(listed.find("\r\n1 files listed.\r\n"), std::string::npos);
+}
+
+TEST_F(WrittenFilesTest, ReportToDevStdoutIsWrittenInPlace) {
+  WriteAll(Root / "new" / "a.txt", "a");
+  WriteAll(Root / "old" / "a.txt", "a");
+  // Standard output goes to the file .stdout: the report must be written into that open
+  // file, not into a new file renamed over it.
+  WriteAll(Root / ".stdout", "");
+  struct stat before {};
+  ASSERT_EQ(stat((Root / ".stdout").c_str(), &before), 0);
+  const RunResult r = Run({"-A", "-O/dev/stdout", "new", "old"});
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(r.Out.rfind("[Vantorel DIFF file]\r\n", 0), 0u) << r.Out;
+  EXPECT_NE(r.Out.find("\r\nSame                         a.txt\r\n"), std::string::npos);
+  struct stat after {};
+  ASSERT_EQ(stat((Root / ".stdout").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+}  // namespace
+}  // namespace vantorel
