@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/row_time.h"
 #include "core/comparison_engine.h"
 #include "platform/memory_file_system.h"
 #include "sources/crc.h"
@@ -104,7 +105,7 @@ TEST_F(ZipReaderTest, TakesEveryFileWithTheStoredFieldsWithAndWithoutComment) {
     ASSERT_NE(readme, nullptr);
     EXPECT_EQ(readme->NewCrc, 0xCBF43926u);
     EXPECT_EQ(readme->NewSize, 1234);
-    EXPECT_EQ(readme->NewDateTime,
+    EXPECT_EQ(PackedLocalTime(readme->NewTime),
               static_cast<int32_t>((uint32_t{DosDate(1997, 3, 5)} << 16) | DosTime(14, 7, 8)));
     EXPECT_EQ(readme->NewAttr, 0x20);
     EXPECT_EQ(readme->Status, Inserted);
