@@ -560,9 +560,9 @@ TEST(DiffReportHostTest, DevFullFailsOnTheHost) {
 
 TEST_F(DiffReportTest, PrinterPiecesCarryTheStatusStyles) {
   opt().DiffDblColumn = opt().DiffDate = opt().DiffSize = opt().DiffCRC = true;
-  AddRow(s(), Side::New, "ns.txt", 7, kNewDate, 5);                                 // Newer and Smaller
+  AddRow(s(), Side::New, "ns.txt", 7, kNewDate, 5);                                    // Newer and Smaller
   AddRow(s(), Side::New, "fresh.txt", 8, test::LocalSeconds(2001, 2, 3, 4, 5, 6), 6);  // Inserted
-  AddRow(s(), Side::Old, "ns.txt", 9, kOldDate, 50);                                // and CRC differs
+  AddRow(s(), Side::Old, "ns.txt", 9, kOldDate, 50);                                   // and CRC differs
   ApplyFilter(s());
   RecordingOutput printer;
   EXPECT_TRUE(WriteDiffReport(s(), "Printer", true, &printer));

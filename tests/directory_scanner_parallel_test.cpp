@@ -152,8 +152,8 @@ struct ScanRun {
     o.Steps = log;
     for (int32_t i = 0; i < state.Comparison->Count(); ++i) {
       const FileEntry& e = *state.Comparison->ItemAt(i);
-      o.Rows.push_back({std::string(e.Name), e.Status, e.NewCrc, e.OldCrc, e.NewTime, e.OldTime,
-                        e.NewSize, e.OldSize, e.NewAttr, e.OldAttr});
+      o.Rows.push_back({std::string(e.Name), e.Status, e.NewCrc, e.OldCrc, e.NewTime, e.OldTime, e.NewSize,
+                        e.OldSize, e.NewAttr, e.OldAttr});
     }
     o.FilesRead = state.FilesRead;
     o.ErrorFiles = state.ErrorFiles;

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/row_time.h"
 #include "core/comparison_engine.h"
+#include "core/row_time.h"
 #include "platform/memory_file_system.h"
 #include "sources/crc.h"
 #include "sources/text_forms.h"

@@ -36,7 +36,8 @@ TEST_F(FileInfoTest, NewerAndBiggerMarksTheSizesAndOnlyTheTimeThatDiffers) {
   state().Options.DateFormat = DateOrder::Europe;
   AddRow(state(), Side::New, "docs/report.txt", 0xCBF43926, test::LocalSeconds(1997, 3, 5, 14, 7, 8), 2048,
          0x20);
-  AddRow(state(), Side::Old, "docs/report.txt", 0xCBF43926, test::LocalSeconds(1997, 3, 5, 9, 0, 0), 1000, 0x20);
+  AddRow(state(), Side::Old, "docs/report.txt", 0xCBF43926, test::LocalSeconds(1997, 3, 5, 9, 0, 0), 1000,
+         0x20);
   ApplyFilter(state());  // the filter pass settles Identical
   const FileEntry& row = *FindRow(state(), "docs/report.txt");
   ASSERT_EQ(row.Status, Newer | Bigger);

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/row_time.h"
 #include "core/comparison_engine.h"
+#include "core/row_time.h"
 #include "platform/memory_file_system.h"
 #include "sources/directory_scanner.h"
 #include "sources/text_forms.h"
@@ -658,7 +658,8 @@ TEST(ListRoundTrip, HandMadeRowsComeBackWithTheirFields) {
     writer.State().ListMode = listMode;
     for (size_t i = 0; i < rows.size(); ++i) {
       writer.State().Scratch->Status = static_cast<uint16_t>(0x1000 + i);  // the CRC-16 in list mode
-      AddRow(writer.State(), Side::New, rows[i].Name, rows[i].Crc, SecondsOfPackedLocalTime(rows[i].DateTime), rows[i].Size, 0x21);
+      AddRow(writer.State(), Side::New, rows[i].Name, rows[i].Crc, SecondsOfPackedLocalTime(rows[i].DateTime),
+             rows[i].Size, 0x21);
     }
     SettleComparison(writer.State());
     SaveSetAs(writer.State(), "/out/set.lst", kSaveNewList);

@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "core/row_time.h"
 #include "core/comparison_engine.h"
 #include "core/comparison_list.h"
 #include "core/comparison_run.h"
+#include "core/row_time.h"
 #include "sources/crc.h"
 #include "sources/list_file.h"
 #include "sources/text_forms.h"

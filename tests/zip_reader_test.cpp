@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/row_time.h"
 #include "core/comparison_engine.h"
+#include "core/row_time.h"
 #include "platform/memory_file_system.h"
 #include "sources/crc.h"
 #include "sources/wild.h"
@@ -331,8 +331,8 @@ TEST_F(ZipReaderTest, NamesFromUnixOrInValidUtf8AreTakenAsStored) {
       {"overlong form is not UTF-8", "\xC0\xAF.txt", 0x0014, 0, "", "\xE2\x94\x94\xC2\xBB.txt"},
       {"surrogate is not UTF-8", "\xED\xA0\x80", 0x0014, 0, "", "\xCF\x86\xC3\xA1\xC3\x87"},
       {"cut sequence is not UTF-8", "ab\xC3", 0x0014, 0, "", "ab\xE2\x94\x9C"},
-      {"Unicode path wins over a Unix name", "cafe.txt", 0x031E, 0,
-       test::UnicodePathBlock("cafe.txt", cafe), cafe},
+      {"Unicode path wins over a Unix name", "cafe.txt", 0x031E, 0, test::UnicodePathBlock("cafe.txt", cafe),
+       cafe},
       {"Unicode path wins over the UTF-8 flag", "cafe.txt", 0x0014, 0x0800,
        test::UnicodePathBlock("cafe.txt", cafe), cafe},
       {"Unicode path of another name is ignored", "cafe.txt", 0x031E, 0,
@@ -374,7 +374,9 @@ std::string NtfsBlock(uint64_t modifiedFileTime) {
   return test::ExtraBlock(0x000A, data);
 }
 
-uint64_t FileTimeOf(int64_t unixSeconds) { return static_cast<uint64_t>(unixSeconds + 11644473600) * 10000000u; }
+uint64_t FileTimeOf(int64_t unixSeconds) {
+  return static_cast<uint64_t>(unixSeconds + 11644473600) * 10000000u;
+}
 
 // The row time of an entry: an exact time field when there is one, else the DOS time,
 // marked coarse; the coarse mark is set or cleared for every entry.
@@ -394,16 +396,16 @@ TEST_F(ZipReaderTest, ExactTimeFieldsWinOverTheDosTime) {
       {"ut-odd-second", UtBlock(static_cast<uint32_t>(dos + 1)), date, dos + 1, false},
       {"dos-only-again", "", date, dos, true},
       {"ntfs", NtfsBlock(FileTimeOf(dos + 1) + 9999999), date, dos + 1, false},  // fractions cut
-      {"ut-after-zip64-and-unknown", test::ExtraBlock(0xCAFE, "junk") + UtBlock(static_cast<uint32_t>(dos - 3)),
-       date, dos - 3, false},
+      {"ut-after-zip64-and-unknown",
+       test::ExtraBlock(0xCAFE, "junk") + UtBlock(static_cast<uint32_t>(dos - 3)), date, dos - 3, false},
       {"ut-without-modification-time", test::ExtraBlock(0x5455, std::string("\x02\x01\x02\x03\x04", 5)), date,
        dos, true},
       {"ut-cut-short", test::ExtraBlock(0x5455, std::string("\x01\x01\x02", 3)), date, dos, true},
       {"ut-2044-unsigned", UtBlock(static_cast<uint32_t>(late)), DosDate(2044, 5, 6), late, false},
       {"ut-1960-signed", UtBlock(static_cast<uint32_t>(int32_t{-315619200})), DosDate(1980, 1, 1), -315619200,
        false},
-      {"ntfs-before-ut", NtfsBlock(FileTimeOf(dos + 7)) + UtBlock(static_cast<uint32_t>(dos + 5)), date, dos + 7,
-       false},
+      {"ntfs-before-ut", NtfsBlock(FileTimeOf(dos + 7)) + UtBlock(static_cast<uint32_t>(dos + 5)), date,
+       dos + 7, false},
   };
   ZipBuilder zip;
   for (const Case& c : cases) {

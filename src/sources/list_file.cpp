@@ -152,8 +152,9 @@ bool WriteListFile(AppState& state, OutputFile& out, Side side, std::vector<std:
       continue;
     }
     const bool isNew = side == Side::New;
-    line = ListEntryLine(isNew ? row.NewSize : row.OldSize, PackedLocalTime(isNew ? row.NewTime : row.OldTime),
-                         state.ListMode ? row.Status : 0, isNew ? row.NewCrc : row.OldCrc, row.Name);
+    line =
+        ListEntryLine(isNew ? row.NewSize : row.OldSize, PackedLocalTime(isNew ? row.NewTime : row.OldTime),
+                      state.ListMode ? row.Status : 0, isNew ? row.NewCrc : row.OldCrc, row.Name);
     line += kLineEnd;
     if (!out.Write(line)) return false;
     ++written;
