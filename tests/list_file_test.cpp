@@ -674,7 +674,8 @@ TEST(ListRoundTrip, HandMadeRowsComeBackWithTheirFields) {
       const FileEntry* row = FindRow(reader.State(), rows[i].Name);
       ASSERT_NE(row, nullptr);
       EXPECT_EQ(row->NewCrc, rows[i].Crc);
-      EXPECT_EQ(PackedLocalTime(row->NewTime), rows[i].DateTime);
+      EXPECT_EQ(row->NewTime, SecondsOfPackedLocalTime(rows[i].DateTime));  // the same instant
+      EXPECT_EQ(row->NewFlags & TimeCoarse, TimeCoarse);
       EXPECT_EQ(row->NewSize, rows[i].Size);
       EXPECT_EQ(row->NewAttr, 0);  // lists carry no attributes
       EXPECT_EQ(row->Status, listMode ? 0x1000 + i : size_t{Inserted});
