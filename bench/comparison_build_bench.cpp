@@ -40,7 +40,7 @@ void Feed(AppState& state, Side side, const std::vector<uint64_t>& ids) {
   for (uint64_t id : ids) {
     state.Scratch->Name = NameOf(id);
     state.Scratch->Crc = static_cast<uint32_t>(id * 2654435761u);
-    state.Scratch->DateTime = static_cast<int32_t>(id);
+    state.Scratch->Time = static_cast<int64_t>(id);
     state.Scratch->Size = static_cast<int64_t>(id % 100000);
     AddFileToComparison(state, side);
   }

@@ -17,6 +17,7 @@
 
 #include "core/comparison_list.h"
 #include "core/comparison_run.h"
+#include "core/row_time.h"
 #include "fuzz_env.h"
 #include "sources/list_file.h"
 #include "sources/text_forms.h"
@@ -81,7 +82,7 @@ struct RowFacts {
   int64_t Size;
   uint32_t Crc;
   uint16_t Status;
-  int32_t DateTime;
+  int32_t DateTime;  // as the list shows it
 };
 
 bool ListCanHold(std::string_view name) { return name.find_first_of("\r\n\\") == std::string_view::npos; }
@@ -97,7 +98,7 @@ std::map<std::string, RowFacts> FactsOf(const AppState& state, Side side, bool s
     const bool isNew = side == Side::New;
     facts[std::string(row.Name)] = {isNew ? row.NewSize : row.OldSize, isNew ? row.NewCrc : row.OldCrc,
                                     state.ListMode ? row.Status : uint16_t{0},
-                                    isNew ? row.NewDateTime : row.OldDateTime};
+                                    PackedLocalTime(isNew ? row.NewTime : row.OldTime)};
   }
   return facts;
 }

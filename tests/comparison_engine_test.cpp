@@ -55,9 +55,9 @@ TEST(AddFileToComparison, OneSidedRowsAndAccounting) {
   FileEntry* deleted = FindRow(s, "only-old");
   ASSERT_TRUE(inserted && deleted);
   EXPECT_EQ(inserted->Status, Inserted);
-  EXPECT_EQ(inserted->OldCrc | inserted->OldDateTime | inserted->OldSize, 0);
+  EXPECT_EQ(inserted->OldCrc | inserted->OldTime | inserted->OldSize, 0);
   EXPECT_EQ(deleted->Status, Deleted);
-  EXPECT_EQ(deleted->NewCrc | deleted->NewDateTime | deleted->NewSize, 0);
+  EXPECT_EQ(deleted->NewCrc | deleted->NewTime | deleted->NewSize, 0);
   EXPECT_EQ(deleted->OldSize, 6);
   EXPECT_EQ(s.FilesRead, 2);
   EXPECT_EQ(s.MemoryUsed, (34 + 8) + (34 + 8));

@@ -93,8 +93,8 @@ std::string Lines(std::initializer_list<const char*> lines) {
   return text;
 }
 
-const int32_t kOldDate = PackDosDateTime(1997, 3, 5, 14, 7, 8);  // "03/05/97 14:07"
-const int32_t kNewDate = PackDosDateTime(2024, 1, 2, 3, 4, 6);   // "01/02/24 03:04"
+const int64_t kOldDate = test::LocalSeconds(1997, 3, 5, 14, 7, 8);  // "03/05/97 14:07"
+const int64_t kNewDate = test::LocalSeconds(2024, 1, 2, 3, 4, 6);   // "01/02/24 03:04"
 
 class DiffReportTest : public ::testing::Test {
  protected:
@@ -563,9 +563,9 @@ TEST(DiffReportHostTest, DevFullFailsOnTheHost) {
 
 TEST_F(DiffReportTest, PrinterPiecesCarryTheStatusStyles) {
   opt().DiffDblColumn = opt().DiffDate = opt().DiffSize = opt().DiffCRC = true;
-  AddRow(s(), Side::New, "ns.txt", 7, kNewDate, 5);                                 // Newer and Smaller
-  AddRow(s(), Side::New, "fresh.txt", 8, PackDosDateTime(2001, 2, 3, 4, 5, 6), 6);  // Inserted
-  AddRow(s(), Side::Old, "ns.txt", 9, kOldDate, 50);                                // and CRC differs
+  AddRow(s(), Side::New, "ns.txt", 7, kNewDate, 5);                                    // Newer and Smaller
+  AddRow(s(), Side::New, "fresh.txt", 8, test::LocalSeconds(2001, 2, 3, 4, 5, 6), 6);  // Inserted
+  AddRow(s(), Side::Old, "ns.txt", 9, kOldDate, 50);                                   // and CRC differs
   ApplyFilter(s());
   RecordingOutput printer;
   EXPECT_TRUE(WriteDiffReport(s(), "Printer", true, &printer));

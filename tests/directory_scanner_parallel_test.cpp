@@ -62,17 +62,24 @@ class LoggingUi : public ScriptedUi {
 };
 
 // A clock that moves on by Step ms each time it is read (so that pumping and progress
-// are due), and logs each file's time stamp as the scanner converts it just before it
-// hands the file to the comparison: with one time stamp per file, that is the order in
-// which the files reach the comparison.
+// are due), and logs each file's time stamp as the comparison takes it: the comparison
+// reads the clock first thing for every file it is handed, just after the scanner filled
+// the scratch entry, and with one time stamp per file a new time in the scratch entry is
+// a new file. That is the order in which the files reach the comparison.
 class LoggingClock : public Clock {
  public:
   explicit LoggingClock(Log& log) : log_(log) {}
   uint32_t Step = 0;
-  uint32_t TickMs() override { return tick_ += Step; }
+  const ScratchEntry* Scratch = nullptr;  // watched once set
+  uint32_t TickMs() override {
+    if (Scratch && Scratch->Time != lastTime_) {
+      lastTime_ = Scratch->Time;
+      log_.push_back("add " + std::to_string(lastTime_));
+    }
+    return tick_ += Step;
+  }
   LocalDateTime Now() override { return {}; }
   LocalDateTime ToLocal(int64_t seconds) override {
-    log_.push_back("add " + std::to_string(seconds));
     const std::time_t t = static_cast<std::time_t>(seconds);
     std::tm local{};
     localtime_r(&t, &local);
@@ -82,13 +89,14 @@ class LoggingClock : public Clock {
  private:
   Log& log_;
   uint32_t tick_ = 1000;
+  int64_t lastTime_ = 0;
 };
 
 struct Row {
   std::string Name;
   uint16_t Status;
   uint32_t NewCrc, OldCrc;
-  int32_t NewDate, OldDate;
+  int64_t NewTime, OldTime;
   int64_t NewSize, OldSize;
   uint8_t NewAttr, OldAttr;
   bool operator==(const Row&) const = default;
@@ -126,6 +134,7 @@ struct ScanRun {
 
   ScanRun(FileSystem& inner, unsigned readers) : fs(inner, readers), state(ui, fs, clock) {
     CreateLongLivedObjects(state);
+    clock.Scratch = state.Scratch.get();
     state.Options.Recurse = true;
     state.RunCrcKind = Crc32;
   }
@@ -143,8 +152,8 @@ struct ScanRun {
     o.Steps = log;
     for (int32_t i = 0; i < state.Comparison->Count(); ++i) {
       const FileEntry& e = *state.Comparison->ItemAt(i);
-      o.Rows.push_back({std::string(e.Name), e.Status, e.NewCrc, e.OldCrc, e.NewDateTime, e.OldDateTime,
-                        e.NewSize, e.OldSize, e.NewAttr, e.OldAttr});
+      o.Rows.push_back({std::string(e.Name), e.Status, e.NewCrc, e.OldCrc, e.NewTime, e.OldTime, e.NewSize,
+                        e.OldSize, e.NewAttr, e.OldAttr});
     }
     o.FilesRead = state.FilesRead;
     o.ErrorFiles = state.ErrorFiles;

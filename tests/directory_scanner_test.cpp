@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/comparison_engine.h"
+#include "core/row_time.h"
 #include "platform/memory_file_system.h"
 #include "sources/crc.h"
 #include "sources/text_forms.h"
@@ -288,10 +289,10 @@ TEST_F(HostScan, AttributesDatesAndEmptyFiles) {
   EXPECT_EQ(empty->NewSize, 0);
   EXPECT_EQ(empty->NewAttr, 0);
   EXPECT_EQ(ro->NewAttr, kAttrReadOnly);
-  EXPECT_EQ(ro->NewDateTime, PackDosDateTime(2001, 2, 3, 4, 5, 6));  // two-second steps
+  EXPECT_EQ(PackedLocalTime(ro->NewTime), PackDosDateTime(2001, 2, 3, 4, 5, 6));  // two-second steps
   EXPECT_EQ(ro->Status, Crc16Bytewise(0, "r", 1));
   EXPECT_EQ(ro->NewCrc, ~Crc32Bytewise(0xFFFFFFFFu, "r", 1));
-  EXPECT_EQ(old->NewDateTime, PackDosDateTime(1980, 1, 1, 0, 0, 0));
+  EXPECT_EQ(PackedLocalTime(old->NewTime), PackDosDateTime(1980, 1, 1, 0, 0, 0));
 }
 
 TEST_F(HostScan, SparseFileOverFourGigabytesKeepsItsSize) {

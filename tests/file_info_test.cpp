@@ -34,9 +34,10 @@ TEST(FileInfoTextTest, AttributeAndStatusTexts) {
 
 TEST_F(FileInfoTest, NewerAndBiggerMarksTheSizesAndOnlyTheTimeThatDiffers) {
   state().Options.DateFormat = DateOrder::Europe;
-  AddRow(state(), Side::New, "docs/report.txt", 0xCBF43926, PackDosDateTime(1997, 3, 5, 14, 7, 8), 2048,
+  AddRow(state(), Side::New, "docs/report.txt", 0xCBF43926, test::LocalSeconds(1997, 3, 5, 14, 7, 8), 2048,
          0x20);
-  AddRow(state(), Side::Old, "docs/report.txt", 0xCBF43926, PackDosDateTime(1997, 3, 5, 9, 0, 0), 1000, 0x20);
+  AddRow(state(), Side::Old, "docs/report.txt", 0xCBF43926, test::LocalSeconds(1997, 3, 5, 9, 0, 0), 1000,
+         0x20);
   ApplyFilter(state());  // the filter pass settles Identical
   const FileEntry& row = *FindRow(state(), "docs/report.txt");
   ASSERT_EQ(row.Status, Newer | Bigger);
@@ -59,7 +60,7 @@ TEST_F(FileInfoTest, NewerAndBiggerMarksTheSizesAndOnlyTheTimeThatDiffers) {
 }
 
 TEST_F(FileInfoTest, AnAttributeOnlyDifferenceIsIdenticalWithBoldAttributes) {
-  const int32_t when = PackDosDateTime(2020, 1, 2, 3, 4, 6);
+  const int64_t when = test::LocalSeconds(2020, 1, 2, 3, 4, 6);
   AddRow(state(), Side::New, "a.bin", 7, when, 10, 0x21);
   AddRow(state(), Side::Old, "a.bin", 7, when, 10, 0x01);
   ApplyFilter(state());
@@ -74,8 +75,8 @@ TEST_F(FileInfoTest, AnAttributeOnlyDifferenceIsIdenticalWithBoldAttributes) {
 }
 
 TEST_F(FileInfoTest, MissingSidesAndListMode) {
-  AddRow(state(), Side::Old, "gone/old.txt", 1, PackDosDateTime(2001, 1, 1, 0, 0, 0), 5, 0x01);
-  AddRow(state(), Side::New, "fresh", 1, PackDosDateTime(2001, 1, 1, 0, 0, 0), 5, 0x00);
+  AddRow(state(), Side::Old, "gone/old.txt", 1, test::LocalSeconds(2001, 1, 1, 0, 0, 0), 5, 0x01);
+  AddRow(state(), Side::New, "fresh", 1, test::LocalSeconds(2001, 1, 1, 0, 0, 0), 5, 0x00);
   const FileInfoTexts deleted = DescribeFileInfo(state(), *FindRow(state(), "gone/old.txt"));
   EXPECT_EQ(deleted.Status, "Deleted   ");
   EXPECT_FALSE(deleted.New.Enabled);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/comparison_engine.h"
+#include "core/row_time.h"
 #include "platform/memory_file_system.h"
 #include "sources/directory_scanner.h"
 #include "sources/text_forms.h"
@@ -31,6 +32,10 @@ constexpr const char* kDash = "---------- -------- -------- ---- -------- ------
 
 int32_t When(int year, int month, int day, int hour, int minute, int second) {
   return PackDosDateTime(year, month, day, hour, minute, second);
+}
+// The same local time as a row holds it.
+int64_t Seconds(int year, int month, int day, int hour, int minute, int second) {
+  return test::LocalSeconds(year, month, day, hour, minute, second);
 }
 
 // A state on an in-memory file system, recursing, with a directory New set.
@@ -177,8 +182,8 @@ TEST(SaveList, WritesTheHeaderTheEntriesAndTheCount) {
   AppState& s = m.State();
   ASSERT_FALSE(SetIncludeMask(s, "*.txt"));
   ASSERT_TRUE(SetExcludeMasks(s, "*.bak;*.tmp").empty());
-  AddRow(s, Side::New, "a.txt", 0xCBF43926, When(1997, 3, 5, 14, 7, 9), 0);
-  AddRow(s, Side::New, "sub/b.txt", 0x12345678, When(2024, 2, 29, 8, 0, 0), 12345678901);
+  AddRow(s, Side::New, "a.txt", 0xCBF43926, Seconds(1997, 3, 5, 14, 7, 9), 0);
+  AddRow(s, Side::New, "sub/b.txt", 0x12345678, Seconds(2024, 2, 29, 8, 0, 0), 12345678901);
   SettleComparison(s);
   EXPECT_TRUE(SaveSetAs(s, "/out/new.lst", kSaveNewList));
   EXPECT_EQ(m.fs->Contents("/out/new.lst"),
@@ -258,13 +263,13 @@ TEST(SaveList, NetworkMountShowsItsSourceInTheHeader) {
 
 // New files a, changed c, old-only d, identical i.
 void FourRows(AppState& s) {
-  AddRow(s, Side::New, "a.new", 1, When(2001, 1, 1, 0, 0, 0), 10);
-  AddRow(s, Side::New, "c.changed", 2, When(2001, 1, 1, 0, 0, 0), 20);
-  AddRow(s, Side::New, "i.same", 3, When(2001, 1, 1, 0, 0, 0), 30);
+  AddRow(s, Side::New, "a.new", 1, Seconds(2001, 1, 1, 0, 0, 0), 10);
+  AddRow(s, Side::New, "c.changed", 2, Seconds(2001, 1, 1, 0, 0, 0), 20);
+  AddRow(s, Side::New, "i.same", 3, Seconds(2001, 1, 1, 0, 0, 0), 30);
   SettleComparison(s);
-  AddRow(s, Side::Old, "c.changed", 9, When(2000, 1, 1, 0, 0, 0), 19);
-  AddRow(s, Side::Old, "d.old", 4, When(2000, 1, 1, 0, 0, 0), 40);
-  AddRow(s, Side::Old, "i.same", 3, When(2001, 1, 1, 0, 0, 0), 30);
+  AddRow(s, Side::Old, "c.changed", 9, Seconds(2000, 1, 1, 0, 0, 0), 19);
+  AddRow(s, Side::Old, "d.old", 4, Seconds(2000, 1, 1, 0, 0, 0), 40);
+  AddRow(s, Side::Old, "i.same", 3, Seconds(2001, 1, 1, 0, 0, 0), 30);
   SettleComparison(s);
 }
 
@@ -498,7 +503,7 @@ TEST(ReadList, ClassicListReadsWithItsDatesAndBackslashes) {
     const FileEntry* main = FindRow(m.State(), "SRC/MAIN.C");
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(main->NewSize, 1234);
-    EXPECT_EQ(main->NewDateTime, When(1997, 3, 5, 14, 7, 8));
+    EXPECT_EQ(PackedLocalTime(main->NewTime), When(1997, 3, 5, 14, 7, 8));
     EXPECT_EQ(main->NewCrc, 0xCBF43926u);
     EXPECT_EQ(main->NewAttr, 0);
     EXPECT_EQ(main->Status, Inserted);
@@ -520,7 +525,7 @@ TEST(ReadList, MalformedLinesAreSkippedSilently) {
   m.Read();
   EXPECT_EQ(RowNames(m.State()), (std::vector<std::string>{"first", "last", "wide"}));
   EXPECT_EQ(FindRow(m.State(), "wide")->NewSize, 12345678901LL);
-  EXPECT_EQ(FindRow(m.State(), "wide")->NewDateTime, When(2005, 3, 5, 14, 7, 8));
+  EXPECT_EQ(PackedLocalTime(FindRow(m.State(), "wide")->NewTime), When(2005, 3, 5, 14, 7, 8));
   EXPECT_TRUE(m.Ui().Boxes.empty());
 }
 
@@ -653,7 +658,8 @@ TEST(ListRoundTrip, HandMadeRowsComeBackWithTheirFields) {
     writer.State().ListMode = listMode;
     for (size_t i = 0; i < rows.size(); ++i) {
       writer.State().Scratch->Status = static_cast<uint16_t>(0x1000 + i);  // the CRC-16 in list mode
-      AddRow(writer.State(), Side::New, rows[i].Name, rows[i].Crc, rows[i].DateTime, rows[i].Size, 0x21);
+      AddRow(writer.State(), Side::New, rows[i].Name, rows[i].Crc, SecondsOfPackedLocalTime(rows[i].DateTime),
+             rows[i].Size, 0x21);
     }
     SettleComparison(writer.State());
     SaveSetAs(writer.State(), "/out/set.lst", kSaveNewList);
@@ -668,7 +674,8 @@ TEST(ListRoundTrip, HandMadeRowsComeBackWithTheirFields) {
       const FileEntry* row = FindRow(reader.State(), rows[i].Name);
       ASSERT_NE(row, nullptr);
       EXPECT_EQ(row->NewCrc, rows[i].Crc);
-      EXPECT_EQ(row->NewDateTime, rows[i].DateTime);
+      EXPECT_EQ(row->NewTime, SecondsOfPackedLocalTime(rows[i].DateTime));  // the same instant
+      EXPECT_EQ(row->NewFlags & TimeCoarse, TimeCoarse);
       EXPECT_EQ(row->NewSize, rows[i].Size);
       EXPECT_EQ(row->NewAttr, 0);  // lists carry no attributes
       EXPECT_EQ(row->Status, listMode ? 0x1000 + i : size_t{Inserted});
@@ -712,7 +719,10 @@ TEST(ListRoundTrip, ScannedTreeComesBackAsScanned) {
     SCOPED_TRACE(std::string(a.Name));
     EXPECT_EQ(r.Name, a.Name);
     EXPECT_EQ(r.NewSize, a.NewSize);
-    EXPECT_EQ(r.NewDateTime, a.NewDateTime);
+    // The list holds the DOS time: the same text, a coarse time that is the same time.
+    EXPECT_EQ(PackedLocalTime(r.NewTime), PackedLocalTime(a.NewTime));
+    EXPECT_EQ(r.NewFlags & TimeCoarse, TimeCoarse);
+    EXPECT_EQ(CompareRowTimes(a.NewTime, a.NewFlags, r.NewTime, r.NewFlags), 0);
     EXPECT_EQ(r.NewCrc, a.NewCrc);
     EXPECT_EQ(r.Status, a.Status);  // the CRC-16
   }

@@ -24,6 +24,7 @@
 #include "core/comparison_engine.h"
 #include "core/comparison_list.h"
 #include "core/comparison_run.h"
+#include "core/row_time.h"
 #include "sources/crc.h"
 #include "sources/list_file.h"
 #include "sources/text_forms.h"
@@ -242,8 +243,8 @@ TEST_F(OddTreesTest, ChecksumsSizesAndClampedDates) {
     EXPECT_EQ(rows.at(name)->NewCrc, ~Crc32Update(0xFFFFFFFF, contents.data(), contents.size()));
     EXPECT_EQ(rows.at(name)->NewSize, static_cast<int64_t>(contents.size()));
   }
-  EXPECT_EQ(rows.at("old1970.txt")->NewDateTime, PackDosDateTime(1980, 1, 1, 0, 0, 0));
-  EXPECT_EQ(rows.at("future2200.txt")->NewDateTime, PackDosDateTime(2107, 12, 31, 23, 59, 58));
+  EXPECT_EQ(PackedLocalTime(rows.at("old1970.txt")->NewTime), PackDosDateTime(1980, 1, 1, 0, 0, 0));
+  EXPECT_EQ(PackedLocalTime(rows.at("future2200.txt")->NewTime), PackDosDateTime(2107, 12, 31, 23, 59, 58));
   ASSERT_EQ(rows.count("sparse.bin"), 1u);
   EXPECT_EQ(rows.at("sparse.bin")->NewSize, kSparseSize);
   EXPECT_EQ(rows.at("sparse.bin")->NewCrc, ZeroCrc(kSparseSize));
@@ -275,10 +276,10 @@ TEST_F(OddTreesTest, ListSavedFromTheTreeReadsBackAsTheSameRows) {
     EXPECT_EQ(after.at(name)->NewCrc, row->NewCrc);
     // The two-digit year of a list tells 1980 to 2079 apart; the clamped 2107 of a file
     // dated 2200 reads back as 2007.
-    if (UnpackDosDateTime(row->NewDateTime).Year <= 2079)
-      EXPECT_EQ(after.at(name)->NewDateTime, row->NewDateTime);
+    if (UnpackDosDateTime(PackedLocalTime(row->NewTime)).Year <= 2079)
+      EXPECT_EQ(PackedLocalTime(after.at(name)->NewTime), PackedLocalTime(row->NewTime));
     else
-      EXPECT_EQ(UnpackDosDateTime(after.at(name)->NewDateTime).Year, 2007);
+      EXPECT_EQ(UnpackDosDateTime(PackedLocalTime(after.at(name)->NewTime)).Year, 2007);
   }
 }
 

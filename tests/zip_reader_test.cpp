@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/comparison_engine.h"
+#include "core/row_time.h"
 #include "platform/memory_file_system.h"
 #include "sources/crc.h"
 #include "sources/wild.h"
@@ -104,7 +105,7 @@ TEST_F(ZipReaderTest, TakesEveryFileWithTheStoredFieldsWithAndWithoutComment) {
     ASSERT_NE(readme, nullptr);
     EXPECT_EQ(readme->NewCrc, 0xCBF43926u);
     EXPECT_EQ(readme->NewSize, 1234);
-    EXPECT_EQ(readme->NewDateTime,
+    EXPECT_EQ(PackedLocalTime(readme->NewTime),
               static_cast<int32_t>((uint32_t{DosDate(1997, 3, 5)} << 16) | DosTime(14, 7, 8)));
     EXPECT_EQ(readme->NewAttr, 0x20);
     EXPECT_EQ(readme->Status, Inserted);
@@ -304,6 +305,124 @@ TEST_F(ZipReaderTest, NamesAreDecodedByTheirFlagOrAsCodePage437) {
         "\xC2\xA2\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97", "na\xC3\xAFve-utf8.txt", "\xC3\xA4old.txt"})
     EXPECT_NE(test::FindRow(State(), expected), nullptr) << expected;
   EXPECT_EQ(Names().size(), 5u);
+}
+
+// Which bytes a name is taken as: the stored bytes unless a DOS or Windows tool stored
+// bytes that are not UTF-8 (then code page 437); the Unicode path block when it belongs.
+TEST_F(ZipReaderTest, NamesFromUnixOrInValidUtf8AreTakenAsStored) {
+  struct Case {
+    const char* What;
+    std::string Stored;
+    uint16_t MadeBy;
+    uint16_t Flags;
+    std::string Extra;
+    std::string Expected;
+  };
+  const std::string cafe = "caf\xC3\xA9.txt";
+  const std::vector<Case> cases = {
+      {"Unix host, UTF-8, no flag (Info-ZIP on Linux)", cafe, 0x031E, 0, "", cafe},
+      {"Unix host, bytes not UTF-8: kept for the tree's own bytes", "caf\xE9.txt", 0x031E, 0, "",
+       "caf\xE9.txt"},
+      {"DOS host, valid UTF-8", cafe, 0x0014, 0, "", cafe},
+      {"NTFS host, valid UTF-8", cafe, 0x0B14, 0, "", cafe},
+      {"DOS host, not UTF-8: code page 437", "caf\x82.txt", 0x0014, 0, "", cafe},
+      {"NTFS host, not UTF-8: code page 437", "caf\x82.txt", 0x0B14, 0, "", cafe},
+      {"UTF-8 flag on a DOS host", cafe, 0x0014, 0x0800, "", cafe},
+      {"overlong form is not UTF-8", "\xC0\xAF.txt", 0x0014, 0, "", "\xE2\x94\x94\xC2\xBB.txt"},
+      {"surrogate is not UTF-8", "\xED\xA0\x80", 0x0014, 0, "", "\xCF\x86\xC3\xA1\xC3\x87"},
+      {"cut sequence is not UTF-8", "ab\xC3", 0x0014, 0, "", "ab\xE2\x94\x9C"},
+      {"Unicode path wins over a Unix name", "cafe.txt", 0x031E, 0, test::UnicodePathBlock("cafe.txt", cafe),
+       cafe},
+      {"Unicode path wins over the UTF-8 flag", "cafe.txt", 0x0014, 0x0800,
+       test::UnicodePathBlock("cafe.txt", cafe), cafe},
+      {"Unicode path of another name is ignored", "cafe.txt", 0x031E, 0,
+       test::UnicodePathBlock("other.txt", cafe), "cafe.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    test::TestEnv fresh(std::make_unique<MemoryFileSystem>());
+    auto& memory = static_cast<MemoryFileSystem&>(*fresh.Fs);
+    ZipBuilder zip;
+    ZipEntry& e = zip.Add(c.Stored);
+    e.MadeBy = c.MadeBy;
+    e.Flags = c.Flags;
+    e.Extra = c.Extra;
+    memory.AddFile(kArchive, zip.Build());
+    fresh.State->NewSet.Kind = KindZip;
+    fresh.State->NewSet.Source = kArchive;
+    ReadZipArchive(*fresh.State, Side::New);
+    SettleComparison(*fresh.State);
+    ASSERT_EQ(fresh.State->Comparison->Count(), 1);
+    EXPECT_EQ(std::string(fresh.State->Comparison->ItemAt(0)->Name), c.Expected);
+  }
+}
+
+std::string UtBlock(uint32_t modified) {
+  std::string data(1, '\x01');  // flags: modification time present
+  test::Put32(data, modified);
+  return test::ExtraBlock(0x5455, data);
+}
+
+std::string NtfsBlock(uint64_t modifiedFileTime) {
+  std::string data;
+  test::Put32(data, 0);  // reserved
+  test::Put16(data, 1);  // tag 1: the three times
+  test::Put16(data, 24);
+  test::Put64(data, modifiedFileTime);
+  test::Put64(data, 0);
+  test::Put64(data, 0);
+  return test::ExtraBlock(0x000A, data);
+}
+
+uint64_t FileTimeOf(int64_t unixSeconds) {
+  return static_cast<uint64_t>(unixSeconds + 11644473600) * 10000000u;
+}
+
+// The row time of an entry: an exact time field when there is one, else the DOS time,
+// marked coarse; the coarse mark is set or cleared for every entry.
+TEST_F(ZipReaderTest, ExactTimeFieldsWinOverTheDosTime) {
+  const uint16_t date = DosDate(2021, 6, 7), time = DosTime(8, 9, 10);
+  const int64_t dos = test::LocalSeconds(2021, 6, 7, 8, 9, 10);
+  const int64_t late = test::LocalSeconds(2044, 5, 6, 7, 8, 9);  // past 2038: above 2^31
+  struct Case {
+    const char* Name;
+    std::string Extra;
+    uint16_t Date;
+    int64_t Expected;
+    bool Coarse;
+  };
+  const std::vector<Case> cases = {
+      {"dos-only", "", date, dos, true},
+      {"ut-odd-second", UtBlock(static_cast<uint32_t>(dos + 1)), date, dos + 1, false},
+      {"dos-only-again", "", date, dos, true},
+      {"ntfs", NtfsBlock(FileTimeOf(dos + 1) + 9999999), date, dos + 1, false},  // fractions cut
+      {"ut-after-zip64-and-unknown",
+       test::ExtraBlock(0xCAFE, "junk") + UtBlock(static_cast<uint32_t>(dos - 3)), date, dos - 3, false},
+      {"ut-without-modification-time", test::ExtraBlock(0x5455, std::string("\x02\x01\x02\x03\x04", 5)), date,
+       dos, true},
+      {"ut-cut-short", test::ExtraBlock(0x5455, std::string("\x01\x01\x02", 3)), date, dos, true},
+      {"ut-2044-unsigned", UtBlock(static_cast<uint32_t>(late)), DosDate(2044, 5, 6), late, false},
+      {"ut-1960-signed", UtBlock(static_cast<uint32_t>(int32_t{-315619200})), DosDate(1980, 1, 1), -315619200,
+       false},
+      {"ntfs-before-ut", NtfsBlock(FileTimeOf(dos + 7)) + UtBlock(static_cast<uint32_t>(dos + 5)), date,
+       dos + 7, false},
+  };
+  ZipBuilder zip;
+  for (const Case& c : cases) {
+    ZipEntry& e = zip.Add(c.Name);
+    e.Date = c.Date;
+    e.Time = c.Date == date ? time : 0;
+    e.Extra = c.Extra;
+  }
+  Place(zip.Build());
+  Read();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const FileEntry* row = test::FindRow(State(), c.Name);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->NewTime, c.Expected);
+    EXPECT_EQ((row->NewFlags & TimeCoarse) != 0, c.Coarse);
+  }
 }
 
 TEST(Cp437, EveryHighByteBecomesItsCharacter) {

@@ -98,13 +98,13 @@ void CreateLongLivedObjects(AppState& state);
 inline void StoreHalf(FileEntry& row, Side side, const ScratchEntry& from) {
   if (side == Side::New) {
     row.NewCrc = from.Crc;
-    row.NewDateTime = from.DateTime;
+    row.NewTime = from.Time;
     row.NewSize = from.Size;
     row.NewAttr = from.Attr;
     row.NewFlags = from.Flags;
   } else {
     row.OldCrc = from.Crc;
-    row.OldDateTime = from.DateTime;
+    row.OldTime = from.Time;
     row.OldSize = from.Size;
     row.OldAttr = from.Attr;
     row.OldFlags = from.Flags;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/pump.h"
+#include "core/row_time.h"
 #include "core/terminate.h"
 
 namespace vantorel {
@@ -30,8 +31,9 @@ void CompleteRow(AppState& state, FileEntry& row, const ScratchEntry& old) {
   row.Status = Identical;
   StoreHalf(row, Side::Old, old);
   if (row.NewCrc != row.OldCrc && !state.Options.Quick) row.Status = (row.Status & ~Identical) | CrcDiffers;
-  if (row.NewDateTime > row.OldDateTime) row.Status |= Newer;
-  if (row.NewDateTime < row.OldDateTime) row.Status |= Older;
+  const int time = CompareRowTimes(row.NewTime, row.NewFlags, row.OldTime, row.OldFlags);
+  if (time > 0) row.Status |= Newer;
+  if (time < 0) row.Status |= Older;
   if (row.NewSize > row.OldSize) row.Status |= Bigger;
   if (row.NewSize < row.OldSize) row.Status |= Smaller;
 }
@@ -49,7 +51,9 @@ void AddFileToComparison(AppState& state, Side side) {
     // Old file is.
     if (list.HasPending() && list.Count() == 0) list.MergePending();
     if (FileEntry* row = list.FindExact(scratch.Name)) {
-      CompleteRow(state, *row, scratch);
+      // A row made by an earlier Old file of this name has no New half to compare
+      // against: the first Old file keeps it and this one is counted, not stored.
+      if ((row->Status & Deleted) == 0) CompleteRow(state, *row, scratch);
       return;
     }
   }

@@ -1,12 +1,13 @@
 #include "core/file_info.h"
 
+#include "core/row_time.h"
 #include "sources/text_forms.h"
 
 namespace vantorel {
 
 namespace {
 
-FileInfoSide SideTexts(const AppState& state, bool present, int64_t size, int32_t dateTime, uint32_t crc,
+FileInfoSide SideTexts(const AppState& state, bool present, int64_t size, int64_t time, uint32_t crc,
                        uint8_t attr) {
   FileInfoSide side;
   if (!present) {
@@ -14,7 +15,7 @@ FileInfoSide SideTexts(const AppState& state, bool present, int64_t size, int32_
     side.Enabled = false;
     return side;
   }
-  DateAndTimeTexts(dateTime, state.Options.DateFormat, side.Date, side.Time);
+  DateAndTimeTexts(PackedLocalTime(time), state.Options.DateFormat, side.Date, side.Time);
   side.Size = std::to_string(size);
   side.Crc = HexLong(crc);
   side.Attr = AttributeText(attr);
@@ -47,8 +48,8 @@ FileInfoTexts DescribeFileInfo(const AppState& state, const FileEntry& row) {
   FileInfoTexts info;
   const size_t slash = row.Name.rfind('/');
   info.Name = std::string(slash == std::string_view::npos ? row.Name : row.Name.substr(slash + 1));
-  info.New = SideTexts(state, !(s & Deleted), row.NewSize, row.NewDateTime, row.NewCrc, row.NewAttr);
-  info.Old = SideTexts(state, !(s & Inserted), row.OldSize, row.OldDateTime, row.OldCrc, row.OldAttr);
+  info.New = SideTexts(state, !(s & Deleted), row.NewSize, row.NewTime, row.NewCrc, row.NewAttr);
+  info.Old = SideTexts(state, !(s & Inserted), row.OldSize, row.OldTime, row.OldCrc, row.OldAttr);
   if (state.ListMode) {
     info.Status = "(n/a)";
     return info;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/pump.h"
+#include "core/row_time.h"
 #include "core/set_selection.h"
 #include "sources/list_file.h"
 #include "sources/text_forms.h"
@@ -266,7 +267,7 @@ class ReportWriter {
 
   struct SideFields {
     int64_t Size;
-    int32_t DateTime;
+    int64_t Time;
     uint32_t Crc;
   };
 
@@ -292,7 +293,7 @@ class ReportWriter {
     }
     if (options_.DiffDate) {
       if (present)
-        Put(ShortDateTimeText(fields.DateTime, options_.DateFormat) + "  ",
+        Put(ShortDateTimeText(PackedLocalTime(fields.Time), options_.DateFormat) + "  ",
             isNew ? StyleOf(f, Newer, kNewerIx, Older, kOlderIx)
                   : StyleOf(f, Newer, kOlderIx, Older, kNewerIx));
       else
@@ -339,8 +340,8 @@ class ReportWriter {
     // Right-aligned so that the dots of the names line up; a long name widens its column.
     const std::string nameColumn = RightAligned(base + extension, 12);
 
-    WriteSideColumns(Side::New, !(s & Deleted), nameColumn, {row.NewSize, row.NewDateTime, row.NewCrc}, f);
-    WriteSideColumns(Side::Old, !(s & Inserted), nameColumn, {row.OldSize, row.OldDateTime, row.OldCrc}, f);
+    WriteSideColumns(Side::New, !(s & Deleted), nameColumn, {row.NewSize, row.NewTime, row.NewCrc}, f);
+    WriteSideColumns(Side::Old, !(s & Inserted), nameColumn, {row.OldSize, row.OldTime, row.OldCrc}, f);
 
     if (options_.DiffDblColumn)
       Put(directory);

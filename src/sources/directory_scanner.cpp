@@ -38,9 +38,9 @@ bool EnteredAsDirectory(const AppState& state, const DirEntry& entry) {
 // comparison.
 void StoreScannedFile(AppState& state, const DirEntry& entry, Side side, uint32_t crc32, uint16_t crc16) {
   ScratchEntry& scratch = *state.Scratch;
-  const LocalDateTime t = state.Clk.ToLocal(entry.Info.ModifiedSeconds);
   scratch.Crc = crc32;
-  scratch.DateTime = PackClampedDosDateTime(t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second);
+  scratch.Time = entry.Info.ModifiedSeconds;  // exact to the second
+  scratch.Flags &= static_cast<uint8_t>(~TimeCoarse);
   scratch.Size = entry.Info.Size;
   scratch.Attr = DosAttributes(entry);
   if (state.ListMode) scratch.Status = crc16;

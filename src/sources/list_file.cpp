@@ -9,6 +9,7 @@
 
 #include "core/comparison_engine.h"
 #include "core/pump.h"
+#include "core/row_time.h"
 #include "core/set_selection.h"
 #include "core/terminate.h"
 #include "sources/batch_writer.h"
@@ -142,8 +143,9 @@ bool WriteListFile(AppState& state, OutputFile& out, Side side, std::vector<std:
       continue;
     }
     const bool isNew = side == Side::New;
-    line = ListEntryLine(isNew ? row.NewSize : row.OldSize, isNew ? row.NewDateTime : row.OldDateTime,
-                         state.ListMode ? row.Status : 0, isNew ? row.NewCrc : row.OldCrc, row.Name);
+    line =
+        ListEntryLine(isNew ? row.NewSize : row.OldSize, PackedLocalTime(isNew ? row.NewTime : row.OldTime),
+                      state.ListMode ? row.Status : 0, isNew ? row.NewCrc : row.OldCrc, row.Name);
     line += kLineEnd;
     if (!out.Write(line)) return false;
     ++written;
@@ -354,7 +356,8 @@ bool ReadListEntry(AppState& state, ListReader& list, Side side) {
     // A line without a file name (or naming a directory) is no entry.
     if (scratch.Name.empty() || scratch.Name.back() == '/') continue;
     const bool sixteenBit = IsSixteenBitKind(state.NewSet.Kind) || IsSixteenBitKind(state.OldSet.Kind);
-    scratch.DateTime = fields.DateTime;
+    scratch.Time = SecondsOfPackedLocalTime(fields.DateTime);
+    scratch.Flags |= TimeCoarse;  // a list line holds a DOS time
     scratch.Size = fields.Size;
     scratch.Crc = sixteenBit ? fields.Crc16 : fields.Crc32;
     scratch.Attr = 0;

@@ -9,6 +9,7 @@
 
 #include "core/comparison_engine.h"
 #include "core/pump.h"
+#include "core/row_time.h"
 #include "core/set_selection.h"
 #include "core/terminate.h"
 #include "sources/crc.h"
@@ -34,6 +35,8 @@ constexpr size_t kCentralBlockSize = 42;  // the file header after its signature
 constexpr uint16_t kUtf8NameFlag = 0x0800;
 constexpr uint16_t kZip64ExtraId = 0x0001;
 constexpr uint16_t kUnicodePathExtraId = 0x7075;
+constexpr uint16_t kExtendedTimestampExtraId = 0x5455;  // "UT": Unix seconds
+constexpr uint16_t kNtfsExtraId = 0x000A;               // Windows FILETIME values
 constexpr uint32_t kSaturated32 = 0xFFFFFFFF;
 
 constexpr uint8_t kAttrReadOnlyArchive = 0x21;
@@ -257,9 +260,12 @@ int64_t CentralStart(InputFile& file, const EndRecord& end, int64_t size) {
 
 // One central directory file header with its name and extra field.
 struct CentralRecord {
+  uint8_t Host = 0;  // high byte of "version made by": the system that made the entry
   uint16_t Flags = 0;
   uint16_t Time = 0;
   uint16_t Date = 0;
+  int64_t ModifiedSeconds = 0;  // from an exact time field, else from the DOS local time
+  bool TimeExact = false;       // an exact time field was found
   uint32_t Crc = 0;
   uint64_t Size = 0;
   uint8_t Attr = 0;
@@ -279,20 +285,104 @@ std::string_view ExtraBlock(std::string_view extra, uint16_t id) {
   return {};
 }
 
-bool IsAscii(std::string_view bytes) {
-  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+// True when bytes are well-formed UTF-8: no overlong forms, no surrogates, nothing
+// beyond U+10FFFF.
+bool IsValidUtf8(std::string_view bytes) {
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t length;
+    uint32_t code;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      code = lead & 0x07;
+    } else {
+      return false;
+    }
+    if (bytes.size() - i < length) return false;
+    for (size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(bytes[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF))) return false;
+    if (code >= 0xD800 && code <= 0xDFFF) return false;
+    i += length;
+  }
+  return true;
 }
 
-// The entry's name as UTF-8: as stored when the UTF-8 flag is set; else the Info-ZIP
-// Unicode path of the extra field when it belongs to this name; else code page 437.
-std::string DecodeName(std::string_view raw, uint16_t flags, std::string_view extra) {
-  if ((flags & kUtf8NameFlag) != 0 || IsAscii(raw)) return std::string(raw);
+// Systems of "version made by" whose tools store names in an OEM code page when they do
+// not mark them as UTF-8: MS-DOS and Windows FAT, OS/2 HPFS, Windows NTFS and VFAT.
+bool IsDosFamilyHost(uint8_t host) { return host == 0 || host == 6 || host == 11 || host == 14; }
+
+// The entry's name as UTF-8. The Info-ZIP Unicode path of the extra field wins when it
+// belongs to this name (its CRC is that of the stored name). Otherwise the stored bytes
+// as they are when the UTF-8 flag is set, when the entry was made on a system other
+// than DOS or Windows (Info-ZIP on Linux stores the host's UTF-8 names without the flag)
+// or when they are valid UTF-8; code page 437 only for names from DOS and Windows that
+// are not.
+std::string DecodeName(std::string_view raw, uint16_t flags, uint8_t host, std::string_view extra) {
   const std::string_view unicode = ExtraBlock(extra, kUnicodePathExtraId);
   if (unicode.size() >= 5 && unicode[0] == 1) {
     const uint32_t nameCrc = Get32(reinterpret_cast<const uint8_t*>(unicode.data()) + 1);
     if (nameCrc == ~Crc32Update(0xFFFFFFFF, raw.data(), raw.size())) return std::string(unicode.substr(5));
   }
+  if ((flags & kUtf8NameFlag) != 0 || !IsDosFamilyHost(host) || IsValidUtf8(raw)) return std::string(raw);
   return Cp437ToUtf8(raw);
+}
+
+// The seconds since 1601-01-01 of a Windows FILETIME (100-nanosecond steps), made Unix.
+int64_t FileTimeToUnix(uint64_t fileTime) {
+  constexpr int64_t kSecondsFrom1601To1970 = 11644473600;
+  return static_cast<int64_t>(fileTime / 10000000u) - kSecondsFrom1601To1970;
+}
+
+// The modification time of an entry to the second from its extra field: the NTFS field
+// (tag 1: modification, access and creation FILETIMEs) or the extended timestamp (flag
+// bit 0: a 32-bit modification time follows the flags). A 32-bit value with its top bit
+// set is read signed (before 1970) or unsigned (after 2038), whichever lies nearer the
+// entry's DOS time, so that times past 2038 stored by tools that wrote them unsigned
+// read right. False when neither field is there.
+bool ExactModifiedTime(std::string_view extra, int32_t dosPacked, int64_t& seconds) {
+  const std::string_view ntfs = ExtraBlock(extra, kNtfsExtraId);
+  if (ntfs.size() >= 4) {
+    std::string_view tags = ntfs.substr(4);  // reserved
+    while (tags.size() >= 4) {
+      const auto* p = reinterpret_cast<const uint8_t*>(tags.data());
+      const uint16_t tag = Get16(p);
+      const size_t length = Get16(p + 2);
+      if (length > tags.size() - 4) break;
+      if (tag == 1 && length >= 8) {
+        seconds = FileTimeToUnix(Get64(p + 4));
+        return true;
+      }
+      tags.remove_prefix(4 + length);
+    }
+  }
+  const std::string_view ut = ExtraBlock(extra, kExtendedTimestampExtraId);
+  if (ut.size() >= 5 && (static_cast<uint8_t>(ut[0]) & 0x01) != 0) {
+    const uint32_t value = Get32(reinterpret_cast<const uint8_t*>(ut.data()) + 1);
+    const int64_t asUnsigned = value;
+    seconds = asUnsigned;
+    if (value >= 0x80000000u) {
+      const int64_t asSigned = asUnsigned - (int64_t{1} << 32);
+      const int64_t dosSeconds = SecondsOfPackedLocalTime(dosPacked);
+      if (dosSeconds - asSigned < asUnsigned - dosSeconds) seconds = asSigned;
+    }
+    return true;
+  }
+  return false;
 }
 
 // The uncompressed size: from the ZIP64 extra field when the header's field is saturated.
@@ -308,6 +398,7 @@ uint64_t EntrySize(uint32_t headerSize, std::string_view extra) {
 bool ReadCentralRecord(BlockReader& reader, CentralRecord& record) {
   const uint8_t* block = reader.Take(kCentralBlockSize);
   if (!block) return false;
+  record.Host = block[1];
   record.Flags = Get16(block + 4);
   record.Time = Get16(block + 8);
   record.Date = Get16(block + 10);
@@ -326,7 +417,10 @@ bool ReadCentralRecord(BlockReader& reader, CentralRecord& record) {
   if (!extraBytes) return false;
   const std::string_view extra(reinterpret_cast<const char*>(extraBytes), extraLength);
   record.Size = EntrySize(headerSize, extra);
-  record.Name = DecodeName(raw, record.Flags, extra);
+  record.Name = DecodeName(raw, record.Flags, record.Host, extra);
+  const auto dosPacked = static_cast<int32_t>((static_cast<uint32_t>(record.Date) << 16) | record.Time);
+  record.TimeExact = ExactModifiedTime(extra, dosPacked, record.ModifiedSeconds);
+  if (!record.TimeExact) record.ModifiedSeconds = SecondsOfPackedLocalTime(dosPacked);
   return reader.Skip(commentLength);
 }
 
@@ -351,7 +445,11 @@ void TakeRecord(AppState& state, Side side, const CentralRecord& record, uint8_t
   state.BytesRead += static_cast<double>(size);
   if (state.ListMode) scratch.Status = 0;  // archives carry no CRC-16
   scratch.Crc = record.Crc;
-  scratch.DateTime = static_cast<int32_t>((static_cast<uint32_t>(record.Date) << 16) | record.Time);
+  scratch.Time = record.ModifiedSeconds;
+  if (record.TimeExact)
+    scratch.Flags &= static_cast<uint8_t>(~TimeCoarse);
+  else
+    scratch.Flags |= TimeCoarse;
   scratch.Size = size;
   scratch.Attr = record.Attr;
   AddFileToComparison(state, side);

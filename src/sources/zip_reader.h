@@ -1,7 +1,8 @@
 // Reading a ZIP archive as a set: finds the end-of-central-directory record (and the
 // ZIP64 end record when the archive has one), walks the central directory and hands
 // every file record to the comparison with the name, uncompressed size, CRC-32, DOS
-// date and time and attribute byte the archive stores. Nothing is decompressed.
+// date and time (or the exact time of its extended-timestamp or NTFS extra field) and
+// attribute byte the archive stores. Nothing is decompressed.
 #pragma once
 
 #include <cstdint>

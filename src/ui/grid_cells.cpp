@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/row_time.h"
 #include "sources/text_forms.h"
 
 namespace vantorel {
@@ -56,7 +57,7 @@ CellContent GridCellContent(const FileEntry& row, int column, bool listMode, boo
     switch (column) {
       case 1: return text(GridFileName(row.Name, fixedPitch));
       case 2: return text(std::to_string(row.NewSize), true);
-      case 3: return text(ShortDateTimeText(row.NewDateTime, order));
+      case 3: return text(ShortDateTimeText(PackedLocalTime(row.NewTime), order));
       case 5: return text(HexWord(row.Status));
       case 6: return text(HexLong(row.NewCrc));
       case 8: return text(GridDirectory(row.Name));
@@ -69,11 +70,11 @@ CellContent GridCellContent(const FileEntry& row, int column, bool listMode, boo
   switch (column) {
     case 1: return newBlank ? blank : text(GridFileName(row.Name, fixedPitch));
     case 2: return newBlank ? blank : text(std::to_string(row.NewSize), true);
-    case 3: return newBlank ? blank : text(ShortDateTimeText(row.NewDateTime, order));
+    case 3: return newBlank ? blank : text(ShortDateTimeText(PackedLocalTime(row.NewTime), order));
     case 4: return {CellKind::Separator, {}, false};
     case 5: return oldBlank ? blank : text(GridFileName(row.Name, fixedPitch));
     case 6: return oldBlank ? blank : text(std::to_string(row.OldSize), true);
-    case 7: return oldBlank ? blank : text(ShortDateTimeText(row.OldDateTime, order));
+    case 7: return oldBlank ? blank : text(ShortDateTimeText(PackedLocalTime(row.OldTime), order));
     case 8: return text(GridDirectory(row.Name));
     default: return {};
   }

@@ -59,9 +59,9 @@ class FeatureDialogsTest : public QObject {
 void FeatureDialogsTest::FileInformationShowsBothSides() {
   test::TestEnv env;
   AppState& s = *env.State;
-  test::AddRow(s, Side::New, "dir/a.txt", 0x1234ABCD, PackDosDateTime(2001, 2, 3, 4, 5, 6), 300, 0x21);
-  test::AddRow(s, Side::New, "fresh.bin", 1, PackDosDateTime(2001, 2, 3, 4, 5, 6), 10, 0);
-  test::AddRow(s, Side::Old, "dir/a.txt", 0x1234ABCD, PackDosDateTime(2001, 2, 3, 1, 0, 0), 100, 0x21);
+  test::AddRow(s, Side::New, "dir/a.txt", 0x1234ABCD, test::LocalSeconds(2001, 2, 3, 4, 5, 6), 300, 0x21);
+  test::AddRow(s, Side::New, "fresh.bin", 1, test::LocalSeconds(2001, 2, 3, 4, 5, 6), 10, 0);
+  test::AddRow(s, Side::Old, "dir/a.txt", 0x1234ABCD, test::LocalSeconds(2001, 2, 3, 1, 0, 0), 100, 0x21);
   ApplyFilter(s);
   TFileInfoDlg dlg(s);
   bool shown = false;

@@ -131,7 +131,8 @@ std::string ReadFile(const std::string& path) {
 
 // The rows of a small comparison.
 void FillRows(AppState& s) {
-  const int32_t older = PackDosDateTime(2020, 5, 1, 10, 0, 0), newer = PackDosDateTime(2021, 6, 2, 11, 30, 0);
+  const int64_t older = test::LocalSeconds(2020, 5, 1, 10, 0, 0),
+                newer = test::LocalSeconds(2021, 6, 2, 11, 30, 0);
   test::AddRow(s, Side::New, "same.txt", 7, older, 10);
   test::AddRow(s, Side::New, "added.bin", 1, older, 10);
   test::AddRow(s, Side::New, "docs/changed.txt", 1, newer, 500);

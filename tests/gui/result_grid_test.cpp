@@ -31,8 +31,8 @@ const Pair kDos[9] = {{0xFFFFFF, 0x800000}, {0xFFFFFF, 0x0000FF}, {0x00FFFF, 0x8
                       {0, 0xFFFF00},        {0, 0xFF00FF},        {0xFFFFFF, 0x800000}};
 enum { kIdentical, kCrc, kInserted, kDeleted, kNewer, kOlder, kBigger, kSmaller, kPlain };
 
-const int32_t kDate1 = PackDosDateTime(1997, 3, 5, 14, 7, 8);
-const int32_t kDate2 = PackDosDateTime(1998, 12, 31, 23, 59, 58);
+const int64_t kDate1 = test::LocalSeconds(1997, 3, 5, 14, 7, 8);
+const int64_t kDate2 = test::LocalSeconds(1998, 12, 31, 23, 59, 58);
 
 // One row of each kind the grid colours differently.
 void FillRows(AppState& s) {

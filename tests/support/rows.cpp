@@ -1,18 +1,24 @@
 #include "support/rows.h"
 
 #include "core/comparison_engine.h"
+#include "platform/local_time.h"
 
 namespace vantorel::test {
 
-void AddRow(AppState& state, Side side, const std::string& name, uint32_t crc, int32_t dateTime, int64_t size,
-            uint8_t attr) {
+void AddRow(AppState& state, Side side, const std::string& name, uint32_t crc, int64_t time, int64_t size,
+            uint8_t attr, uint8_t flags) {
   ScratchEntry& s = *state.Scratch;
   s.Name = name;
   s.Crc = crc;
-  s.DateTime = dateTime;
+  s.Time = time;
   s.Size = size;
   s.Attr = attr;
+  s.Flags = flags;
   AddFileToComparison(state, side);
+}
+
+int64_t LocalSeconds(int year, int month, int day, int hour, int minute, int second) {
+  return SecondsOfLocalTime({year, month, day, hour, minute, second});
 }
 
 FileEntry* FindRow(AppState& state, const std::string& name) {

@@ -9,8 +9,12 @@
 
 namespace vantorel::test {
 
-void AddRow(AppState& state, Side side, const std::string& name, uint32_t crc = 0, int32_t dateTime = 0,
-            int64_t size = 0, uint8_t attr = 0);
+// time is seconds since the Unix epoch; flags the EntryFlag bits of the half.
+void AddRow(AppState& state, Side side, const std::string& name, uint32_t crc = 0, int64_t time = 0,
+            int64_t size = 0, uint8_t attr = 0, uint8_t flags = 0);
+
+// The time stamp of a local date and time, as a row holds it.
+int64_t LocalSeconds(int year, int month, int day, int hour, int minute, int second);
 
 // The row of that name after the side was settled, or null.
 FileEntry* FindRow(AppState& state, const std::string& name);
