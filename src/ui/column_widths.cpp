@@ -12,16 +12,6 @@ namespace {
 // Orders a heap with the smallest estimate on top.
 constexpr auto kLargerEstimateFirst = [](const auto& a, const auto& b) { return a.Estimate > b.Estimate; };
 
-std::string_view FilePart(std::string_view name) {
-  const size_t slash = name.rfind('/');
-  return slash == std::string_view::npos ? name : name.substr(slash + 1);
-}
-
-std::string_view DirectoryPart(std::string_view name) {
-  const size_t slash = name.rfind('/');
-  return slash == std::string_view::npos ? std::string_view() : name.substr(0, slash);
-}
-
 // The blanks GridFileName puts before a name with a fixed-pitch font.
 int AlignmentBlanks(std::string_view file) {
   const size_t dot = file.rfind('.');
@@ -34,6 +24,7 @@ WidestText::WidestText(const QFontMetrics& metrics, size_t candidates)
     : metrics_(metrics), limit_(std::max<size_t>(1, candidates)) {
   for (int c = 0; c < 128; ++c) ascii_[static_cast<size_t>(c)] = metrics.horizontalAdvance(QChar(c));
   other_ = std::max(metrics.maxWidth(), metrics.horizontalAdvance(QChar('W')));
+  widestByte_ = std::max(other_, *std::max_element(ascii_.begin(), ascii_.end()));
   best_.reserve(limit_);
 }
 
@@ -49,6 +40,11 @@ int WidestText::Estimate(std::string_view text, int leadingBlanks) const {
 }
 
 void WidestText::Add(std::string_view text, int leadingBlanks) {
+  // A text too short to beat the candidates even in the widest characters is not read.
+  if (best_.size() == limit_ &&
+      static_cast<int64_t>(text.size()) * widestByte_ + int64_t{leadingBlanks} * ascii_[' '] <=
+          best_.front().Estimate)
+    return;
   const Candidate candidate{Estimate(text, leadingBlanks), leadingBlanks, text};
   if (best_.size() < limit_) {
     best_.push_back(candidate);
@@ -76,9 +72,10 @@ ContentWidths MeasureContentWidths(const ChunkList<FileEntry>& shown, int32_t ro
   rows = std::min(rows, shown.Count());
   for (int32_t r = 0; r < rows; ++r) {
     const FileEntry& e = *shown.ItemAt(r);
-    const std::string_view file = FilePart(e.Name);
+    const size_t slash = e.Name.rfind('/');
+    const std::string_view file = slash == std::string_view::npos ? e.Name : e.Name.substr(slash + 1);
     names.Add(file, fixedPitch ? AlignmentBlanks(file) : 0);
-    directories.Add(DirectoryPart(e.Name));
+    if (slash != std::string_view::npos) directories.Add(e.Name.substr(0, slash));
     largest = std::max({largest, e.NewSize, e.OldSize});
   }
   return {names.Width(), directories.Width(), DecimalDigits(largest)};

@@ -38,6 +38,7 @@ class WidestText {
   size_t limit_;
   std::array<int, 128> ascii_{};  // advance of each ASCII character
   int other_ = 0;                 // the font's widest character, for every other one
+  int widestByte_ = 0;            // no byte of a text adds more than this
   std::vector<Candidate> best_;   // a min-heap on Estimate of at most limit_ entries
 };
 

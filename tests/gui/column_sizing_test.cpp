@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QtTest>
+#include <cstdio>
 #include <random>
 
 #include "core/comparison_engine.h"
@@ -230,10 +231,13 @@ void ColumnSizingTest::ManyRowsAreSizedFromTheirLongestNames() {
   test::TestEnv env;
   AppState& s = *env.State;
   // 100,000 rows of short names and one long one among them.
-  for (int i = 0; i < 100000; ++i)
-    test::AddRow(s, Side::New, "d" + std::to_string(i % 97) + "/f" + std::to_string(i));
-  const std::string wide = "f" + std::string(60, 'W');
-  test::AddRow(s, Side::New, "d5/" + wide, 1);
+  for (int i = 0; i < 100000; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "d%d/f%d", i % 97, i);
+    test::AddRow(s, Side::New, name);
+  }
+  const std::string wide = std::string("f").append(60, 'W');
+  test::AddRow(s, Side::New, std::string("d5/").append(wide), 1);
   ApplyFilter(s);
   ResultGrid grid;
   grid.Model().SetState(&s);
