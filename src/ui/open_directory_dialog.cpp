@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -68,6 +69,7 @@ TOpenDirectoryDlg::TOpenDirectoryDlg(QWidget* parent) : QDialog(parent) {
           [this](QListWidgetItem* item) { RunGuarded([&] { ItemOpened(item); }); });
   connect(directoryList_, &QListWidget::itemActivated, this,
           [this](QListWidgetItem* item) { RunGuarded([&] { ItemOpened(item); }); });
+  directoryList_->installEventFilter(this);
 
   fileList_ = new QListWidget(this);
   fileList_->setObjectName("FileListBox1");
@@ -229,6 +231,18 @@ void TOpenDirectoryDlg::accept() {
   bool taken = false;
   RunGuarded([&] { taken = TakeTypedPath(); });
   if (taken) QDialog::accept();
+}
+
+bool TOpenDirectoryDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == directoryList_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      // Enter opens the folder; it must not also reach OK and close the chooser.
+      RunGuarded([&] { ItemOpened(directoryList_->currentItem()); });
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void TOpenDirectoryDlg::showEvent(QShowEvent* event) {

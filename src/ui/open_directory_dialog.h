@@ -56,6 +56,7 @@ class TOpenDirectoryDlg : public QDialog {
   QComboBox* DriveComboBox() const { return drives_; }
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QtTest>
 
@@ -144,6 +145,25 @@ void DirectoryChooserTest::BrowsingStillChoosesTheOpenDirectory() {
   });
   QCOMPARE(k.dlg.Choose("Open NEW directory", "/data", {}), std::optional<std::string>("/data/new/sub"));
   QVERIFY(k.ui.Boxes.empty());
+
+  // Enter on a highlighted folder opens it and leaves the chooser open: it is chosen
+  // only with OK.
+  bool stayedOpen = false;
+  std::string opened;
+  SetModalHandler([&](QDialog&) {
+    QListWidget* list = k.dlg.DirectoryListBox();
+    list->setFocus();
+    const QList<QListWidgetItem*> found = list->findItems("old", Qt::MatchEndsWith);
+    QCOMPARE(found.size(), 1);
+    list->setCurrentItem(found.first());
+    QTest::keyClick(list, Qt::Key_Return);
+    stayedOpen = k.dlg.isVisible();
+    opened = k.dlg.CurrentDirectory();
+    k.dlg.reject();
+  });
+  QVERIFY(!k.dlg.Choose("Open NEW directory", "/data", {}).has_value());
+  QVERIFY(stayedOpen);
+  QCOMPARE(opened, std::string("/data/old"));
 }
 
 QTEST_MAIN(DirectoryChooserTest)
