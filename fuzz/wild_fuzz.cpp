@@ -19,9 +19,11 @@
 namespace vantorel::fuzz {
 namespace {
 
-// The part test, written as a scan up to the first "*".
+// The part test, written as a scan up to the first "*": "?" is one character, or none
+// once the part has ended.
 bool ModelPart(std::string_view s, std::string_view p, int minLength) {
-  if (static_cast<int>(s.size()) < minLength || s.empty() || p.empty()) return s.empty() && p.empty();
+  if (static_cast<int>(s.size()) < minLength) return false;
+  if (p.empty()) return s.empty();
   const size_t star = p.find('*');
   const size_t limit = star == std::string_view::npos ? p.size() : star;
   for (size_t i = 0; i < limit; ++i) {
@@ -36,8 +38,9 @@ bool ModelMatches(const TWild& mask, std::string_view name) {
   const size_t dot = name.rfind('.');
   const std::string_view base = name.substr(0, dot);
   const std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
-  return (mask.NameAny || ModelPart(base, mask.NamePart, mask.NameMinLen)) &&
-         (mask.ExtAny || ModelPart(ext, mask.ExtPart, mask.ExtMinLen));
+  // An empty name part passes every name part; nothing else needs the mask's shortcuts.
+  return (mask.NamePart.empty() || ModelPart(base, mask.NamePart, mask.NameMinLen)) &&
+         ModelPart(ext, mask.ExtPart, mask.ExtMinLen);
 }
 
 std::string_view LastComponent(std::string_view path) {

@@ -100,6 +100,9 @@ TEST_F(SettingsFileTest, ReadingRules) {
       {"Printer", "PrinterFontSize", "+12", [](const Settings& o) { return o.PrinterFontSize == 12; },
        "sign"},
       {"Display", "ColorSet", "1", [](const Settings& o) { return o.ColorSet == 1; }, "colour set"},
+      {"Display", "ColorSet", "2", [](const Settings& o) { return o.ColorSet == 2; }, "highest colour set"},
+      {"Display", "ColorSet", "3", [](const Settings& o) { return o.ColorSet == 0; }, "one past the highest"},
+      {"Display", "ColorSet", "-1", [](const Settings& o) { return o.ColorSet == 0; }, "below the lowest"},
       {"Display", "ColorSet", "7", [](const Settings& o) { return o.ColorSet == 0; }, "unknown colour set"},
       {"Display", "DisplayFontName", "DejaVu Sans Mono",
        [](const Settings& o) { return o.DisplayFontName == "DejaVu Sans Mono"; }, "text"},
@@ -430,6 +433,59 @@ TEST_F(SettingsFileTest, ExitWritingFollowsTheOptions) {
   state.Options.SaveHistory = false;
   WriteExitSettings(state, Where);
   EXPECT_FALSE(fs.Exists(kIni));
+}
+
+TEST_F(SettingsFileTest, GridColumnWidthsAreKeptBesideTheWindowPosition) {
+  // Written at exit with the window position, only when the user made some.
+  Ui.Placement = {0, 1, 2, 3, 4, true};
+  WriteExitSettings(State, Where);
+  EXPECT_FALSE(IniValue("WindowPos", "ColumnWidths").has_value());
+  State.ColumnWidths = {300, 0, 0, 0, 300, 0, 0, 1200};
+  State.ListColumnWidths = {0, 0, 0, 0, 0, 90, 0, 0};
+  WriteExitSettings(State, Where);
+  EXPECT_EQ(IniValue("WindowPos", "ColumnWidths"), "300,0,0,0,300,0,0,1200");
+  EXPECT_EQ(IniValue("WindowPos", "ListColumnWidths"), "0,0,0,0,0,90,0,0");
+
+  PlacedUi ui;
+  AppState loaded(ui, Fs, Clk);
+  LoadSettings(loaded, Where);
+  EXPECT_EQ(loaded.ColumnWidths, State.ColumnWidths);
+  EXPECT_EQ(loaded.ListColumnWidths, State.ListColumnWidths);
+
+  // Without SaveWindowPos they are neither read nor written.
+  WriteIni("[Vantorel]\nSaveWindowPos=N\n[WindowPos]\nColumnWidths=1,2,3,4,5,6,7,8\n");
+  AppState off(ui, Fs, Clk);
+  LoadSettings(off, Where);
+  EXPECT_EQ(off.ColumnWidths, (std::array<int, 8>{}));
+  off.ColumnWidths = {9, 9, 9, 9, 9, 9, 9, 9};
+  WriteExitSettings(off, Where);
+  EXPECT_EQ(IniValue("WindowPos", "ColumnWidths"), "1,2,3,4,5,6,7,8");
+
+  // A value is taken whole (eight numbers of 0 to 100000) or not at all.
+  struct Case {
+    const char* Value;
+    std::array<int, 8> Widths;
+  };
+  const std::array<int, 8> kept = {5, 5, 5, 5, 5, 5, 5, 5};
+  const Case cases[] = {
+      {"1,2,3,4,5,6,7,8", {1, 2, 3, 4, 5, 6, 7, 8}},
+      {" 1, 2 ,3,4,5,6,7, 8 ", {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"0,0,0,0,0,0,0,100000", {0, 0, 0, 0, 0, 0, 0, 100000}},
+      {"0,0,0,0,0,0,0,100001", kept},
+      {"1,2,3,4,5,6,7", kept},
+      {"1,2,3,4,5,6,7,8,9", kept},
+      {"1,2,3,4,5,6,7,", kept},
+      {"1,2,3,-4,5,6,7,8", kept},
+      {"1,2,3,x,5,6,7,8", kept},
+      {"", kept},
+  };
+  for (const Case& c : cases) {
+    WriteIni(std::string("[WindowPos]\nColumnWidths=") + c.Value + "\n");
+    AppState state(ui, Fs, Clk);
+    state.ColumnWidths = kept;
+    LoadSettings(state, Where);
+    EXPECT_EQ(state.ColumnWidths, c.Widths) << c.Value;
+  }
 }
 
 TEST_F(SettingsFileTest, TerminateWritesOnlyAtANormalEnd) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,9 @@ TEST(TWildTest, MatchTable) {
       {".TXT", "ANY.DOC", false},
       {".TXT", "TXT", false},
       {"?", "A", true},
-      {"?", "ANYTHING", true},  // a name part of "?" only has no minimum length
+      {"?", "ANYTHING", false},  // "?" narrows: one character or none
+      {"*.?", "X.TXT", false},
+      {"*.?", "X", true},
       {"A?C.*", "ABC.X", true},
       {"A?C.*", "AC.X", false},
       // Case is exact at this level.
@@ -77,6 +80,87 @@ TEST(TWildTest, MatchTable) {
   }
 }
 
+// Every mask against the same few dozen names: "?" narrows to exactly one character, or
+// none at the end of a name part; "*" takes the rest of the part; name and extension
+// split at the last ".". Each row lists the names its mask matches; the others must not.
+TEST(TWildTest, DosNarrowingTable) {
+  const std::vector<std::string> names = {"README",
+                                          "A",
+                                          "AB",
+                                          "ABC",
+                                          "ABCD",
+                                          "ABCDE",
+                                          "B",
+                                          "BA",
+                                          "A.B",
+                                          "A.TXT",
+                                          "AB.TX",
+                                          "AB.TXT",
+                                          "ABC.TXT",
+                                          "ABCD.TXT",
+                                          "AXY.TXT",
+                                          "A12345.TXT",
+                                          "X.",
+                                          "X.C",
+                                          "X.CC",
+                                          "X.T",
+                                          "X.TX",
+                                          "X.TXT",
+                                          "X.TXTX",
+                                          "AA.C",
+                                          "A.B.C",
+                                          "ARCHIVE.TAR.Z",
+                                          "ARCHIVE.TAR.GZ",
+                                          ".PROFILE",
+                                          "LONGFILENAME.HTML",
+                                          "TXT"};
+  struct Row {
+    const char* Mask;
+    std::vector<std::string> Matching;
+  };
+  const std::vector<Row> rows = {
+      // An extension of at most one character, or none.
+      {"*.?",
+       {"README", "A", "AB", "ABC", "ABCD", "ABCDE", "B", "BA", "A.B", "X.", "X.C", "X.T", "AA.C", "A.B.C",
+        "ARCHIVE.TAR.Z", "TXT"}},
+      {"*.??", {"README",         "A",  "AB",  "ABC",  "ABCD", "ABCDE", "B",    "BA",    "A.B",
+                "AB.TX",          "X.", "X.C", "X.CC", "X.T",  "X.TX",  "AA.C", "A.B.C", "ARCHIVE.TAR.Z",
+                "ARCHIVE.TAR.GZ", "TXT"}},
+      // A name part of at most one character (an empty one too), any extension.
+      {"?", {"A", "B", "A.B", "A.TXT", "X.", "X.C", "X.CC", "X.T", "X.TX", "X.TXT", "X.TXTX", ".PROFILE"}},
+      {"??",
+       {"A", "AB", "B", "BA", "A.B", "A.TXT", "AB.TX", "AB.TXT", "X.", "X.C", "X.CC", "X.T", "X.TX", "X.TXT",
+        "X.TXTX", "AA.C", ".PROFILE"}},
+      {"?.?", {"A", "B", "A.B", "X.", "X.C", "X.T"}},
+      {"A?", {"A", "AB", "A.B", "A.TXT", "AB.TX", "AB.TXT", "AA.C"}},
+      // A "?" before a literal needs its character.
+      {"?A", {"BA", "AA.C"}},
+      {"A?C", {"ABC", "ABC.TXT"}},
+      {"*.TX?",
+       {"A.TXT", "AB.TX", "AB.TXT", "ABC.TXT", "ABCD.TXT", "AXY.TXT", "A12345.TXT", "X.TX", "X.TXT"}},
+      {"AB??.*", {"AB", "ABC", "ABCD", "AB.TX", "AB.TXT", "ABC.TXT", "ABCD.TXT"}},
+      {"A*B.TXT", {"ABC.TXT", "ABCD.TXT", "AXY.TXT", "A12345.TXT"}},
+      {"ABC", {"ABC", "ABC.TXT"}},
+      // An empty extension part: only names without an extension.
+      {"*.", {"README", "A", "AB", "ABC", "ABCD", "ABCDE", "B", "BA", "X.", "TXT"}},
+      // An empty name part passes every name part.
+      {".TXT", {"A.TXT", "AB.TXT", "ABC.TXT", "ABCD.TXT", "AXY.TXT", "A12345.TXT", "X.TXT"}},
+      // A "*" anywhere in an all-wildcard part lets everything through.
+      {"*.*", names},
+      {"*", names},
+      {"?*", names},
+      {"*?.?*", names},
+  };
+  for (const Row& row : rows) {
+    TWild w;
+    w.SetMask(row.Mask);
+    for (const std::string& name : names) {
+      const bool expected = std::find(row.Matching.begin(), row.Matching.end(), name) != row.Matching.end();
+      EXPECT_EQ(w.Matches(name), expected) << "mask " << row.Mask << " name " << name;
+    }
+  }
+}
+
 TEST(TWildTest, StoredFormAndValidity) {
   struct Case {
     const char* Text;
@@ -96,6 +180,10 @@ TEST(TWildTest, StoredFormAndValidity) {
       {"ABC.HTML", "ABC.HTML", false, 3, 4, false, false},
       {"A.B.C", "A.B.C", false, 3, 1, false, false},
       {"DIR/X.*", "DIR/X.*", true, 5, 0, false, true},
+      // Wildcards without a "*" still test their part.
+      {"*.?", "*.?", false, 0, 0, true, false},
+      {"?", "?.*", false, 0, 0, false, true},
+      {"??.*?", "??.*?", false, 0, 0, false, true},
   };
   for (const Case& c : cases) {
     TWild w;
@@ -127,7 +215,10 @@ TEST(TWildTest, MatchPartRules) {
   EXPECT_TRUE(TWild::MatchPart("", "", 0));
   EXPECT_FALSE(TWild::MatchPart("", "A", 1));
   EXPECT_FALSE(TWild::MatchPart("A", "", 0));
-  EXPECT_FALSE(TWild::MatchPart("", "?", 0));  // an empty part never matches a non-empty mask part
+  EXPECT_TRUE(TWild::MatchPart("", "?", 0));  // trailing "?" may match nothing
+  EXPECT_TRUE(TWild::MatchPart("", "?*?", 0));
+  EXPECT_FALSE(TWild::MatchPart("", "?A", 0));  // a literal needs its character, whatever M says
+  EXPECT_FALSE(TWild::MatchPart("AB", "?", 0));
   EXPECT_TRUE(TWild::MatchPart("AB", "AB??", 2));
   EXPECT_TRUE(TWild::MatchPart("AXYZ", "A*Q", 3));  // after "*" nothing is looked at
   EXPECT_FALSE(TWild::MatchPart("AB", "A*Q", 3));   // but it counts in the minimum length
@@ -146,6 +237,22 @@ TEST_F(MaskStateTest, PassesMasksUpperCasesTheLastComponent) {
   EXPECT_TRUE(PassesMasks(state(), "Dir.Doc/Sub/Notes.TxT"));
   EXPECT_FALSE(PassesMasks(state(), "notes.txt/inner.doc"));  // only the last component counts
   EXPECT_FALSE(PassesMasks(state(), "notes.doc"));
+}
+
+TEST_F(MaskStateTest, QuestionMarksNarrowWhatTheSourcesTake) {
+  SetIncludeMask(state(), "*.?");
+  EXPECT_TRUE(PassesMasks(state(), "src/main.c"));
+  EXPECT_TRUE(PassesMasks(state(), "src/Makefile"));
+  EXPECT_FALSE(PassesMasks(state(), "src/main.cc"));
+  EXPECT_FALSE(PassesMasks(state(), "notes.txt"));
+  SetIncludeMask(state(), "?");
+  EXPECT_TRUE(PassesMasks(state(), "dir/x.txt"));
+  EXPECT_FALSE(PassesMasks(state(), "dir/xy.txt"));
+  // An exclude mask narrows the same way.
+  SetIncludeMask(state(), "*.*");
+  SetExcludeMasks(state(), "*.?");
+  EXPECT_FALSE(PassesMasks(state(), "main.o"));
+  EXPECT_TRUE(PassesMasks(state(), "main.cpp"));
 }
 
 TEST_F(MaskStateTest, LongComponentsAreNotCut) {

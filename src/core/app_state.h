@@ -84,6 +84,12 @@ struct AppState {
   std::vector<std::string> FileHistory;
   // The main window's placement read from the settings file, applied by the GUI.
   WindowPlacement SavedPlacement;
+  // Widths of grid columns 1 to 8 (index 0 to 7) that the user made by dragging, in
+  // pixels, for compare mode and for list mode; 0 where none was made. The grid never
+  // makes a column narrower than its width here. Kept in the settings file beside the
+  // window position.
+  std::array<int, 8> ColumnWidths{};
+  std::array<int, 8> ListColumnWidths{};
 
   // Writes the window position and the history lists at a normal end (set by start-up
   // once the settings layer exists; empty in tests that do not need it).

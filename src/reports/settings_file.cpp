@@ -1,5 +1,6 @@
 #include "reports/settings_file.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 
@@ -220,6 +221,41 @@ DateOrder ReadDateFormat(AppState& state, const SettingsLocation& location) {
   return location.LocaleOrder;
 }
 
+// Remembered grid column widths: eight numbers of pixels joined with ",", columns 1 to 8,
+// 0 where the user made none.
+constexpr int kMaxColumnWidth = 100000;
+
+std::string ColumnWidthsText(const std::array<int, 8>& widths) {
+  std::string text;
+  for (size_t i = 0; i < widths.size(); ++i) {
+    if (i > 0) text += ',';
+    text += std::to_string(widths[i]);
+  }
+  return text;
+}
+
+// The widths are taken only when all eight are numbers of 0 to kMaxColumnWidth.
+void ReadColumnWidths(const KeyReader& keys, const char* key, std::array<int, 8>& widths) {
+  const auto value = keys.Value(kWindowPos, key);
+  if (!value) return;
+  std::array<int, 8> read{};
+  std::string_view rest = *value;
+  for (size_t i = 0; i < read.size(); ++i) {
+    const size_t comma = rest.find(',');
+    const std::string piece = Trimmed(rest.substr(0, comma));
+    const auto number = ParseInteger(piece);
+    if (!number || *number < 0 || *number > kMaxColumnWidth) return;
+    read[i] = static_cast<int>(*number);
+    if ((comma == std::string_view::npos) != (i + 1 == read.size())) return;  // not eight
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+  }
+  widths = read;
+}
+
+bool AnyWidth(const std::array<int, 8>& widths) {
+  return std::any_of(widths.begin(), widths.end(), [](int w) { return w != 0; });
+}
+
 // Top from after the first character up to "L", left up to "H", height up to "W", width
 // the rest; a value is used when it is a number of at least -9.
 void ReadPosition(const KeyReader& keys, WindowPlacement& placement) {
@@ -320,6 +356,8 @@ void ReadAllKeys(AppState& state, const ProfileFile& ini) {
         state.SavedPlacement.Known = true;
       }
     }
+    ReadColumnWidths(keys, "ColumnWidths", state.ColumnWidths);
+    ReadColumnWidths(keys, "ListColumnWidths", state.ListColumnWidths);
   }
 
   if (o.SaveHistory) {
@@ -538,6 +576,10 @@ void WriteExitSettings(AppState& state, const SettingsLocation& location) {
   if (writePlacement) {
     ini.WriteString(kWindowPos, "State", std::to_string(placement.State));
     if (placement.State == 0) ini.WriteString(kWindowPos, "Position", PositionText(placement));
+    if (AnyWidth(state.ColumnWidths))
+      ini.WriteString(kWindowPos, "ColumnWidths", ColumnWidthsText(state.ColumnWidths));
+    if (AnyWidth(state.ListColumnWidths))
+      ini.WriteString(kWindowPos, "ListColumnWidths", ColumnWidthsText(state.ListColumnWidths));
   }
   if (o.SaveHistory) {
     for (size_t i = 0; i < state.DirHistory.size(); ++i) {

@@ -31,8 +31,9 @@ void SetSettingsLocation(const SettingsLocation& location);
 // format, then all keys. Absent or bad values leave the defaults. The window placement
 // goes into state.SavedPlacement: only the values the file gives are changed there, so
 // start-up may preset it with the window's own placement; Known is set when any value
-// (or the state) was read. The history lists are appended to state.DirHistory (at most
-// 9 entries) and state.FileHistory (at most 10).
+// (or the state) was read; the remembered grid column widths (WindowPos ColumnWidths and
+// ListColumnWidths) go into state.ColumnWidths and state.ListColumnWidths. The history lists are appended to
+// state.DirHistory (at most 9 entries) and state.FileHistory (at most 10).
 void LoadSettings(AppState& state);
 void LoadSettings(AppState& state, const SettingsLocation& location);
 
@@ -42,8 +43,8 @@ void SaveSettings(AppState& state);
 void SaveSettings(AppState& state, const SettingsLocation& location);
 
 // The writing at a normal end: the window state (and its position when it is neither
-// minimised nor maximised) when SaveWindowPos is on and there is a window, the history
-// lists when SaveHistory is on. Reports nothing.
+// minimised nor maximised) and the grid column widths the user made when SaveWindowPos is
+// on and there is a window, the history lists when SaveHistory is on. Reports nothing.
 void WriteExitSettings(AppState& state);
 void WriteExitSettings(AppState& state, const SettingsLocation& location);
 

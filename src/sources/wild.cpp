@@ -16,6 +16,13 @@ int MinimumLength(std::string_view part) {
   return static_cast<int>(n);
 }
 
+// True when a mask part lets every part of a name through: it is made only of wildcards
+// and holds a "*". A part of "?" only is no such part: "?" narrows to exactly one
+// character, or none at the end of the part.
+bool TakesEveryPart(std::string_view part, int minLength) {
+  return minLength == 0 && part.find('*') != std::string_view::npos;
+}
+
 // The last component of a relative path: the text after its last "/".
 std::string_view LastComponent(std::string_view path) {
   const size_t slash = path.rfind('/');
@@ -42,8 +49,10 @@ bool TWild::SetMask(std::string_view text) {
   }
   NameMinLen = MinimumLength(NamePart);
   ExtMinLen = MinimumLength(ExtPart);
-  NameAny = NameMinLen == 0;
-  ExtAny = ExtMinLen == 0 && !ExtPart.empty();
+  // An empty name part (".TXT") passes every name part; an empty extension part
+  // ("README.") passes only names without an extension.
+  NameAny = NamePart.empty() || TakesEveryPart(NamePart, NameMinLen);
+  ExtAny = TakesEveryPart(ExtPart, ExtMinLen);
   MaskText = NamePart + "." + ExtPart;
   return invalid;
 }
@@ -58,16 +67,16 @@ bool TWild::Matches(std::string_view name) const {
 }
 
 bool TWild::MatchPart(std::string_view s, std::string_view p, int minLength) {
-  if (static_cast<int>(s.size()) < minLength || s.empty() || p.empty()) return s.empty() && p.empty();
-  size_t i = 0;
-  for (;;) {
+  // Fewer characters than the literals of p (up to its trailing wildcards) never match.
+  if (static_cast<int>(s.size()) < minLength) return false;
+  if (p.empty()) return s.empty();
+  for (size_t i = 0; i < p.size(); ++i) {
     if (p[i] == '*') return true;  // the rest of s matches
-    // Positions of p beyond the end of s hold only "*" and "?" (see minLength), but a
-    // literal is never compared past the end of s all the same.
-    if (p[i] != '?' && (i >= s.size() || p[i] != s[i])) return false;
-    ++i;
-    if (i >= p.size()) return i >= s.size();  // false when s is longer than p
+    // s has ended: what is left of p matches nothing when it is only "*" and "?".
+    if (i >= s.size()) return p.find_first_not_of("*?", i) == std::string_view::npos;
+    if (p[i] != '?' && p[i] != s[i]) return false;
   }
+  return s.size() == p.size();  // false when s is longer than p
 }
 
 bool PassesMasks(const AppState& state, std::string_view name) {

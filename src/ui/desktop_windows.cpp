@@ -43,6 +43,7 @@ DesktopWindows::DesktopWindows(QtUi& ui, AppState& state, bool showSplash) : ui_
   forms_.AboutBox->SetState(&state);
   forms_.PrintProgress->SetState(&state);
   forms_.OpenDirectoryDlg->SetFileSystem(&state.Fs);
+  forms_.OpenDirectoryDlg->SetUserInterface(&state.Ui);
   forms_.HelpWindow->SetSource(&state.Fs, DefaultHelpFolders());
   SetProgramHelpWindow(forms_.HelpWindow);
   ui.Attach(&state, &forms_);

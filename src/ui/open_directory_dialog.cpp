@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <algorithm>
 
+#include "core/user_interface.h"
 #include "platform/file_system.h"
 #include "ui/event_dispatch.h"
 #include "ui/help_window.h"
@@ -30,17 +31,6 @@ bool LessNoCase(const std::string& a, const std::string& b) {
 
 std::string Join(const std::string& dir, const std::string& name) {
   return dir == "/" ? "/" + name : dir + "/" + name;
-}
-
-// The keys that would type into the field: printable characters and the editing keys.
-bool IsTypingKey(const QKeyEvent* key) {
-  switch (key->key()) {
-    case Qt::Key_Backspace:
-    case Qt::Key_Delete: return true;
-    default: break;
-  }
-  const QString text = key->text();
-  return !text.isEmpty() && text.at(0).isPrint();
 }
 
 }  // namespace
@@ -67,9 +57,6 @@ TOpenDirectoryDlg::TOpenDirectoryDlg(QWidget* parent) : QDialog(parent) {
   directoryName_->setEditable(true);
   directoryName_->setInsertPolicy(QComboBox::NoInsert);
   directoryName_->setMaxVisibleItems(10);
-  directoryName_->lineEdit()->setReadOnly(true);
-  directoryName_->installEventFilter(this);
-  directoryName_->lineEdit()->installEventFilter(this);
   connect(directoryName_, &QComboBox::textActivated, this, [this](const QString& text) {
     RunGuarded([&] {
       if (!ChangeDirectory(text.toStdString())) directoryName_->setEditText(QString::fromStdString(current_));
@@ -82,6 +69,7 @@ TOpenDirectoryDlg::TOpenDirectoryDlg(QWidget* parent) : QDialog(parent) {
           [this](QListWidgetItem* item) { RunGuarded([&] { ItemOpened(item); }); });
   connect(directoryList_, &QListWidget::itemActivated, this,
           [this](QListWidgetItem* item) { RunGuarded([&] { ItemOpened(item); }); });
+  directoryList_->installEventFilter(this);
 
   fileList_ = new QListWidget(this);
   fileList_->setObjectName("FileListBox1");
@@ -123,6 +111,7 @@ TOpenDirectoryDlg::TOpenDirectoryDlg(QWidget* parent) : QDialog(parent) {
 }
 
 void TOpenDirectoryDlg::SetFileSystem(FileSystem* fs) { fs_ = fs; }
+void TOpenDirectoryDlg::SetUserInterface(UserInterface* ui) { ui_ = ui; }
 
 void TOpenDirectoryDlg::SetHistory(const std::vector<std::string>& history) {
   directoryName_->clear();
@@ -211,10 +200,48 @@ std::optional<std::string> TOpenDirectoryDlg::Choose(const std::string& caption,
   return DirectoryName();
 }
 
+std::string TOpenDirectoryDlg::TypedPath() const {
+  const QString typed = directoryName_->currentText().trimmed();
+  if (typed.isEmpty()) return current_;
+  const QString absolute = typed.startsWith('/') ? typed : QString::fromStdString(current_) + '/' + typed;
+  return WithoutTrailingSlash(QDir::cleanPath(absolute).toStdString());
+}
+
+bool TOpenDirectoryDlg::TakeTypedPath() {
+  const std::string path = TypedPath();
+  if (path == current_) {
+    directoryName_->setEditText(QString::fromStdString(current_));
+    return true;
+  }
+  FileInfo info;
+  const bool isDirectory = fs_ && fs_->Stat(path, info) &&
+                           (info.Type == EntryType::Directory || info.Type == EntryType::DirectoryLink);
+  if (!isDirectory) {
+    if (ui_) ui_->MessageBox(BoxType::Error, "Directory does not exist :\r" + path, Buttons::Ok);
+    directoryName_->setFocus();
+    directoryName_->lineEdit()->selectAll();
+    return false;
+  }
+  // A directory that exists but cannot be listed is still the choice.
+  if (!ChangeDirectory(path)) directoryName_->setEditText(QString::fromStdString(path));
+  return true;
+}
+
+void TOpenDirectoryDlg::accept() {
+  bool taken = false;
+  RunGuarded([&] { taken = TakeTypedPath(); });
+  if (taken) QDialog::accept();
+}
+
 bool TOpenDirectoryDlg::eventFilter(QObject* watched, QEvent* event) {
-  if ((watched == directoryName_ || watched == directoryName_->lineEdit()) &&
-      event->type() == QEvent::KeyPress && IsTypingKey(static_cast<QKeyEvent*>(event)))
-    return true;  // the field is set by the history list or by browsing only
+  if (watched == directoryList_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      // Enter opens the folder; it must not also reach OK and close the chooser.
+      RunGuarded([&] { ItemOpened(directoryList_->currentItem()); });
+      return true;
+    }
+  }
   return QDialog::eventFilter(watched, event);
 }
 

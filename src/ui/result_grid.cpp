@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "reports/colour_sets.h"
+#include "ui/column_widths.h"
 
 namespace vantorel {
 
@@ -14,26 +15,14 @@ namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kGray = 0x808080;
-constexpr int kNameCap = 40;
+// Room around the text of a cell: it is drawn 4 pixels from either edge.
+constexpr int kTextMargins = 8;
 
 QColor FromColourRef(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 QColor GridLineColour(const QWidget* widget) {
   const int hint = widget->style()->styleHint(QStyle::SH_Table_GridLineColor, nullptr, widget);
   return hint == -1 ? QColor(160, 160, 160) : QColor::fromRgba(static_cast<QRgb>(hint));
-}
-
-// Characters of the file name as the grid shows it, without building the text.
-int ShownNameLength(std::string_view name, bool fixedPitch) {
-  const size_t slash = name.rfind('/');
-  const std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
-  int length = CharacterCount(file);
-  if (fixedPitch) {
-    const size_t dot = file.rfind('.');
-    const int base = dot == std::string_view::npos ? length : CharacterCount(file.substr(0, dot));
-    length += std::max(0, 8 - base);
-  }
-  return length;
 }
 
 }  // namespace
@@ -56,13 +45,6 @@ void GridModel::BuildCellColours() {
 void GridModel::SetCaptions(const std::array<std::string, kGridColumns>& captions) {
   captions_ = captions;
   emit headerDataChanged(Qt::Horizontal, 0, kGridColumns - 2);
-}
-
-int GridModel::LongestFileName() const {
-  int longest = 0;
-  for (int32_t r = 0; r < rows_ && longest < kNameCap; ++r)
-    longest = std::max(longest, ShownNameLength(Entry(r).Name, fixedPitch_));
-  return longest;
 }
 
 CellContent GridModel::Content(int row, int column) const {
@@ -230,6 +212,12 @@ ResultGrid::ResultGrid(QWidget* parent)
   captions_->viewport()->installEventFilter(this);
   numbers_->viewport()->installEventFilter(this);
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { TopLeftChanged(); });
+  connect(captions_, &QHeaderView::sectionResized, this,
+          [this](int section, int, int size) { ColumnResized(section, size); });
+  connect(captions_, &QHeaderView::sectionHandleDoubleClicked, this, [this](int section) {
+    // Back to the fitting width: the column no longer keeps what the user made.
+    if (std::array<int, 8>* widths = UserWidths()) (*widths)[static_cast<size_t>(section)] = 0;
+  });
 }
 
 void ResultGrid::LayoutGrid(const Settings& settings) {
@@ -245,9 +233,34 @@ void ResultGrid::LayoutGrid(const Settings& settings) {
   metrics_.RowHeight = fm.height();
   model_->SetFixedPitch(metrics_.FixedPitchFont);
 
-  const GridLayout layout = ComputeGridLayout(metrics_, model_->Rows(), model_->ListMode(),
-                                              model_->LongestFileName(), model_->Captions());
+  // The standard widths (names 13 letters); the cells widen them below, in pixels.
+  GridLayout layout = ComputeGridLayout(metrics_, model_->Rows(), model_->ListMode(), 0, model_->Captions());
   model_->SetCaptions(layout.Captions);
+  // Widen the columns whose cells hold more than the standard widths.
+  const AppState* state = model_->State();
+  if (state && state->DisplayIndex && model_->Rows() > 0) {
+    const ContentWidths content =
+        MeasureContentWidths(*state->DisplayIndex, model_->Rows(), metrics_.FixedPitchFont, fm);
+    auto widen = [&](int column, int needed) {
+      int& width = layout.Widths[static_cast<size_t>(column)];
+      width = std::max(width, needed);
+    };
+    widen(1, content.Name + kTextMargins);
+    widen(2, content.SizeDigits * metrics_.DigitWidth + kTextMargins);
+    widen(8, content.Directory + kTextMargins);
+    if (!model_->ListMode()) {
+      widen(5, layout.Widths[1]);
+      widen(6, layout.Widths[2]);
+    }
+  }
+  fitting_ = layout.Widths;
+  // The widths the user dragged are minimums; the separator keeps its own.
+  if (const std::array<int, 8>* user = UserWidths()) {
+    for (int c = 1; c < kGridColumns; ++c) {
+      int& width = layout.Widths[static_cast<size_t>(c)];
+      if (width > 1) width = std::max(width, (*user)[static_cast<size_t>(c - 1)]);
+    }
+  }
   // Section sizes hold the cell and its grid line.
   numbers_->setDefaultSectionSize(metrics_.RowHeight + 1);
   captions_->SetThickness(metrics_.RowHeight + 1);
@@ -273,6 +286,26 @@ void ResultGrid::SetColumnWidth(int column, int width) {
     setColumnHidden(column - 1, false);
     setColumnWidth(column - 1, width + 1);
   }
+}
+
+std::array<int, 8>* ResultGrid::UserWidths() const {
+  AppState* state = model_->State();
+  if (!state) return nullptr;
+  return model_->ListMode() ? &state->ListColumnWidths : &state->ColumnWidths;
+}
+
+void ResultGrid::ColumnResized(int section, int size) {
+  // Only what the user drags is remembered, never the separator.
+  if (!userResizing_ || section < 0 || section >= kGridColumns - 1) return;
+  std::array<int, 8>* widths = UserWidths();
+  const int column = section + 1;
+  if (!widths || column == 4 || (model_->ListMode() && column == 7)) return;
+  (*widths)[static_cast<size_t>(section)] = std::max(0, size - 1);
+}
+
+int ResultGrid::sizeHintForColumn(int column) const {
+  if (column < 0 || column >= kGridColumns - 1) return QTableView::sizeHintForColumn(column);
+  return fitting_[static_cast<size_t>(column + 1)] + 1;
 }
 
 int ResultGrid::GridColumnWidth(int column) const {
@@ -372,11 +405,13 @@ void ResultGrid::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 bool ResultGrid::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == captions_->viewport() && event->type() == QEvent::MouseButtonPress) userResizing_ = true;
   if (watched == captions_->viewport() && event->type() == QEvent::MouseButtonRelease) {
     // The resize by mouse ends here; the separator goes back to its width.
     captions_->viewport()->removeEventFilter(this);
     QCoreApplication::sendEvent(watched, event);
     captions_->viewport()->installEventFilter(this);
+    userResizing_ = false;
     SnapSeparator();
     return true;
   }

@@ -4,7 +4,9 @@
 // keyboard and mouse rules: arrow keys jump over the separator column, the separator
 // snaps back after a resize by mouse, a right click on a data row asks for the pop-up
 // menu without changing the selection, and while a single cell is selected it stays
-// inside the visible rows as the grid scrolls.
+// inside the visible rows as the grid scrolls. Columns are as wide as their widest cell
+// in the display font (the grid scrolls sideways), and never narrower than a width the
+// user made by dragging, which is remembered in the program state.
 //
 // Grid columns are numbered as the user sees them: 0 row numbers (the vertical header),
 // 1..8 the model's columns 0..7. Grid rows: 0 captions (the horizontal header), 1.. the
@@ -38,6 +40,7 @@ class GridModel : public QAbstractTableModel {
   explicit GridModel(QObject* parent = nullptr);
 
   void SetState(AppState* state) { state_ = state; }
+  AppState* State() const { return state_; }
 
   // Shows rows data rows of DisplayIndex (0: none; the model then reads nothing).
   void SetRows(int32_t rows);
@@ -48,9 +51,6 @@ class GridModel : public QAbstractTableModel {
   void SetFixedPitch(bool fixed) { fixedPitch_ = fixed; }
   void SetCaptions(const std::array<std::string, kGridColumns>& captions);
   const std::array<std::string, kGridColumns>& Captions() const { return captions_; }
-
-  // The longest file name among the shown rows, in characters.
-  int LongestFileName() const;
 
   // Model row r (grid row r + 1), grid column 1..8.
   CellContent Content(int row, int column) const;
@@ -109,7 +109,8 @@ class ResultGrid : public QTableView {
   const GridFontMetrics& Metrics() const { return metrics_; }
 
   // LayoutGrid: applies the display font of the settings, measures it, and sets the row
-  // height, the column widths and captions for the shown rows.
+  // height, the column widths and captions for the shown rows. A name, directory or size
+  // column is widened to its widest cell; a width the user dragged is a minimum.
   void LayoutGrid(const Settings& settings);
   // Shows rows data rows (LayoutGrid first) or, with 0, none.
   void ShowRows(int32_t rows, const Settings& settings);
@@ -127,6 +128,12 @@ class ResultGrid : public QTableView {
   // Sets a column's width in grid pixels (without its grid line); 0 hides it.
   void SetColumnWidth(int column, int width);
   int GridColumnWidth(int column) const;
+  // The width LayoutGrid gave column from the font and the cells, before the user's
+  // widths; the grid line is not included.
+  int FittingWidth(int column) const { return fitting_[static_cast<size_t>(column)]; }
+  // What a double click on a column's edge gives: the fitting width (model column
+  // numbers, grid line included), without a pass over the rows.
+  int sizeHintForColumn(int column) const override;
 
  signals:
   // A right click on a data row: grid-relative position, grid row and column, screen point.
@@ -142,6 +149,9 @@ class ResultGrid : public QTableView {
   void TopLeftChanged();
   void SnapSeparator();
   void RequestPopup(QPoint gridPos, int32_t row, int column, QPoint screen);
+  // The remembered widths of the mode shown (null without a state).
+  std::array<int, 8>* UserWidths() const;
+  void ColumnResized(int section, int width);
 
   GridFontMetrics metrics_;
   GridModel* model_;
@@ -149,6 +159,8 @@ class ResultGrid : public QTableView {
   FixedHeader* captions_;
   FixedHeader* numbers_;
   bool keepingCursor_ = false;
+  bool userResizing_ = false;  // a mouse button is down on the captions
+  std::array<int, kGridColumns> fitting_{};
 };
 
 }  // namespace vantorel

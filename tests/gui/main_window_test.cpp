@@ -358,14 +358,12 @@ void MainWindowTest::DirectoryHistory() {
   QCOMPARE(startedIn, std::string("/data"));  // the current directory: no Old path yet
   QCOMPARE(d.state->OldSet.LastPath, std::string("/data/old"));
 
-  // Typing into the directory name changes nothing; a history entry moves the list.
+  // A history entry moves the list.
   SetModalHandler(nullptr);
   chooser->SetHistory(d.state->DirHistory);
   chooser->ChangeDirectory("/data/new");
   chooser->show();
   QComboBox* name = chooser->DirectoryNameBox();
-  QTest::keyClicks(name, "xyz");
-  QTest::keyClick(name->lineEdit(), Qt::Key_Backspace);
   QCOMPARE(name->currentText(), QString("/data/new"));
   QCOMPARE(chooser->FileListBox()->count(), 4);
   QVERIFY(!chooser->FileListBox()->isEnabled());
