@@ -52,33 +52,33 @@ struct ErrorCase {
 TEST(CommandLineErrors, EveryErrorEndsWithItsMessage) {
   const std::string e = "\xC3\xA9";  // é, a two-byte character
   const ErrorCase cases[] = {
-      {{"-C3"}, "Country Date format must be 0, 1 or 2 : /C0 or /C1 or C2"},
-      {{"-C"}, "Country Date format must be 0, 1 or 2 : /C0 or /C1 or C2"},
-      {{"-C10"}, "Country Date format must be 0, 1 or 2 : /C0 or /C1 or C2"},
-      {{"-EY"}, "/E : incorrect value specified : Y"},
-      {{"-exy"}, "/E : incorrect value specified : XY"},
-      {{"-F"}, "/F : You must specify what file attributes to add (any of HS)."},
-      {{"-FHQ"}, "/F : Incorrect value specified : Q"},
-      {{"-I"}, "/I : You must specify what to ignore (one of CDS)."},
-      {{"-icx"}, "/I : Incorrect value specified : X"},
-      {{"-O"}, "You must specify an output filename after /O"},
-      {{"-X"}, "/X : You must specify what to exclude."},
-      {{"-XIQ"}, "/X : Incorrect value specified : Q"},
-      {{"-XI" + e}, "/X : Incorrect value specified : " + e},
+      {{"-C3"}, "Country Date format must be 0, 1 or 2 : -C0 or -C1 or -C2"},
+      {{"-C"}, "Country Date format must be 0, 1 or 2 : -C0 or -C1 or -C2"},
+      {{"-C10"}, "Country Date format must be 0, 1 or 2 : -C0 or -C1 or -C2"},
+      {{"-EY"}, "-E : incorrect value specified : Y"},
+      {{"-exy"}, "-E : incorrect value specified : XY"},
+      {{"-F"}, "-F : You must specify what file attributes to add (any of HS)."},
+      {{"-FHQ"}, "-F : Incorrect value specified : Q"},
+      {{"-I"}, "-I : You must specify what to ignore (one of CDS)."},
+      {{"-icx"}, "-I : Incorrect value specified : X"},
+      {{"-O"}, "You must specify an output filename after -O"},
+      {{"-X"}, "-X : You must specify what to exclude."},
+      {{"-XIQ"}, "-X : Incorrect value specified : Q"},
+      {{"-XI" + e}, "-X : Incorrect value specified : " + e},
       {{"-1TXT"}, "Bad Archive type override for NEW archive : TXT"},
       {{"-1"}, "Bad Archive type override for NEW archive : "},
       {{"-2foo"}, "Bad Archive type override for OLD archive : FOO"},
       {{"-2.ZIP"}, "Bad Archive type override for OLD archive : .ZIP"},
-      {{"-K"}, "Unknown switch : /K"},
-      {{"-k"}, "Unknown switch : /K"},
-      {{"-"}, "Unknown switch : / "},
-      {{"-" + e}, "Unknown switch : /" + e},
-      {{"--verbose"}, "Unknown switch : /-"},
+      {{"-K"}, "Unknown switch : -K"},
+      {{"-k"}, "Unknown switch : -K"},
+      {{"-"}, "Unknown switch : - "},
+      {{"-" + e}, "Unknown switch : -" + e},
+      {{"--verbose"}, "Unknown switch : --verbose"},
       {{"a", "b", "c", "d"}, "Too many filenames/wildcards"},
       {{"-L", "a", "*.TXT", "b", "c"}, "Too many filenames/wildcards"},
-      {{"-A", "/new/", "/old/"}, "Automode : You didn't specify an output file (/O) for saving result"},
+      {{"-A", "/new/", "/old/"}, "Automode : You didn't specify an output file (-O) for saving result"},
       // The first error stops everything, whatever follows.
-      {{"-Q", "-C5", "-K"}, "Country Date format must be 0, 1 or 2 : /C0 or /C1 or C2"},
+      {{"-Q", "-C5", "-K"}, "Country Date format must be 0, 1 or 2 : -C0 or -C1 or -C2"},
   };
   for (const ErrorCase& c : cases) {
     test::TestEnv env;
@@ -227,7 +227,7 @@ TEST_F(CommandLineTest, LetterValuesAreReadForAtMost98Letters) {
   std::ostringstream out;
   EXPECT_THROW(ParseCommandLine(*env.State, {"-X" + std::string(97, 'I') + "Q"}, out), ProgramExit);
   ASSERT_EQ(env.Ui.Boxes.size(), 1u);
-  EXPECT_EQ(env.Ui.Boxes[0].Text, "/X : Incorrect value specified : Q");
+  EXPECT_EQ(env.Ui.Boxes[0].Text, "-X : Incorrect value specified : Q");
 }
 
 TEST_F(CommandLineTest, FileSpecificationsKeepTheirCaseAndTheMaskIsUpperCased) {

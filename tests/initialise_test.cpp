@@ -157,7 +157,7 @@ TEST_F(InitialiseTest, SettingsComeFirstAndTheCommandLineOverrides) {
 
 TEST_F(InitialiseTest, CommandLineErrorIsFatalAndWritesNothing) {
   EXPECT_EQ(Start({"-K", "new", "old"}), 1);
-  EXPECT_EQ(LastBox(), "Unknown switch : /K");
+  EXPECT_EQ(LastBox(), "Unknown switch : -K");
   EXPECT_EQ(State.NewSet.Source, kEmptySource);
   EXPECT_FALSE(Fs.Exists("/cfg/Vantorel.ini"));
 }

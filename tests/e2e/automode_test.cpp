@@ -462,7 +462,7 @@ TEST_F(AutomodeTest, ConsoleWithoutAutomodeHelpAndVersion) {
   const RunResult noOutput = Run({"-A", "new", "old"});
   EXPECT_EQ(noOutput.Code, 1);
   EXPECT_EQ(noOutput.Err,
-            "vantorel: Error: Automode : You didn't specify an output file (/O) for saving result\n");
+            "vantorel: Error: Automode : You didn't specify an output file (-O) for saving result\n");
 
   // AutoMode=Y in the settings file with the sets named runs unattended, also where a
   // display is available.
