@@ -380,15 +380,15 @@ TEST_F(ComparisonRunTest, StatusFiguresAfterARun) {
   const StatusFigures f = CollectStatusFigures(state);
   EXPECT_EQ(f.Identical, 2);
   EXPECT_EQ(f.Differs, 1);
-  EXPECT_EQ(f.Inserted, 1);
+  EXPECT_EQ(f.Inserted, 2);  // the file that failed keeps its row
   EXPECT_EQ(f.Deleted, 1);
   EXPECT_EQ(f.Newer, 1);
   EXPECT_EQ(f.Older, 0);
   EXPECT_EQ(f.Bigger, 0);
   EXPECT_EQ(f.Smaller, 0);
-  EXPECT_EQ(f.FilesCompared, 8);  // the file that failed is not among them
+  EXPECT_EQ(f.FilesCompared, 9);
   EXPECT_EQ(f.FilesWithError, 1);
-  EXPECT_EQ(f.FilesMatching, 5);
+  EXPECT_EQ(f.FilesMatching, 6);
   EXPECT_EQ(f.MemoryUsedKb, state.MemoryUsed / 1024);
   EXPECT_GT(f.MemoryLeftKb, 0);
   EXPECT_EQ(f.SaveStatus, "Not saved");
