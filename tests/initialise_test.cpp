@@ -104,15 +104,20 @@ TEST_F(InitialiseTest, ListSourceGetsItsSuffixAndRelativePathsResolve) {
   EXPECT_EQ(State.OldSet.Source, "/work/old/");
 }
 
-TEST_F(InitialiseTest, ForcedKindGoesToTheArchiveChooser) {
-  // A directory with a forced archive kind is not chosen as a directory: the archive
-  // chooser finds no archive there and asks for the file type; Cancel leaves it empty.
-  Ui.FileTypeAnswers.push_back(0);
+TEST_F(InitialiseTest, ForcedKindIsTakenAsItIs) {
+  // A forced kind is never asked about, whatever the path names: here a directory forced
+  // to be a ZIP, and a text file forced to be a list; each meets its reader's own error.
+  Settings("StartIfCmdLine=N\r\n");
   EXPECT_EQ(Start({"-1ZIP", "new", "old"}), -1);
   EXPECT_TRUE(Ui.FileTypeAnswers.empty());
-  EXPECT_EQ(State.NewSet.Source, kEmptySource);
+  EXPECT_EQ(State.NewSet.Kind, KindZip);
+  EXPECT_EQ(State.NewSet.Source, "/work/new");
   EXPECT_EQ(State.OldSet.Source, "/work/old/");
-  EXPECT_TRUE(RowNames().empty());  // the New set is missing: no automatic run
+
+  StartEnv list;
+  list.Fs.AddFile("/work/notes.txt", "not a list\r\n");
+  EXPECT_EQ(list.Start({"-2LST", "new", "notes.txt"}), 1);
+  EXPECT_EQ(list.LastBox(), "Can't find Plexo header ([Plexo LIST]) in first line");
 }
 
 TEST_F(InitialiseTest, AutomaticRunComparesBothSets) {
@@ -191,7 +196,11 @@ TEST_F(InitialiseTest, AutomodeExitCodes) {
        "FilterClear=N\r\n",
        "/out/r.dif",
        0},
-      {"filter reset by the second set", {"-A", "-IC", "-O/out/r.dif", "new", "old"}, "", "/out/r.dif", 2},
+      {"command-line filter with FilterClear on",
+       {"-A", "-IC", "-O/out/r.dif", "new", "old", "B.*"},
+       "",
+       "/out/r.dif",
+       0},
       {"list mode", {"-L", "-A", "-O/out/n.lst", "new"}, "", "/out/n.lst", 0},
   };
   for (const Case& c : cases) {
@@ -238,7 +247,7 @@ TEST_F(InitialiseTest, HeadlessAutomodeNeedsItsSets) {
 
   StartEnv list;
   EXPECT_EQ(list.Start({"-A", "-L", "-O/out/r.lst"}, true), 1);
-  EXPECT_EQ(list.LastBox(), "Automode : nothing to list : the NEW set must be chosen");
+  EXPECT_EQ(list.LastBox(), kNoNewSetToList);
 
   StartEnv off;
   off.Fs.AddFile("/cfg/Vantorel.ini",

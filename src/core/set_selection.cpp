@@ -131,12 +131,13 @@ void TakeSource(AppState& state, Side side, uint8_t kind, const std::string& pat
   }
 }
 
-// Chooses source again as what it was: a directory or an archive or list.
+// Chooses source again as what it was: a directory, or an archive or list of the kind it
+// was chosen as (so that a forced or asked-for kind is not asked about again).
 void ChooseAgain(AppState& state, uint8_t kind, const std::string& source, Side side) {
   if (kind == KindDirectory)
     ChooseDirectory(state, source, side);
   else
-    ChooseArchiveOrList(state, source, side);
+    ChooseArchiveOrList(state, source, side, kind);
 }
 
 void AddToHistory(std::vector<std::string>& history, const std::string& path) {
@@ -179,8 +180,8 @@ DetectedKind DetectSetKind(AppState& state, const std::string& path) {
   return result;
 }
 
-void ChooseArchiveOrList(AppState& state, std::string path, Side side) {
-  uint8_t kind = DetectSetKind(state, path).Kind;
+void ChooseArchiveOrList(AppState& state, std::string path, Side side, uint8_t forcedKind) {
+  uint8_t kind = forcedKind != KindNone ? forcedKind : DetectSetKind(state, path).Kind;
   if (kind == KindDirectory) kind = state.Ui.ChooseFileType();
   FileSet& set = SetOf(state, side);
   set.Suffix.clear();
@@ -238,6 +239,7 @@ void RearmSets(AppState& state) {
 
 void LoadSet(AppState& state, Side side) {
   const FileSet& set = SetOf(state, side);
+  state.Scratch->Flags = 0;
   switch (set.Kind) {
     case KindList: ReadListFile(state, side); break;
     case KindDirectory: {

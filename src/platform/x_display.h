@@ -1,0 +1,17 @@
+// Whether an X server answers at a DISPLAY address, found without any X library: the
+// desktop interface's X platform ends the process when it cannot connect, so the program
+// asks first and can say so plainly.
+#pragma once
+
+#include <string>
+
+namespace vantorel {
+
+// True when a connection to the X server that display names ("[host]:number[.screen]",
+// "unix:number", a socket path followed by ":number") can be opened: the local socket
+// /tmp/.X11-unix/X<number> (abstract or in the file system) for an empty host or
+// "unix", TCP port 6000 + number for any other host (given up after a short wait).
+// False for an empty or malformed value.
+bool XDisplayReachable(const std::string& display);
+
+}  // namespace vantorel
