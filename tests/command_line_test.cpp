@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include "support/test_env.h"
@@ -155,9 +158,8 @@ TEST(CommandLineEffects, EverySwitchDoesItsJob) {
       {{"-op"}, [](const AppState& s) { return s.Options.OutputFile == "Printer"; }},
       {{"-OPRN"}, [](const AppState& s) { return s.Options.OutputFile == "PRN"; }},
       {{"-Oprn"}, [](const AppState& s) { return s.Options.OutputFile == "prn"; }},
-      {{"-O", "out dir/r.dif"}, [](const AppState& s) {
-         return s.Options.OutputFile == "out dir/r.dif" && s.FileSpecs.empty();
-       }},
+      {{"-O", "out dir/r.dif"},
+       [](const AppState& s) { return s.Options.OutputFile == "out dir/r.dif" && s.FileSpecs.empty(); }},
       {{"-P"}, [](const AppState& s) { return s.Options.Pause; }},
       {{"-Q"}, [](const AppState& s) { return s.Options.Quick; }},
       {{"-q"}, [](const AppState& s) { return s.Options.Quick; }},
@@ -293,6 +295,53 @@ TEST(CommandLineHelp, SyntaxTextNamesEverySwitchAndTheExitCodes) {
     EXPECT_NE(text.find(item), std::string::npos) << item;
   }
   EXPECT_EQ(text.back(), '\n');
+}
+
+// The exit codes of the syntax help, by code: each entry's text with its continuation
+// lines joined by one blank.
+std::map<std::string, std::string> HelpExitCodes() {
+  std::map<std::string, std::string> codes;
+  std::istringstream in(SyntaxHelpText().substr(SyntaxHelpText().find("Exit codes:\n")));
+  std::string line, current;
+  std::getline(in, line);  // the heading
+  while (std::getline(in, line) && line.rfind("  ", 0) == 0) {
+    if (line.size() > 4 && line[2] != ' ') {
+      current = line.substr(2, line.find(' ', 2) - 2);
+      codes[current] = line.substr(line.find_first_not_of(' ', 2 + current.size()));
+    } else {
+      codes[current] += " " + line.substr(line.find_first_not_of(' '));
+    }
+  }
+  return codes;
+}
+
+// The exit-code table of README.md ("| 0 | text |" rows), with the Markdown code marks
+// removed.
+std::map<std::string, std::string> ReadmeExitCodes() {
+  const std::filesystem::path readme =
+      std::filesystem::path(__FILE__).parent_path().parent_path() / "README.md";
+  std::ifstream in(readme);
+  std::map<std::string, std::string> codes;
+  std::string line;
+  bool inTable = false;
+  while (std::getline(in, line)) {
+    if (line == "| Exit code | Meaning |") inTable = true;
+    if (!inTable) continue;
+    if (line.empty()) break;
+    if (line.size() < 4 || line[2] < '0' || line[2] > '9') continue;
+    const size_t bar = line.find('|', 1);
+    const std::string code = line.substr(2, bar - 3);
+    std::string text = line.substr(bar + 2, line.rfind('|') - bar - 3);
+    std::erase(text, '`');
+    codes[code] = text;
+  }
+  return codes;
+}
+
+TEST(CommandLineHelp, ReadmeExitCodesAreTheHelpText) {
+  const std::map<std::string, std::string> help = HelpExitCodes();
+  ASSERT_EQ(help.size(), 3u);
+  EXPECT_EQ(ReadmeExitCodes(), help);
 }
 
 TEST(CommandLineRobustness, TenThousandArguments) {
