@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "core/scripted_ui.h"
+#include "core/set_selection.h"
 #include "platform/memory_file_system.h"
 #include "reports/settings_file.h"
 #include "support/test_env.h"
@@ -118,6 +119,40 @@ TEST_F(InitialiseTest, ForcedKindIsTakenAsItIs) {
   list.Fs.AddFile("/work/notes.txt", "not a list\r\n");
   EXPECT_EQ(list.Start({"-2LST", "new", "notes.txt"}), 1);
   EXPECT_EQ(list.LastBox(), "Can't find Plexo header ([Plexo LIST]) in first line");
+}
+
+TEST_F(InitialiseTest, EmptyOrMissingSetsAreRefusedBeforeAnythingIsRead) {
+  const struct {
+    std::vector<std::string> Args;
+    std::string Message;
+  } cases[] = {
+      {{"", "old"}, kEmptySetName},
+      {{"new", ""}, kEmptySetName},
+      {{"-A", "-O/out/r.dif", "--", "", "old"}, kEmptySetName},
+      {{"-L"}, kNoNewSetToList},
+      {{"-L", "-1ARJ", "new"}, kNoNewSetToList},  // refused kind: the New side stays empty
+  };
+  for (const auto& c : cases) {
+    StartEnv env;
+    EXPECT_EQ(env.Start(c.Args), 1) << c.Args.size();
+    EXPECT_EQ(env.LastBox(), c.Message);
+    EXPECT_EQ(env.State.Comparison, nullptr);  // released by Terminate
+    EXPECT_EQ(env.State.FilesRead, 0);
+  }
+}
+
+TEST_F(InitialiseTest, FilterSwitchesHoldForTheRunTheyStart) {
+  // "Clear filter when new comparison" is on by default: choosing both sets clears the
+  // filter, but not the one this command line asks for.
+  Settings("StartIfCmdLine=N\r\n");
+  EXPECT_EQ(Start({"-XI", "-ID", "new", "old"}), -1);
+  EXPECT_EQ(State.Comparison->ShowMask, static_cast<uint16_t>(~Inserted));
+  EXPECT_EQ(State.Comparison->CompareMask, static_cast<uint16_t>(~(Newer | Older)));
+  // Sets chosen anew afterwards clear it as the option says.
+  RearmSets(State);
+  ChooseDirectory(State, "/work/old", Side::Old);
+  EXPECT_EQ(State.Comparison->ShowMask, 0xFFFF);
+  EXPECT_EQ(State.Comparison->CompareMask, 0xFFFF);
 }
 
 TEST_F(InitialiseTest, AutomaticRunComparesBothSets) {

@@ -195,6 +195,33 @@ TEST_F(SetSelectionTest, FileTypeDialogDecidesUnknownFiles) {
   EXPECT_EQ(state().OldSet.Source, "/old/");
 }
 
+TEST_F(SetSelectionTest, AForcedKindIsTakenWithoutAsking) {
+  fs->AddFile("/sets/notes.txt", kListText);
+  fs->AddFile("/sets/backup.dat", "PK");
+  ChooseArchiveOrList(state(), "/sets/notes.txt", Side::New, KindList);
+  EXPECT_EQ(state().NewSet.Kind, KindList);
+  EXPECT_EQ(state().NewSet.Suffix, "  [/work/src/]");
+  ChooseArchiveOrList(state(), "/sets/backup.dat", Side::Old, KindZip);
+  EXPECT_EQ(state().OldSet.Kind, KindZip);
+  EXPECT_TRUE(ui().FileTypeAnswers.empty());
+  EXPECT_TRUE(ui().Boxes.empty());
+  // Even against the name: a .ZIP forced to be a list is read as a list.
+  EXPECT_EQ(FatalText([&] { ChooseArchiveOrList(state(), "/sets/backup.ZIP", Side::Old, KindList); }),
+            "Can't find Plexo header ([Plexo LIST]) in first line");
+}
+
+TEST_F(SetSelectionTest, RearmSetsKeepsTheKindAFileWasChosenAs) {
+  // A file whose name tells no kind is not asked about again by "Reset Diff".
+  fs->AddFile("/sets/backup.dat", "PK");
+  ChooseDirectory(state(), "/new", Side::New);
+  ChooseArchiveOrList(state(), "/sets/backup.dat", Side::Old, KindZip);
+  SimulateCompletedRun();
+  RearmSets(state());
+  EXPECT_TRUE(ui().FileTypeAnswers.empty());
+  EXPECT_EQ(state().OldSet.Kind, KindZip);
+  EXPECT_FALSE(state().OldSet.Pending);
+}
+
 TEST_F(SetSelectionTest, ListSuffixComesFromTheSourceLine) {
   struct Case {
     std::string Text;

@@ -56,9 +56,9 @@ StatusFigures CollectStatusFigures(const AppState& state);
 // How many paths a note names before it ends with "...".
 inline constexpr size_t kNotedPathLimit = 5;
 
-// After a run: "N files could not be read" with the first paths (each side's source and
-// the row's name), and the directories that could not be listed; empty when every file
-// and directory was read.
+// After a run: "N files could not be read" with the first paths in row order (each side's
+// source and the row's name), and the directories that could not be listed; empty when
+// every file and directory was read.
 std::string UnreadableFilesNote(const AppState& state);
 
 // After a run without Recurse: "N subdirectories not compared; use -R" for the
