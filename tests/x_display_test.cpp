@@ -1,5 +1,5 @@
-// The X display probe: which DISPLAY values are understood, and a server is found only
-// where something listens.
+// The display probes: which DISPLAY values are understood, and a server (X or Wayland)
+// is found only where something listens.
 #include "platform/x_display.h"
 
 #include <arpa/inet.h>
@@ -48,11 +48,18 @@ TEST(XDisplay, LocalSocketAnswersOnlyWhileListening) {
     address.sun_family = AF_UNIX;
     std::strcpy(address.sun_path, path.c_str());
     ASSERT_EQ(::bind(listener.Fd(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener.Fd(), 1), 0);
+    ASSERT_EQ(::listen(listener.Fd(), 8), 0);
     EXPECT_TRUE(XDisplayReachable(path + ":0"));
     EXPECT_TRUE(XDisplayReachable(path + ":0.1"));
+    // The same socket as a Wayland display: a name in the runtime folder, or a path.
+    EXPECT_TRUE(WaylandDisplayReachable("X0", pattern));
+    EXPECT_TRUE(WaylandDisplayReachable(path, ""));
+    EXPECT_FALSE(WaylandDisplayReachable("X0", ""));
+    EXPECT_FALSE(WaylandDisplayReachable("", pattern));
+    EXPECT_FALSE(WaylandDisplayReachable("other", pattern));
   }
   EXPECT_FALSE(XDisplayReachable(path + ":0"));  // the socket file stays, nobody listens
+  EXPECT_FALSE(WaylandDisplayReachable("X0", pattern));
   std::filesystem::remove_all(pattern);
   // A local display number that no server serves.
   EXPECT_FALSE(XDisplayReachable(":987654"));
@@ -66,7 +73,7 @@ TEST(XDisplay, TcpDisplayAnswersWhereAServerListens) {
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   ASSERT_EQ(::bind(listener.Fd(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::listen(listener.Fd(), 1), 0);
+  ASSERT_EQ(::listen(listener.Fd(), 8), 0);
   socklen_t size = sizeof address;
   ASSERT_EQ(::getsockname(listener.Fd(), reinterpret_cast<sockaddr*>(&address), &size), 0);
   const int port = ntohs(address.sin_port);

@@ -1,8 +1,8 @@
 // The program entry. Automode, the help and version switches and every start without a
 // display (or without the desktop interface built in) run on the console: messages and
 // progress go to standard error, the help to standard output, and the exit code is the
-// one Terminate gives (0, 2 in automode when a shown row differs, 1 after a fatal
-// message). Everything else opens the main window.
+// one Terminate gives (0, 2 in automode when a shown row differs or a file could not be
+// read, 1 after a fatal message). Everything else opens the main window.
 //
 // A DISPLAY whose X server is gone would make the desktop interface's X platform end the
 // process with a core dump; the server is asked first, and without an answer the program
@@ -52,11 +52,16 @@ std::string EnvironmentValue(const char* name) {
 }
 
 // True when the desktop interface would start on X: QT_QPA_PLATFORM names xcb, or is
-// unset outside a Wayland session. Other platforms (offscreen, wayland, ...) report
-// their own failures cleanly.
+// unset and no Wayland compositor of a Wayland session answers (Qt takes Wayland first
+// only when the session says it is one, and falls back to X). Other platforms
+// (offscreen, wayland, ...) report their own failures cleanly.
 bool DesktopUsesX() {
   const std::string platform = EnvironmentValue("QT_QPA_PLATFORM");
-  if (platform.empty()) return !EnvironmentSet("WAYLAND_DISPLAY");
+  if (platform.empty()) {
+    const bool waylandSession = EnvironmentValue("XDG_SESSION_TYPE") == "wayland";
+    return !(waylandSession && vantorel::WaylandDisplayReachable(EnvironmentValue("WAYLAND_DISPLAY"),
+                                                                 EnvironmentValue("XDG_RUNTIME_DIR")));
+  }
   return platform.rfind("xcb", 0) == 0;
 }
 

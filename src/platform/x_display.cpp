@@ -37,6 +37,8 @@ bool ConnectWithin(int fd, const sockaddr* address, socklen_t length) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return false;
   if (::connect(fd, address, length) == 0) return true;
+  // A local socket whose server has a full queue of connections to accept: it is there.
+  if (errno == EAGAIN) return address->sa_family == AF_UNIX;
   if (errno != EINPROGRESS) return false;
   pollfd p{fd, POLLOUT, 0};
   if (::poll(&p, 1, kConnectWaitMs) != 1) return false;
@@ -84,6 +86,13 @@ int DisplayNumber(const std::string& text) {
 }
 
 }  // namespace
+
+bool WaylandDisplayReachable(const std::string& display, const std::string& runtimeDir) {
+  if (display.empty()) return false;
+  if (display[0] == '/') return LocalSocketAnswers(display, false);
+  if (runtimeDir.empty()) return false;
+  return LocalSocketAnswers(runtimeDir + "/" + display, false);
+}
 
 bool XDisplayReachable(const std::string& display) {
   const size_t colon = display.rfind(':');

@@ -14,4 +14,8 @@ namespace vantorel {
 // False for an empty or malformed value.
 bool XDisplayReachable(const std::string& display);
 
+// True when a Wayland compositor listens at display (WAYLAND_DISPLAY: a socket name in
+// runtimeDir, XDG_RUNTIME_DIR, or an absolute path). False for an empty display.
+bool WaylandDisplayReachable(const std::string& display, const std::string& runtimeDir);
+
 }  // namespace vantorel
