@@ -46,6 +46,7 @@ bool DisplayAvailable() {
   return EnvironmentSet("DISPLAY") || EnvironmentSet("WAYLAND_DISPLAY") || EnvironmentSet("QT_QPA_PLATFORM");
 }
 
+#if VANTOREL_DESKTOP
 std::string EnvironmentValue(const char* name) {
   const char* value = std::getenv(name);
   return value == nullptr ? std::string() : std::string(value);
@@ -64,6 +65,7 @@ bool DesktopUsesX() {
   }
   return platform.rfind("xcb", 0) == 0;
 }
+#endif
 
 int RunConsole(const std::vector<std::string>& args, vantorel::FileSystem& fs) {
   using namespace vantorel;
