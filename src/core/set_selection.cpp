@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <string_view>
 
 #include "core/comparison_engine.h"
 #include "core/comparison_run.h"
@@ -16,7 +17,7 @@ namespace vantorel {
 
 namespace {
 
-constexpr const char* kListHeader = "[Plexo LIST]";
+constexpr char kListHeader[] = "[Plexo LIST]";
 constexpr const char* kNoHeaderMessage = "Can't find Plexo header ([Plexo LIST]) in first line";
 constexpr size_t kMaxSuffixCharacters = 32;
 
@@ -99,6 +100,28 @@ std::string ListSuffix(LineReader& reader) {
   return {};
 }
 
+// ZIP or list by the first bytes of the file at path; None for anything else, or a file
+// that cannot be read (its extension decides then).
+uint8_t KindOfContents(AppState& state, const std::string& path) {
+  std::unique_ptr<InputFile> file = state.Fs.OpenRead(path);
+  if (!file) return KindNone;
+  char head[sizeof kListHeader - 1] = {};
+  int64_t got = 0;
+  while (got < static_cast<int64_t>(sizeof head)) {
+    const int64_t n = file->Read(head + got, sizeof head - static_cast<size_t>(got));
+    if (n <= 0) break;
+    got += n;
+  }
+  file->Close();
+  const std::string_view bytes(head, static_cast<size_t>(got));
+  // Local file header, end record of an empty archive, spanned-archive marker.
+  for (std::string_view zip : {std::string_view("PK\x03\x04", 4), std::string_view("PK\x05\x06", 4),
+                               std::string_view("PK\x07\x08", 4)})
+    if (bytes.substr(0, 4) == zip) return KindZip;
+  if (bytes == kListHeader) return KindList;
+  return KindNone;
+}
+
 // Both sides back to "not chosen", the rows and everything shown of them gone.
 void StartOver(AppState& state) {
   ClearComparison(state);
@@ -158,6 +181,11 @@ DetectedKind DetectSetKind(AppState& state, const std::string& path) {
   DetectedKind result;
   FileInfo info;
   if (!state.Fs.Stat(path, info) || info.Type != EntryType::File) return result;
+  const uint8_t byContents = KindOfContents(state, path);
+  if (byContents != KindNone) {
+    result.Kind = byContents;
+    return result;
+  }
   std::string directory, name, extension;
   SplitPath(path, directory, name, extension);
   const std::string ext = UpperCaseText(extension);

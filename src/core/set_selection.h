@@ -21,8 +21,10 @@ struct DetectedKind {
 // for a number outside the table.
 const char* SetKindName(uint8_t kind);
 
-// An existing file is a ZIP (".zip", ".exe"), a refused archive kind (".arj", ".lha",
-// ".lzh", ".pak", ".zoo", ".arc") or a list (".lst"), by its extension in any letter case;
+// An existing file whose first bytes are those of a ZIP archive or a list file is of that
+// kind whatever its name (a ZIP named .jar or .whl is a ZIP). Otherwise its extension in
+// any letter case tells: a ZIP (".zip", ".exe", a self-extracting archive), a refused
+// archive kind (".arj", ".lha", ".lzh", ".pak", ".zoo", ".arc") or a list (".lst");
 // anything else, and every path that is not an existing file, is a directory.
 DetectedKind DetectSetKind(AppState& state, const std::string& path);
 
