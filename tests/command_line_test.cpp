@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include "support/test_env.h"
@@ -52,33 +55,33 @@ struct ErrorCase {
 TEST(CommandLineErrors, EveryErrorEndsWithItsMessage) {
   const std::string e = "\xC3\xA9";  // é, a two-byte character
   const ErrorCase cases[] = {
-      {{"-C3"}, "Country Date format must be 0, 1 or 2 : /C0 or /C1 or C2"},
-      {{"-C"}, "Country Date format must be 0, 1 or 2 : /C0 or /C1 or C2"},
-      {{"-C10"}, "Country Date format must be 0, 1 or 2 : /C0 or /C1 or C2"},
-      {{"-EY"}, "/E : incorrect value specified : Y"},
-      {{"-exy"}, "/E : incorrect value specified : XY"},
-      {{"-F"}, "/F : You must specify what file attributes to add (any of HS)."},
-      {{"-FHQ"}, "/F : Incorrect value specified : Q"},
-      {{"-I"}, "/I : You must specify what to ignore (one of CDS)."},
-      {{"-icx"}, "/I : Incorrect value specified : X"},
-      {{"-O"}, "You must specify an output filename after /O"},
-      {{"-X"}, "/X : You must specify what to exclude."},
-      {{"-XIQ"}, "/X : Incorrect value specified : Q"},
-      {{"-XI" + e}, "/X : Incorrect value specified : " + e},
+      {{"-C3"}, "Country Date format must be 0, 1 or 2 : -C0 or -C1 or -C2"},
+      {{"-C"}, "Country Date format must be 0, 1 or 2 : -C0 or -C1 or -C2"},
+      {{"-C10"}, "Country Date format must be 0, 1 or 2 : -C0 or -C1 or -C2"},
+      {{"-EY"}, "-E : incorrect value specified : Y"},
+      {{"-exy"}, "-E : incorrect value specified : XY"},
+      {{"-F"}, "-F : You must specify what file attributes to add (any of HS)."},
+      {{"-FHQ"}, "-F : Incorrect value specified : Q"},
+      {{"-I"}, "-I : You must specify what to ignore (one of CDS)."},
+      {{"-icx"}, "-I : Incorrect value specified : X"},
+      {{"-O"}, "You must specify an output filename after -O"},
+      {{"-X"}, "-X : You must specify what to exclude."},
+      {{"-XIQ"}, "-X : Incorrect value specified : Q"},
+      {{"-XI" + e}, "-X : Incorrect value specified : " + e},
       {{"-1TXT"}, "Bad Archive type override for NEW archive : TXT"},
       {{"-1"}, "Bad Archive type override for NEW archive : "},
       {{"-2foo"}, "Bad Archive type override for OLD archive : FOO"},
       {{"-2.ZIP"}, "Bad Archive type override for OLD archive : .ZIP"},
-      {{"-K"}, "Unknown switch : /K"},
-      {{"-k"}, "Unknown switch : /K"},
-      {{"-"}, "Unknown switch : / "},
-      {{"-" + e}, "Unknown switch : /" + e},
-      {{"--verbose"}, "Unknown switch : /-"},
+      {{"-K"}, "Unknown switch : -K"},
+      {{"-k"}, "Unknown switch : -K"},
+      {{"-"}, "Unknown switch : - "},
+      {{"-" + e}, "Unknown switch : -" + e},
+      {{"--verbose"}, "Unknown switch : --verbose"},
       {{"a", "b", "c", "d"}, "Too many filenames/wildcards"},
       {{"-L", "a", "*.TXT", "b", "c"}, "Too many filenames/wildcards"},
-      {{"-A", "/new/", "/old/"}, "Automode : You didn't specify an output file (/O) for saving result"},
+      {{"-A", "/new/", "/old/"}, "Automode : You didn't specify an output file (-O) for saving result"},
       // The first error stops everything, whatever follows.
-      {{"-Q", "-C5", "-K"}, "Country Date format must be 0, 1 or 2 : /C0 or /C1 or C2"},
+      {{"-Q", "-C5", "-K"}, "Country Date format must be 0, 1 or 2 : -C0 or -C1 or -C2"},
   };
   for (const ErrorCase& c : cases) {
     test::TestEnv env;
@@ -155,9 +158,8 @@ TEST(CommandLineEffects, EverySwitchDoesItsJob) {
       {{"-op"}, [](const AppState& s) { return s.Options.OutputFile == "Printer"; }},
       {{"-OPRN"}, [](const AppState& s) { return s.Options.OutputFile == "PRN"; }},
       {{"-Oprn"}, [](const AppState& s) { return s.Options.OutputFile == "prn"; }},
-      {{"-O", "out dir/r.dif"}, [](const AppState& s) {
-         return s.Options.OutputFile == "out dir/r.dif" && s.FileSpecs.empty();
-       }},
+      {{"-O", "out dir/r.dif"},
+       [](const AppState& s) { return s.Options.OutputFile == "out dir/r.dif" && s.FileSpecs.empty(); }},
       {{"-P"}, [](const AppState& s) { return s.Options.Pause; }},
       {{"-Q"}, [](const AppState& s) { return s.Options.Quick; }},
       {{"-q"}, [](const AppState& s) { return s.Options.Quick; }},
@@ -227,7 +229,7 @@ TEST_F(CommandLineTest, LetterValuesAreReadForAtMost98Letters) {
   std::ostringstream out;
   EXPECT_THROW(ParseCommandLine(*env.State, {"-X" + std::string(97, 'I') + "Q"}, out), ProgramExit);
   ASSERT_EQ(env.Ui.Boxes.size(), 1u);
-  EXPECT_EQ(env.Ui.Boxes[0].Text, "/X : Incorrect value specified : Q");
+  EXPECT_EQ(env.Ui.Boxes[0].Text, "-X : Incorrect value specified : Q");
 }
 
 TEST_F(CommandLineTest, FileSpecificationsKeepTheirCaseAndTheMaskIsUpperCased) {
@@ -293,6 +295,53 @@ TEST(CommandLineHelp, SyntaxTextNamesEverySwitchAndTheExitCodes) {
     EXPECT_NE(text.find(item), std::string::npos) << item;
   }
   EXPECT_EQ(text.back(), '\n');
+}
+
+// The exit codes of the syntax help, by code: each entry's text with its continuation
+// lines joined by one blank.
+std::map<std::string, std::string> HelpExitCodes() {
+  std::map<std::string, std::string> codes;
+  std::istringstream in(SyntaxHelpText().substr(SyntaxHelpText().find("Exit codes:\n")));
+  std::string line, current;
+  std::getline(in, line);  // the heading
+  while (std::getline(in, line) && line.rfind("  ", 0) == 0) {
+    if (line.size() > 4 && line[2] != ' ') {
+      current = line.substr(2, line.find(' ', 2) - 2);
+      codes[current] = line.substr(line.find_first_not_of(' ', 2 + current.size()));
+    } else {
+      codes[current] += " " + line.substr(line.find_first_not_of(' '));
+    }
+  }
+  return codes;
+}
+
+// The exit-code table of README.md ("| 0 | text |" rows), with the Markdown code marks
+// removed.
+std::map<std::string, std::string> ReadmeExitCodes() {
+  const std::filesystem::path readme =
+      std::filesystem::path(__FILE__).parent_path().parent_path() / "README.md";
+  std::ifstream in(readme);
+  std::map<std::string, std::string> codes;
+  std::string line;
+  bool inTable = false;
+  while (std::getline(in, line)) {
+    if (line == "| Exit code | Meaning |") inTable = true;
+    if (!inTable) continue;
+    if (line.empty()) break;
+    if (line.size() < 4 || line[2] < '0' || line[2] > '9') continue;
+    const size_t bar = line.find('|', 1);
+    const std::string code = line.substr(2, bar - 3);
+    std::string text = line.substr(bar + 2, line.rfind('|') - bar - 3);
+    std::erase(text, '`');
+    codes[code] = text;
+  }
+  return codes;
+}
+
+TEST(CommandLineHelp, ReadmeExitCodesAreTheHelpText) {
+  const std::map<std::string, std::string> help = HelpExitCodes();
+  ASSERT_EQ(help.size(), 3u);
+  EXPECT_EQ(ReadmeExitCodes(), help);
 }
 
 TEST(CommandLineRobustness, TenThousandArguments) {

@@ -371,6 +371,71 @@ TEST_F(ComparisonRunTest, OldSideFromAZipArchive) {
   EXPECT_EQ(StatusOf("changed.txt"), Inserted);
 }
 
+TEST_F(ComparisonRunTest, UnreadableContentsAreNeitherSameNorDifferent) {
+  // same.txt cannot be opened on the New side: its row pairs with the Old file and says
+  // neither Identical nor CRC differs, even where the filter would call it Identical.
+  ChooseBoth();
+  fs.FailOpen("/new/same.txt", 100);
+  fs.FailOpen("/old/changed.txt", 100);
+  state.Options.SkipAllFiles = true;
+  RunComparison(state);
+  const FileEntry* same = test::FindRow(state, "same.txt");
+  ASSERT_NE(same, nullptr);
+  EXPECT_EQ(same->NewFlags, Unreadable);
+  EXPECT_EQ(same->OldFlags, 0);
+  EXPECT_EQ(same->Status, 0);
+  const FileEntry* changed = test::FindRow(state, "changed.txt");
+  ASSERT_NE(changed, nullptr);
+  EXPECT_EQ(changed->OldFlags, Unreadable);
+  EXPECT_EQ(changed->Status, Newer);      // dates and sizes are still compared
+  EXPECT_EQ(state.MatchingCounts[0], 1);  // sub/deep.txt only
+  EXPECT_EQ(state.ErrorFiles, 2);
+  EXPECT_EQ(UnreadableFilesNote(state), "2 files could not be read\r  /old/changed.txt\r  /new/same.txt");
+}
+
+TEST_F(ComparisonRunTest, UnreadableNoteNamesTheFirstPathsAndTheDirectories) {
+  for (int i = 0; i < 7; ++i) {
+    const std::string path = "/new/bad" + std::to_string(i) + ".txt";
+    fs.AddFile(path, "z", kT0);
+    fs.FailOpen(path, 100);
+  }
+  fs.FailList("/old/sub");
+  ChooseBoth();
+  state.Options.SkipAllFiles = true;
+  RunComparison(state);
+  EXPECT_EQ(UnreadableFilesNote(state),
+            "7 files could not be read\r  /new/bad0.txt\r  /new/bad1.txt\r  /new/bad2.txt\r  /new/bad3.txt\r"
+            "  /new/bad4.txt\r  ...\r1 directory could not be listed");
+}
+
+TEST_F(ComparisonRunTest, NothingUnreadableNothingNoted) {
+  ChooseBoth();
+  RunComparison(state);
+  EXPECT_EQ(UnreadableFilesNote(state), "");
+  EXPECT_EQ(SkippedSubdirectoriesNote(state), "");  // Recurse is on
+}
+
+TEST_F(ComparisonRunTest, SubdirectoriesLeftOutWithoutRecurse) {
+  state.Options.Recurse = false;
+  ChooseBoth();
+  EXPECT_EQ(SkippedSubdirectoriesNote(state), "1 subdirectory not compared; use -R");
+  fs.AddFile("/new/more/x.txt", "x", kT0);
+  fs.AddFile("/new/.hidden/x.txt", "x", kT0);
+  // sub on both sides counts once; a hidden directory only with HiddenDirs.
+  EXPECT_EQ(SkippedSubdirectoriesNote(state), "2 subdirectories not compared; use -R");
+  state.Options.HiddenDirs = true;
+  EXPECT_EQ(SkippedSubdirectoriesNote(state), "3 subdirectories not compared; use -R");
+  state.ListMode = true;  // the Old side takes no part
+  state.Options.HiddenDirs = false;
+  fs.AddFile("/old/old_only/x.txt", "x", kT0);
+  EXPECT_EQ(SkippedSubdirectoriesNote(state), "2 subdirectories not compared; use -R");
+  // An archive side has no top-level directory to look at.
+  state.ListMode = false;
+  state.OldSet.Kind = KindZip;
+  state.NewSet.Kind = KindZip;
+  EXPECT_EQ(SkippedSubdirectoriesNote(state), "");
+}
+
 TEST_F(ComparisonRunTest, StatusFiguresAfterARun) {
   ChooseBoth();
   fs.AddFile("/new/broken.txt", "zz", kT0);
@@ -380,15 +445,15 @@ TEST_F(ComparisonRunTest, StatusFiguresAfterARun) {
   const StatusFigures f = CollectStatusFigures(state);
   EXPECT_EQ(f.Identical, 2);
   EXPECT_EQ(f.Differs, 1);
-  EXPECT_EQ(f.Inserted, 1);
+  EXPECT_EQ(f.Inserted, 2);  // the file that failed keeps its row
   EXPECT_EQ(f.Deleted, 1);
   EXPECT_EQ(f.Newer, 1);
   EXPECT_EQ(f.Older, 0);
   EXPECT_EQ(f.Bigger, 0);
   EXPECT_EQ(f.Smaller, 0);
-  EXPECT_EQ(f.FilesCompared, 8);  // the file that failed is not among them
+  EXPECT_EQ(f.FilesCompared, 9);
   EXPECT_EQ(f.FilesWithError, 1);
-  EXPECT_EQ(f.FilesMatching, 5);
+  EXPECT_EQ(f.FilesMatching, 6);
   EXPECT_EQ(f.MemoryUsedKb, state.MemoryUsed / 1024);
   EXPECT_GT(f.MemoryLeftKb, 0);
   EXPECT_EQ(f.SaveStatus, "Not saved");

@@ -267,12 +267,12 @@ TEST(ParallelScan, SameStepsAndRowsAsTheSequentialScanOnTheHost) {
     EXPECT_EQ(outcomes[1], sequential) << m.what;
 
     // And both are right: every file of the tree with its checksum, plus the link to a
-    // file (and, in quick mode, the broken link, which is never opened).
-    ASSERT_EQ(sequential.Rows.size(), tree.Contents.size() + (m.quick ? 2 : 1)) << m.what;
+    // file and the broken link (never opened in quick mode, else kept as unreadable).
+    ASSERT_EQ(sequential.Rows.size(), tree.Contents.size() + 2) << m.what;
     EXPECT_EQ(sequential.ErrorFiles, m.quick ? 0 : (m.oldSide ? 2 : 1)) << m.what;
     int large = 0;
     for (const Row& row : sequential.Rows) {
-      if (m.quick && row.Name == "a/b/broken") continue;
+      if (row.Name == "a/b/broken") continue;
       const std::string& contents =
           row.Name == "a/link-to-file" ? tree.Contents.at("a/target.txt") : tree.Contents.at(row.Name);
       const uint32_t crc32 = ~Crc32Bytewise(0xFFFFFFFFu, contents.data(), contents.size());
@@ -343,8 +343,8 @@ TEST(ParallelScan, FilesTheWorkersCannotReadAreReadAgainWithThePrompt) {
       (Log{"ask Error opening : d | server:/export/sub1/d", "ask Error opening : d | server:/export/sub1/d",
            "ask Error reading : f | server:/export/sub1/f", "box Error Closing : h\rserver:/export/sub1/h",
            "ask Error opening : j | server:/export/j"}));
-  // 26 files listed; f, j, l and m not read, and sub2 not listed.
-  EXPECT_EQ(o.FilesRead, 22);
+  // 26 files listed and kept (f, j, l and m as unreadable rows), and sub2 not listed.
+  EXPECT_EQ(o.FilesRead, 26);
   EXPECT_EQ(o.ErrorFiles, 5);
   EXPECT_TRUE(o.SkipAll);
   EXPECT_FALSE(o.Aborted);

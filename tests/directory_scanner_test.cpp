@@ -248,7 +248,12 @@ TEST_F(HostScan, LinksLoopsAndSpecialFiles) {
   ::alarm(60);  // opening a FIFO would block: end the test program rather than hang
   Scan();
   ::alarm(0);
-  EXPECT_EQ(Names(), (std::vector<std::string>{"A.TXT", "SUB/B.TXT", "link.txt"}));
+  // Links that cannot be opened keep their rows, marked unreadable.
+  EXPECT_EQ(Names(),
+            (std::vector<std::string>{"A.TXT", "SUB/B.TXT", "dangling", "link.txt", "ping", "pong"}));
+  for (const char* name : {"dangling", "ping", "pong"})
+    EXPECT_EQ(FindRow(state(), name)->NewFlags, Unreadable);
+  EXPECT_EQ(FindRow(state(), "A.TXT")->NewFlags, 0);
   FileEntry* link = FindRow(state(), "link.txt");
   ASSERT_NE(link, nullptr);
   EXPECT_EQ(link->NewCrc, 0xCBF43926u);

@@ -165,11 +165,14 @@ TEST(ReadFaults, FileThatFailsToOpenIsAskedAboutAndTheAnswerDecides) {
     EXPECT_EQ(m.Ui().Asks[0].Message, "Error opening : locked.txt");
     EXPECT_EQ(m.Ui().Asks[0].File, "/set/locked.txt");
     EXPECT_EQ(m.Ui().Asks.size(), c.Answers.size());  // a skipped-all failure asks nothing
-    EXPECT_EQ(m.Row("locked.txt") != nullptr, c.Taken);
+    // A skipped file keeps its row, marked unreadable.
+    ASSERT_NE(m.Row("locked.txt"), nullptr);
+    EXPECT_EQ(m.Row("locked.txt")->NewFlags, c.Taken ? 0 : Unreadable);
     if (c.Taken) {
       EXPECT_EQ(m.Row("locked.txt")->NewCrc, CrcOf("secret"));
     }
-    EXPECT_EQ(m.Row("later.txt") != nullptr, !c.SkipAllAfter);
+    ASSERT_NE(m.Row("later.txt"), nullptr);
+    EXPECT_EQ(m.Row("later.txt")->NewFlags, c.SkipAllAfter ? Unreadable : 0);
     EXPECT_EQ(m.State().Options.SkipAllFiles, c.SkipAllAfter);
     EXPECT_EQ(m.State().ErrorFiles, (c.Taken ? 0 : 1) + (c.SkipAllAfter ? 1 : 0));
   }
@@ -210,7 +213,9 @@ TEST(ReadFaults, FailedReadInTheMiddleIsAskedAboutAndARetryGivesTheTrueChecksum)
   skip.fs->FailReadAt("/set/big.bin", kBlock);
   skip.Ui().AskAnswers = {FileErrorAnswer::Skip};
   skip.Scan();
-  EXPECT_EQ(skip.Names(), std::vector<std::string>{"small.txt"});
+  EXPECT_EQ(skip.Names(), (std::vector<std::string>{"big.bin", "small.txt"}));
+  EXPECT_EQ(skip.Row("big.bin")->NewFlags, Unreadable);
+  EXPECT_EQ(skip.Row("small.txt")->NewFlags, 0);
   EXPECT_EQ(skip.State().ErrorFiles, 1);
 }
 
@@ -224,17 +229,18 @@ TEST(ReadFaults, FileThatVanishesAfterTheListingIsAFileThatCannotBeOpened) {
   ASSERT_EQ(m.Ui().Asks.size(), 2u);
   EXPECT_EQ(m.Ui().Asks[0].Message, "Error opening : gone.txt");
   EXPECT_EQ(m.Ui().Asks[0].File, "/set/sub/gone.txt");
-  EXPECT_EQ(m.Names(), std::vector<std::string>{"stays.txt"});
+  EXPECT_EQ(m.Names(), (std::vector<std::string>{"stays.txt", "sub/gone.txt"}));
+  EXPECT_EQ(m.Row("sub/gone.txt")->NewFlags, Unreadable);
   EXPECT_EQ(m.State().ErrorFiles, 1);
 
-  // Under "Skip file errors" it is left out without a question.
+  // Under "Skip file errors" it is marked without a question.
   FaultEnv quiet;
   quiet.State().Options.SkipAllFiles = true;
   quiet.fs->AddFile("/set/gone.txt", "gone");
   quiet.fs->VanishAfterListing["/set"] = {"/set/gone.txt"};
   quiet.Scan();
   EXPECT_TRUE(quiet.Ui().Asks.empty());
-  EXPECT_TRUE(quiet.Names().empty());
+  EXPECT_EQ(quiet.Names(), std::vector<std::string>{"gone.txt"});
   EXPECT_EQ(quiet.State().ErrorFiles, 1);
 }
 

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "core/scripted_ui.h"
+#include "core/set_selection.h"
 #include "platform/memory_file_system.h"
 #include "reports/settings_file.h"
 #include "support/test_env.h"
@@ -104,15 +105,54 @@ TEST_F(InitialiseTest, ListSourceGetsItsSuffixAndRelativePathsResolve) {
   EXPECT_EQ(State.OldSet.Source, "/work/old/");
 }
 
-TEST_F(InitialiseTest, ForcedKindGoesToTheArchiveChooser) {
-  // A directory with a forced archive kind is not chosen as a directory: the archive
-  // chooser finds no archive there and asks for the file type; Cancel leaves it empty.
-  Ui.FileTypeAnswers.push_back(0);
+TEST_F(InitialiseTest, ForcedKindIsTakenAsItIs) {
+  // A forced kind is never asked about, whatever the path names: here a directory forced
+  // to be a ZIP, and a text file forced to be a list; each meets its reader's own error.
+  Settings("StartIfCmdLine=N\r\n");
   EXPECT_EQ(Start({"-1ZIP", "new", "old"}), -1);
   EXPECT_TRUE(Ui.FileTypeAnswers.empty());
-  EXPECT_EQ(State.NewSet.Source, kEmptySource);
+  EXPECT_EQ(State.NewSet.Kind, KindZip);
+  EXPECT_EQ(State.NewSet.Source, "/work/new");
   EXPECT_EQ(State.OldSet.Source, "/work/old/");
-  EXPECT_TRUE(RowNames().empty());  // the New set is missing: no automatic run
+
+  StartEnv list;
+  list.Fs.AddFile("/work/notes.txt", "not a list\r\n");
+  EXPECT_EQ(list.Start({"-2LST", "new", "notes.txt"}), 1);
+  EXPECT_EQ(list.LastBox(), "Can't find Plexo header ([Plexo LIST]) in first line");
+}
+
+TEST_F(InitialiseTest, EmptyOrMissingSetsAreRefusedBeforeAnythingIsRead) {
+  const struct {
+    std::vector<std::string> Args;
+    std::string Message;
+  } cases[] = {
+      {{"", "old"}, kEmptySetName},
+      {{"new", ""}, kEmptySetName},
+      {{"-A", "-O/out/r.dif", "--", "", "old"}, kEmptySetName},
+      {{"-L"}, kNoNewSetToList},
+      {{"-L", "-1ARJ", "new"}, kNoNewSetToList},  // refused kind: the New side stays empty
+  };
+  for (const auto& c : cases) {
+    StartEnv env;
+    EXPECT_EQ(env.Start(c.Args), 1) << c.Args.size();
+    EXPECT_EQ(env.LastBox(), c.Message);
+    EXPECT_EQ(env.State.Comparison, nullptr);  // released by Terminate
+    EXPECT_EQ(env.State.FilesRead, 0);
+  }
+}
+
+TEST_F(InitialiseTest, FilterSwitchesHoldForTheRunTheyStart) {
+  // "Clear filter when new comparison" is on by default: choosing both sets clears the
+  // filter, but not the one this command line asks for.
+  Settings("StartIfCmdLine=N\r\n");
+  EXPECT_EQ(Start({"-XI", "-ID", "new", "old"}), -1);
+  EXPECT_EQ(State.Comparison->ShowMask, static_cast<uint16_t>(~Inserted));
+  EXPECT_EQ(State.Comparison->CompareMask, static_cast<uint16_t>(~(Newer | Older)));
+  // Sets chosen anew afterwards clear it as the option says.
+  RearmSets(State);
+  ChooseDirectory(State, "/work/old", Side::Old);
+  EXPECT_EQ(State.Comparison->ShowMask, 0xFFFF);
+  EXPECT_EQ(State.Comparison->CompareMask, 0xFFFF);
 }
 
 TEST_F(InitialiseTest, AutomaticRunComparesBothSets) {
@@ -157,7 +197,7 @@ TEST_F(InitialiseTest, SettingsComeFirstAndTheCommandLineOverrides) {
 
 TEST_F(InitialiseTest, CommandLineErrorIsFatalAndWritesNothing) {
   EXPECT_EQ(Start({"-K", "new", "old"}), 1);
-  EXPECT_EQ(LastBox(), "Unknown switch : /K");
+  EXPECT_EQ(LastBox(), "Unknown switch : -K");
   EXPECT_EQ(State.NewSet.Source, kEmptySource);
   EXPECT_FALSE(Fs.Exists("/cfg/Vantorel.ini"));
 }
@@ -191,7 +231,11 @@ TEST_F(InitialiseTest, AutomodeExitCodes) {
        "FilterClear=N\r\n",
        "/out/r.dif",
        0},
-      {"filter reset by the second set", {"-A", "-IC", "-O/out/r.dif", "new", "old"}, "", "/out/r.dif", 2},
+      {"command-line filter with FilterClear on",
+       {"-A", "-IC", "-O/out/r.dif", "new", "old", "B.*"},
+       "",
+       "/out/r.dif",
+       0},
       {"list mode", {"-L", "-A", "-O/out/n.lst", "new"}, "", "/out/n.lst", 0},
   };
   for (const Case& c : cases) {
@@ -238,7 +282,7 @@ TEST_F(InitialiseTest, HeadlessAutomodeNeedsItsSets) {
 
   StartEnv list;
   EXPECT_EQ(list.Start({"-A", "-L", "-O/out/r.lst"}, true), 1);
-  EXPECT_EQ(list.LastBox(), "Automode : nothing to list : the NEW set must be chosen");
+  EXPECT_EQ(list.LastBox(), kNoNewSetToList);
 
   StartEnv off;
   off.Fs.AddFile("/cfg/Vantorel.ini",

@@ -223,6 +223,8 @@ TEST_F(OddTreesTest, ScanFinishesAndShowsEveryFileAndNothingElse) {
   std::set<std::string> expected;
   for (const auto& [name, contents] : tree_->Contents) expected.insert(name);
   expected.insert("sparse.bin");
+  expected.insert("broken");  // links that cannot be opened keep their rows
+  expected.insert("selfloop");
   std::set<std::string> shown;
   for (const auto& [name, row] : RowsByName(State())) shown.insert(name);
   EXPECT_EQ(shown, expected);

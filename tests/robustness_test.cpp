@@ -382,7 +382,7 @@ TEST(BadCommandLine, TenThousandArgumentsStopAtTheFirstBadOne) {
   std::ostringstream out;
   const Outcome outcome = m.Run([&] { ParseCommandLine(m.State(), args, out); });
   EXPECT_EQ(outcome.Code, 1);
-  EXPECT_EQ(outcome.Message, "Unknown switch : /K");
+  EXPECT_EQ(outcome.Message, "Unknown switch : -K");
   EXPECT_TRUE(m.State().Options.Quick);
   EXPECT_FALSE(m.State().Options.NoPath);
 }

@@ -86,6 +86,26 @@ TEST_F(SetSelectionTest, KindsByExtensionInAnyCase) {
     EXPECT_EQ(k.Kind, c.Kind) << c.Name;
     EXPECT_EQ(k.CrcKind, c.Crc) << c.Name;
   }
+  // The first bytes of a ZIP or a list decide before the name does.
+  const struct {
+    const char* Name;
+    std::string Contents;
+    uint8_t Kind;
+  } byContents[] = {
+      {"app.jar", std::string("PK\x03\x04rest", 8), KindZip},
+      {"empty.whl", std::string("PK\x05\x06", 4) + std::string(18, '\0'), KindZip},
+      {"saved.txt", kListText, KindList},
+      {"zip.lst", std::string("PK\x03\x04", 4), KindZip},
+      {"list.zip", "[Plexo LIST]\r\n", KindList},
+      {"short.zip", "PK", KindZip},    // too short to tell: the name decides
+      {"sfx.exe", "MZ\x90", KindZip},  // a self-extractor starts as a program
+      {"notalist.txt", "[Plexo LIS", KindDirectory},
+      {"empty.dat", "", KindDirectory},
+  };
+  for (const auto& c : byContents) {
+    fs->AddFile(std::string("/c/") + c.Name, c.Contents);
+    EXPECT_EQ(DetectSetKind(state(), std::string("/c/") + c.Name).Kind, c.Kind) << c.Name;
+  }
   // Only existing files have a kind of their own.
   fs->AddDirectory("/k/folder.zip");
   fs->AddSpecial("/k/pipe.zip");
@@ -173,15 +193,16 @@ TEST_F(SetSelectionTest, RefusedArchiveKindsWarnAndKeepTheSide) {
 }
 
 TEST_F(SetSelectionTest, FileTypeDialogDecidesUnknownFiles) {
+  fs->AddFile("/sets/plain.txt", "just text\r\n");
   fs->AddFile("/sets/notes.txt", kListText);
   ChooseDirectory(state(), "/old", Side::Old);
   ui().FileTypeAnswers = {0};  // Cancel
-  ChooseArchiveOrList(state(), "/sets/notes.txt", Side::New);
+  ChooseArchiveOrList(state(), "/sets/plain.txt", Side::New);
   EXPECT_EQ(state().NewSet.Source, "<Empty>");
   EXPECT_TRUE(state().NewSet.Pending);
   EXPECT_TRUE(ui().FileTypeAnswers.empty());
 
-  ui().FileTypeAnswers = {KindList};  // "LST (Plexo/Vantorel list)"
+  // A list is known by its first line whatever its name: no dialog.
   ChooseArchiveOrList(state(), "/sets/notes.txt", Side::New);
   EXPECT_EQ(state().NewSet.Kind, KindList);
   EXPECT_EQ(state().NewSet.Source, "/sets/notes.txt");
@@ -190,9 +211,36 @@ TEST_F(SetSelectionTest, FileTypeDialogDecidesUnknownFiles) {
   EXPECT_TRUE(ui().Enabled[Command::DiffBut1]);
 
   ui().FileTypeAnswers = {KindArj};
-  ChooseArchiveOrList(state(), "/sets/notes.txt", Side::Old);
+  ChooseArchiveOrList(state(), "/sets/plain.txt", Side::Old);
   EXPECT_EQ(ui().Boxes.back().Text, "Only ZIP archives supported in this release");
   EXPECT_EQ(state().OldSet.Source, "/old/");
+}
+
+TEST_F(SetSelectionTest, AForcedKindIsTakenWithoutAsking) {
+  fs->AddFile("/sets/notes.txt", kListText);
+  fs->AddFile("/sets/backup.dat", "PK");
+  ChooseArchiveOrList(state(), "/sets/notes.txt", Side::New, KindList);
+  EXPECT_EQ(state().NewSet.Kind, KindList);
+  EXPECT_EQ(state().NewSet.Suffix, "  [/work/src/]");
+  ChooseArchiveOrList(state(), "/sets/backup.dat", Side::Old, KindZip);
+  EXPECT_EQ(state().OldSet.Kind, KindZip);
+  EXPECT_TRUE(ui().FileTypeAnswers.empty());
+  EXPECT_TRUE(ui().Boxes.empty());
+  // Even against the name: a .ZIP forced to be a list is read as a list.
+  EXPECT_EQ(FatalText([&] { ChooseArchiveOrList(state(), "/sets/backup.ZIP", Side::Old, KindList); }),
+            "Can't find Plexo header ([Plexo LIST]) in first line");
+}
+
+TEST_F(SetSelectionTest, RearmSetsKeepsTheKindAFileWasChosenAs) {
+  // A file whose name tells no kind is not asked about again by "Reset Diff".
+  fs->AddFile("/sets/backup.dat", "PK");
+  ChooseDirectory(state(), "/new", Side::New);
+  ChooseArchiveOrList(state(), "/sets/backup.dat", Side::Old, KindZip);
+  SimulateCompletedRun();
+  RearmSets(state());
+  EXPECT_TRUE(ui().FileTypeAnswers.empty());
+  EXPECT_EQ(state().OldSet.Kind, KindZip);
+  EXPECT_FALSE(state().OldSet.Pending);
 }
 
 TEST_F(SetSelectionTest, ListSuffixComesFromTheSourceLine) {
@@ -225,7 +273,7 @@ TEST_F(SetSelectionTest, BadListsEndTheProgram) {
   fs->AddFile("/sets/empty.lst", "");
   EXPECT_EQ(FatalText([&] { ChooseArchiveOrList(state(), "/sets/empty.lst", Side::New); }),
             "Can't find Plexo header ([Plexo LIST]) in first line");
-  fs->FailOpen("/sets/saved.lst");
+  fs->FailOpen("/sets/saved.lst", 2);  // the look at its first bytes, then the list's own open
   EXPECT_EQ(FatalText([&] { ChooseArchiveOrList(state(), "/sets/saved.lst", Side::Old); }),
             "Error opening /sets/saved.lst");
 }

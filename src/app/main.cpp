@@ -1,8 +1,12 @@
 // The program entry. Automode, the help and version switches and every start without a
 // display (or without the desktop interface built in) run on the console: messages and
 // progress go to standard error, the help to standard output, and the exit code is the
-// one Terminate gives (0, 2 in automode when a shown row differs, 1 after a fatal
-// message). Everything else opens the main window.
+// one Terminate gives (0, 2 in automode when a shown row differs or a file could not be
+// read, 1 after a fatal message). Everything else opens the main window.
+//
+// A DISPLAY whose X server is gone would make the desktop interface's X platform end the
+// process with a core dump; the server is asked first, and without an answer the program
+// says so and ends with 1.
 //
 // Automode set in the settings file (AutoMode=Y) is seen before the choice: with a set
 // named on the command line the run starts at once and ends by itself, so it goes to the
@@ -20,6 +24,7 @@
 #include "core/initialise.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/x_display.h"
 
 // The desktop entry is compiled in when the interface is built and provides it.
 #if defined(VANTOREL_WITH_GUI) && __has_include("ui/desktop_main.h")
@@ -40,6 +45,27 @@ bool EnvironmentSet(const char* name) {
 bool DisplayAvailable() {
   return EnvironmentSet("DISPLAY") || EnvironmentSet("WAYLAND_DISPLAY") || EnvironmentSet("QT_QPA_PLATFORM");
 }
+
+#if VANTOREL_DESKTOP
+std::string EnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+// True when the desktop interface would start on X: QT_QPA_PLATFORM names xcb, or is
+// unset and no Wayland compositor of a Wayland session answers (Qt takes Wayland first
+// only when the session says it is one, and falls back to X). Other platforms
+// (offscreen, wayland, ...) report their own failures cleanly.
+bool DesktopUsesX() {
+  const std::string platform = EnvironmentValue("QT_QPA_PLATFORM");
+  if (platform.empty()) {
+    const bool waylandSession = EnvironmentValue("XDG_SESSION_TYPE") == "wayland";
+    return !(waylandSession && vantorel::WaylandDisplayReachable(EnvironmentValue("WAYLAND_DISPLAY"),
+                                                                 EnvironmentValue("XDG_RUNTIME_DIR")));
+  }
+  return platform.rfind("xcb", 0) == 0;
+}
+#endif
 
 int RunConsole(const std::vector<std::string>& args, vantorel::FileSystem& fs) {
   using namespace vantorel;
@@ -69,7 +95,15 @@ int main(int argc, char** argv) {
     const ProgramFace face =
         ChooseProgramFace(args, SettingsFileSetsAutoMode(*fs), DisplayAvailable(), VANTOREL_DESKTOP != 0);
 #if VANTOREL_DESKTOP
-    if (face == ProgramFace::Desktop) return RunDesktop(argc, argv);
+    if (face == ProgramFace::Desktop) {
+      const std::string display = EnvironmentValue("DISPLAY");
+      if (DesktopUsesX() && !XDisplayReachable(display)) {
+        std::cerr << "vantorel: Error: No display available (DISPLAY=" << display
+                  << ") : use -A and -O to compare without a window\n";
+        return 1;
+      }
+      return RunDesktop(argc, argv);
+    }
 #endif
     (void)face;
     return RunConsole(args, *fs);

@@ -30,7 +30,11 @@ namespace {
 void CompleteRow(AppState& state, FileEntry& row, const ScratchEntry& old) {
   row.Status = Identical;
   StoreHalf(row, Side::Old, old);
-  if (row.NewCrc != row.OldCrc && !state.Options.Quick) row.Status = (row.Status & ~Identical) | CrcDiffers;
+  // Contents that could not be read on either side are neither the same nor different.
+  if (((row.NewFlags | row.OldFlags) & Unreadable) != 0)
+    row.Status = 0;
+  else if (row.NewCrc != row.OldCrc && !state.Options.Quick)
+    row.Status = (row.Status & ~Identical) | CrcDiffers;
   const int time = CompareRowTimes(row.NewTime, row.NewFlags, row.OldTime, row.OldFlags);
   if (time > 0) row.Status |= Newer;
   if (time < 0) row.Status |= Older;

@@ -1,6 +1,8 @@
 #include "core/comparison_run.h"
 
 #include <cmath>
+#include <set>
+#include <vector>
 
 #include "core/comparison_engine.h"
 #include "core/filter.h"
@@ -142,6 +144,54 @@ void AbortButtonClick(AppState& state) {
   if (answer != Answer::Ok) return;
   state.AbortRequested = true;
   state.Ui.ShowProgressDialog(DialogShow::Hidden);
+}
+
+std::string UnreadableFilesNote(const AppState& state) {
+  if (!state.Comparison) return {};
+  const ComparisonList& list = *state.Comparison;
+  int32_t files = 0;
+  std::string paths;
+  auto note = [&](const FileSet& set, std::string_view name) {
+    if (++files <= static_cast<int32_t>(kNotedPathLimit)) paths += "\r  " + set.Source + std::string(name);
+  };
+  for (int32_t i = 0; i < list.Count(); ++i) {
+    const FileEntry& row = *list.ItemAt(i);
+    if (row.NewFlags & Unreadable) note(state.NewSet, row.Name);
+    if (row.OldFlags & Unreadable) note(state.OldSet, row.Name);
+  }
+  if (files > static_cast<int32_t>(kNotedPathLimit)) paths += "\r  ...";
+  std::string text;
+  if (files > 0)
+    text = std::to_string(files) + (files == 1 ? " file" : " files") + " could not be read" + paths;
+  // Every other error of a directory scan is a directory whose listing failed.
+  const int32_t directories = state.ErrorFiles - files;
+  if (directories > 0) {
+    if (!text.empty()) text += "\r";
+    text += std::to_string(directories) + (directories == 1 ? " directory" : " directories") +
+            " could not be listed";
+  }
+  return text;
+}
+
+std::string SkippedSubdirectoriesNote(AppState& state) {
+  if (state.Options.Recurse) return {};
+  std::set<std::string> names;
+  for (Side side : {Side::New, Side::Old}) {
+    if (side == Side::Old && state.ListMode) break;
+    const FileSet& set = SetOf(state, side);
+    if (set.Kind != KindDirectory) continue;
+    std::vector<DirEntry> entries;
+    if (!state.Fs.ListDirectoryLean(set.Source, entries)) continue;
+    for (const DirEntry& entry : entries) {
+      // The directories a recursive scan enters: hidden ones only with HiddenDirs.
+      if (entry.Info.Type != EntryType::Directory) continue;
+      if (entry.Name.empty() || (entry.Name[0] == '.' && !state.Options.HiddenDirs)) continue;
+      names.insert(entry.Name);
+    }
+  }
+  if (names.empty()) return {};
+  return std::to_string(names.size()) + (names.size() == 1 ? " subdirectory" : " subdirectories") +
+         " not compared; use -R";
 }
 
 StatusFigures CollectStatusFigures(const AppState& state) {

@@ -53,4 +53,17 @@ struct StatusFigures {
 
 StatusFigures CollectStatusFigures(const AppState& state);
 
+// How many paths a note names before it ends with "...".
+inline constexpr size_t kNotedPathLimit = 5;
+
+// After a run: "N files could not be read" with the first paths in row order (each side's
+// source and the row's name), and the directories that could not be listed; empty when
+// every file and directory was read.
+std::string UnreadableFilesNote(const AppState& state);
+
+// After a run without Recurse: "N subdirectories not compared; use -R" for the
+// subdirectories (by name, over both sides) of the top-level directories of the
+// directory sets that the scan would have entered; empty when there are none.
+std::string SkippedSubdirectoriesNote(AppState& state);
+
 }  // namespace vantorel

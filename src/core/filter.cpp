@@ -39,7 +39,8 @@ void FilterRow(AppState& state, FileEntry& row, int32_t index, uint16_t maskA, u
     return;
   }
   row.Status &= ~Identical;
-  if ((row.Status & list.CompareMask) == 0) row.Status |= Identical;
+  if ((row.Status & list.CompareMask) == 0 && ((row.NewFlags | row.OldFlags) & Unreadable) == 0)
+    row.Status |= Identical;
   if ((row.Status & maskA) == (row.Status & maskB)) {
     ++list.MatchingCount;
     state.DisplayIndex->Append(&row);

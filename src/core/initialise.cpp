@@ -35,13 +35,16 @@ void ResetStartState(AppState& state) {
 // One set named on the command line, chosen for side with the kind forced for that side
 // or else the kind its path shows.
 void ChooseSpecifiedSet(AppState& state, const std::string& spec, Side side) {
+  if (spec.empty()) Terminate(state, BoxType::Error, kEmptySetName);
   const std::string path = AbsolutePath(spec, state.Fs.CurrentDirectory());
   const uint8_t forced = side == Side::New ? state.NewKindOverride : state.OldKindOverride;
-  const uint8_t kind = forced != KindNone ? forced : DetectSetKind(state, path).Kind;
-  if (kind == KindDirectory)
+  if (forced != KindNone) {
+    ChooseArchiveOrList(state, path, side, forced);
+  } else if (DetectSetKind(state, path).Kind == KindDirectory) {
     ChooseDirectory(state, path, side);
-  else
+  } else {
     ChooseArchiveOrList(state, path, side);
+  }
 }
 
 bool AutomaticRunPossible(const AppState& state) {
@@ -52,6 +55,9 @@ bool AutomaticRunPossible(const AppState& state) {
 // Step 18: the result of the automatic run goes to OutputFile, then the program ends.
 [[noreturn]] void WriteAutomodeResult(AppState& state) {
   if (state.AbortRequested) Terminate(state, BoxType::Error, kRunInterrupted);
+  // What the result does not show goes to the console before it is written.
+  for (const std::string& note : {UnreadableFilesNote(state), SkippedSubdirectoriesNote(state)})
+    if (!note.empty()) state.Ui.MessageBox(BoxType::Warning, note, Buttons::Ok);
   const std::string& output = state.Options.OutputFile;
   // The result must not be reported as saved when it was not: every failure has shown
   // its box already, and the exit code then says that the run failed.
@@ -104,7 +110,14 @@ std::string AbsolutePath(const std::string& path, const std::string& currentDire
 
 void ApplyFileSpecs(AppState& state) {
   const std::vector<std::string> specs = state.FileSpecs;
-  if (specs.empty()) return;
+  // Choosing both sets may clear the filter ("Clear filter when new comparison"); that
+  // clears what an earlier run left, never what this command line asks for.
+  const uint16_t compareMask = state.Comparison->CompareMask;
+  const uint16_t showMask = state.Comparison->ShowMask;
+  if (specs.empty()) {
+    if (state.ListMode) Terminate(state, BoxType::Error, kNoNewSetToList);
+    return;
+  }
   ChooseSpecifiedSet(state, specs[0], Side::New);
   if (specs.size() >= 2) {
     if (state.ListMode)
@@ -116,6 +129,10 @@ void ApplyFileSpecs(AppState& state) {
     if (state.ListMode) Terminate(state, BoxType::Error, kTooManyListSpecs);
     SetIncludeMask(state, specs[2]);
   }
+  if (state.ListMode && state.NewSet.Source == kEmptySource)
+    Terminate(state, BoxType::Error, kNoNewSetToList);
+  state.Comparison->CompareMask = compareMask;
+  state.Comparison->ShowMask = showMask;
 }
 
 void InitialiseProgram(AppState& state, const std::vector<std::string>& args, std::ostream& out,
@@ -143,7 +160,8 @@ void InitialiseProgram(AppState& state, const std::vector<std::string>& args, st
   if (started && state.Options.AutoMode) WriteAutomodeResult(state);
   if (headless) {
     if (!state.Options.StartIfCmdLine) Terminate(state, BoxType::Error, kNoAutomaticStart);
-    Terminate(state, BoxType::Error, state.ListMode ? kNoSetToList : kNoSetsToCompare);
+    // List mode without a New set ended when the sets were chosen.
+    Terminate(state, BoxType::Error, kNoSetsToCompare);
   }
 }
 

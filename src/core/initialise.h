@@ -19,10 +19,13 @@ inline constexpr const char* kNoWindowMessage =
     "No display available : use -A and -O to compare without a window";
 inline constexpr const char* kNoSetsToCompare =
     "Automode : nothing to compare : the NEW and the OLD set must both be chosen";
-inline constexpr const char* kNoSetToList = "Automode : nothing to list : the NEW set must be chosen";
 inline constexpr const char* kNoAutomaticStart =
     "Automode : the comparison does not start by itself (StartIfCmdLine is off)";
 inline constexpr const char* kTooManyListSpecs = "Too many filespecs specified for generating a list.";
+inline constexpr const char* kEmptySetName = "Set name is empty";
+inline constexpr const char* kNoNewSetToList =
+    "You must specify a NEW set of files\rfirst to generate a list.\r\rClick on NewDir or NewArc "
+    "speedbutton.";
 inline constexpr const char* kRunInterrupted = "Operation interrupted by user.";
 
 // Runs the start-up with args, the arguments after the program name; out receives the
@@ -36,7 +39,10 @@ void InitialiseProgram(AppState& state, const std::vector<std::string>& args, st
 
 // Applies the file specifications of the command line (state.FileSpecs): the New set, the
 // Old set and the include mask; in list mode the New set and the include mask. Relative
-// paths are made absolute against the current directory.
+// paths are made absolute against the current directory. An empty set name (an unset
+// shell variable) is an error, never the current directory or "/"; so is list mode
+// without a New set. The filter that the switches set is the filter of the run the
+// command line starts, even where choosing the sets clears the filter.
 void ApplyFileSpecs(AppState& state);
 
 // path made absolute against currentDirectory, with "." and ".." parts and doubled "/"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <string_view>
 
 #include "core/comparison_engine.h"
 #include "core/comparison_run.h"
@@ -16,7 +17,7 @@ namespace vantorel {
 
 namespace {
 
-constexpr const char* kListHeader = "[Plexo LIST]";
+constexpr char kListHeader[] = "[Plexo LIST]";
 constexpr const char* kNoHeaderMessage = "Can't find Plexo header ([Plexo LIST]) in first line";
 constexpr size_t kMaxSuffixCharacters = 32;
 
@@ -99,6 +100,28 @@ std::string ListSuffix(LineReader& reader) {
   return {};
 }
 
+// ZIP or list by the first bytes of the file at path; None for anything else, or a file
+// that cannot be read (its extension decides then).
+uint8_t KindOfContents(AppState& state, const std::string& path) {
+  std::unique_ptr<InputFile> file = state.Fs.OpenRead(path);
+  if (!file) return KindNone;
+  char head[sizeof kListHeader - 1] = {};
+  int64_t got = 0;
+  while (got < static_cast<int64_t>(sizeof head)) {
+    const int64_t n = file->Read(head + got, sizeof head - static_cast<size_t>(got));
+    if (n <= 0) break;
+    got += n;
+  }
+  file->Close();
+  const std::string_view bytes(head, static_cast<size_t>(got));
+  // Local file header, end record of an empty archive, spanned-archive marker.
+  for (std::string_view zip : {std::string_view("PK\x03\x04", 4), std::string_view("PK\x05\x06", 4),
+                               std::string_view("PK\x07\x08", 4)})
+    if (bytes.substr(0, 4) == zip) return KindZip;
+  if (bytes == kListHeader) return KindList;
+  return KindNone;
+}
+
 // Both sides back to "not chosen", the rows and everything shown of them gone.
 void StartOver(AppState& state) {
   ClearComparison(state);
@@ -131,12 +154,13 @@ void TakeSource(AppState& state, Side side, uint8_t kind, const std::string& pat
   }
 }
 
-// Chooses source again as what it was: a directory or an archive or list.
+// Chooses source again as what it was: a directory, or an archive or list of the kind it
+// was chosen as (so that a forced or asked-for kind is not asked about again).
 void ChooseAgain(AppState& state, uint8_t kind, const std::string& source, Side side) {
   if (kind == KindDirectory)
     ChooseDirectory(state, source, side);
   else
-    ChooseArchiveOrList(state, source, side);
+    ChooseArchiveOrList(state, source, side, kind);
 }
 
 void AddToHistory(std::vector<std::string>& history, const std::string& path) {
@@ -157,6 +181,11 @@ DetectedKind DetectSetKind(AppState& state, const std::string& path) {
   DetectedKind result;
   FileInfo info;
   if (!state.Fs.Stat(path, info) || info.Type != EntryType::File) return result;
+  const uint8_t byContents = KindOfContents(state, path);
+  if (byContents != KindNone) {
+    result.Kind = byContents;
+    return result;
+  }
   std::string directory, name, extension;
   SplitPath(path, directory, name, extension);
   const std::string ext = UpperCaseText(extension);
@@ -179,8 +208,8 @@ DetectedKind DetectSetKind(AppState& state, const std::string& path) {
   return result;
 }
 
-void ChooseArchiveOrList(AppState& state, std::string path, Side side) {
-  uint8_t kind = DetectSetKind(state, path).Kind;
+void ChooseArchiveOrList(AppState& state, std::string path, Side side, uint8_t forcedKind) {
+  uint8_t kind = forcedKind != KindNone ? forcedKind : DetectSetKind(state, path).Kind;
   if (kind == KindDirectory) kind = state.Ui.ChooseFileType();
   FileSet& set = SetOf(state, side);
   set.Suffix.clear();
@@ -238,6 +267,7 @@ void RearmSets(AppState& state) {
 
 void LoadSet(AppState& state, Side side) {
   const FileSet& set = SetOf(state, side);
+  state.Scratch->Flags = 0;
   switch (set.Kind) {
     case KindList: ReadListFile(state, side); break;
     case KindDirectory: {

@@ -21,23 +21,29 @@ struct DetectedKind {
 // for a number outside the table.
 const char* SetKindName(uint8_t kind);
 
-// An existing file is a ZIP (".zip", ".exe"), a refused archive kind (".arj", ".lha",
-// ".lzh", ".pak", ".zoo", ".arc") or a list (".lst"), by its extension in any letter case;
+// An existing file whose first bytes are those of a ZIP archive or a list file is of that
+// kind whatever its name (a ZIP named .jar or .whl is a ZIP). Otherwise its extension in
+// any letter case tells: a ZIP (".zip", ".exe", a self-extracting archive), a refused
+// archive kind (".arj", ".lha", ".lzh", ".pak", ".zoo", ".arc") or a list (".lst");
 // anything else, and every path that is not an existing file, is a directory.
 DetectedKind DetectSetKind(AppState& state, const std::string& path);
 
 // Makes path (a directory; "/" is appended when missing) the source of side.
 void ChooseDirectory(AppState& state, std::string path, Side side);
 // Makes the archive or list at path the source of side; a file whose kind the extension
-// does not tell is asked about in the "Choose file type" dialog.
-void ChooseArchiveOrList(AppState& state, std::string path, Side side);
+// does not tell is asked about in the "Choose file type" dialog. A forced kind (from the
+// command line, or the kind a source was chosen as before) is taken as it is, whatever
+// the name says: a file that is not of that kind meets that reader's own error.
+void ChooseArchiveOrList(AppState& state, std::string path, Side side, uint8_t forcedKind = KindNone);
 
 // "Reset Diff": chooses both current sources again.
 void RearmSets(AppState& state);
 // Hides the result and disables the commands that act on it.
 void ResetResultDisplay(AppState& state);
 
-// Reads one side into the comparison through the reader of its kind.
+// Reads one side into the comparison through the reader of its kind. Every reader
+// starts with clear entry flags, so that no flag of the previous side's last file is
+// carried into the rows of a reader that does not set them.
 void LoadSet(AppState& state, Side side);
 // Verifies that a side's source is present; every failure ends the program.
 void CheckSetSource(AppState& state, Side side);

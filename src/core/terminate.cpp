@@ -7,6 +7,8 @@ int ExitCodeFor(const AppState& state, bool withMessage, int32_t matchingCount) 
   // reported to a cron job as "everything Identical".
   if (withMessage) return 1;
   if (state.Options.AutoMode) {
+    // A file that could not be read is a difference nobody has seen, filtered or not.
+    if (state.ErrorFiles > 0) return 2;
     if (state.ListMode) return 0;
     return state.MatchingCounts[0] == matchingCount ? 0 : 2;
   }

@@ -77,6 +77,9 @@ class Parser {
       out_ << "Vantorel " << VANTOREL_VERSION << "\n";
       out_.flush();
       Terminate(state_, BoxType::Custom, "");
+    } else if (arg.size() > 2 && arg[1] == '-') {
+      // A long option is named whole: "--verbose", not its first letter.
+      Fail(state_, "Unknown switch : " + arg);
     } else {
       const size_t length = LetterLength(arg);
       const std::string letter = length == 0 ? " " : UpperCaseText(arg.substr(1, length));
@@ -88,7 +91,7 @@ class Parser {
   // Checks that need the whole command line.
   void Finish() {
     if (o_.AutoMode && o_.OutputFile.empty()) {
-      Fail(state_, "Automode : You didn't specify an output file (/O) for saving result");
+      Fail(state_, "Automode : You didn't specify an output file (-O) for saving result");
     }
     // The mask is the second file argument in list mode, the third otherwise; -L may
     // come after it.
@@ -113,7 +116,7 @@ class Parser {
 
   void Switch(const std::string& letter, const std::string& raw) {
     const std::string value = UpperCaseText(raw);
-    if (letter.size() != 1) Fail(state_, "Unknown switch : /" + letter);
+    if (letter.size() != 1) Fail(state_, "Unknown switch : -" + letter);
     switch (letter[0]) {
       case 'A':
         o_.AutoMode = true;
@@ -126,7 +129,7 @@ class Parser {
       case 'C': DateFormat(value); break;
       case 'D': ShowMask() &= static_cast<uint16_t>(~kIdentical); break;
       case 'E':
-        if (!value.empty() && value != "X") Fail(state_, "/E : incorrect value specified : " + value);
+        if (!value.empty() && value != "X") Fail(state_, "-E : incorrect value specified : " + value);
         o_.SkipAllFiles = true;
         if (value == "X") o_.ExcludeErrFiles = true;
         break;
@@ -141,7 +144,7 @@ class Parser {
       case 'M': ShowMask() &= static_cast<uint16_t>(~(kInserted | kDeleted)); break;
       case 'N': o_.NoPath = true; break;
       case 'O':
-        if (raw.empty()) Fail(state_, "You must specify an output filename after /O");
+        if (raw.empty()) Fail(state_, "You must specify an output filename after -O");
         o_.OutputFile = value == "P" ? "Printer" : raw;
         break;
       case 'P': o_.Pause = true; break;
@@ -155,20 +158,20 @@ class Parser {
       case 'Z': state_.DiagnosticMode = true; break;
       case '1': KindOverride(value, Side::New); break;
       case '2': KindOverride(value, Side::Old); break;
-      default: Fail(state_, "Unknown switch : /" + letter);
+      default: Fail(state_, "Unknown switch : -" + letter);
     }
   }
 
   void DateFormat(const std::string& value) {
     const std::string digit = value.substr(0, 3);
     if (digit != "0" && digit != "1" && digit != "2") {
-      Fail(state_, "Country Date format must be 0, 1 or 2 : /C0 or /C1 or C2");
+      Fail(state_, "Country Date format must be 0, 1 or 2 : -C0 or -C1 or -C2");
     }
     o_.DateFormat = static_cast<DateOrder>(digit[0] - '0');
   }
 
   void Attributes(const std::string& value) {
-    if (value.empty()) Fail(state_, "/F : You must specify what file attributes to add (any of HS).");
+    if (value.empty()) Fail(state_, "-F : You must specify what file attributes to add (any of HS).");
     for (char c : std::string_view(value).substr(0, kMaxValueLetters)) {
       switch (c) {
         case 'H': o_.SpecialAttr |= 2; break;
@@ -176,25 +179,25 @@ class Parser {
         case 'V': o_.SpecialAttr |= 8; break;
         case 'D': o_.HiddenDirs = true; break;
         case 'A': o_.SpecialAlsoArc = true; break;
-        default: Fail(state_, "/F : Incorrect value specified : " + BadLetter(value, c));
+        default: Fail(state_, "-F : Incorrect value specified : " + BadLetter(value, c));
       }
     }
   }
 
   void Ignore(const std::string& value) {
-    if (value.empty()) Fail(state_, "/I : You must specify what to ignore (one of CDS).");
+    if (value.empty()) Fail(state_, "-I : You must specify what to ignore (one of CDS).");
     for (char c : std::string_view(value).substr(0, kMaxValueLetters)) {
       switch (c) {
         case 'C': CompareMask() &= static_cast<uint16_t>(~kCrcDiffers); break;
         case 'D': CompareMask() &= static_cast<uint16_t>(~(kNewer | kOlder)); break;
         case 'S': CompareMask() &= static_cast<uint16_t>(~(kBigger | kSmaller)); break;
-        default: Fail(state_, "/I : Incorrect value specified : " + BadLetter(value, c));
+        default: Fail(state_, "-I : Incorrect value specified : " + BadLetter(value, c));
       }
     }
   }
 
   void Exclude(const std::string& value) {
-    if (value.empty()) Fail(state_, "/X : You must specify what to exclude.");
+    if (value.empty()) Fail(state_, "-X : You must specify what to exclude.");
     for (char c : std::string_view(value).substr(0, kMaxValueLetters)) {
       uint16_t bits = 0;
       switch (c) {
@@ -206,7 +209,7 @@ class Parser {
         case 'O': bits = kOlder; break;
         case 'B': bits = kBigger; break;
         case 'S': bits = kSmaller; break;
-        default: Fail(state_, "/X : Incorrect value specified : " + BadLetter(value, c));
+        default: Fail(state_, "-X : Incorrect value specified : " + BadLetter(value, c));
       }
       ShowMask() &= static_cast<uint16_t>(~bits);
     }
@@ -265,21 +268,25 @@ const std::string& SyntaxHelpText() {
       "  vantorel -L [switches] NEW [MASK]\n"
       "\n"
       "NEW and OLD are each a directory, a ZIP archive (.ZIP, or a self-extracting\n"
-      ".EXE) or a list file (.LST) saved by Vantorel. MASK is an include mask such\n"
-      "as *.TXT; it matches file names in any letter case. Switches begin with \"-\";\n"
-      "their letters and letter values may be written in either case, and the\n"
-      "output file name of -O keeps its case. \"--\" ends the switches: every later\n"
-      "argument is NEW, OLD or MASK. At most three such arguments.\n"
+      ".EXE) or a list file (.LST) saved by Vantorel; a ZIP or a list is known by\n"
+      "its first bytes whatever its name (-1 and -2 force a kind). MASK is an\n"
+      "include mask such as *.TXT; it matches file names in any letter case.\n"
+      "Switches begin with \"-\"; their letters and letter values may be written in\n"
+      "either case, and the output file name of -O keeps its case. \"--\" ends the\n"
+      "switches: every later argument is NEW, OLD or MASK. At most three such\n"
+      "arguments.\n"
       "\n"
       "Switches:\n"
       "  -A          automode: compare, write the result to the output file and\n"
-      "              quit without asking; files that cannot be read are skipped\n"
+      "              quit without asking; files that cannot be read are marked\n"
+      "              Unreadable\n"
       "  -B          write the Diff report as a bare list of file names\n"
       "  -C0 -C1 -C2 date format: 0 USA (month/day/year), 1 Europe (day/month/year),\n"
       "              2 Japan (year/month/day)\n"
       "  -D          exclude Identical files\n"
-      "  -E          skip files that cannot be read, without asking\n"
-      "  -EX         the same (files that cannot be read are never in a set)\n"
+      "  -E          skip files that cannot be read, without asking (they are\n"
+      "              marked Unreadable)\n"
+      "  -EX         the same\n"
       "  -F<letters> also scan: H hidden files, S system files, V volume labels;\n"
       "              D also scan hidden directories; A apply H and S to archives too\n"
       "  -H, -?      show this help (also --help)\n"
@@ -305,21 +312,26 @@ const std::string& SyntaxHelpText() {
       "  --version   show the version\n"
       "\n"
       "Switches override the stored options for this run only. The filters of -D,\n"
-      "-I, -M and -X last only when the option \"Clear filter before each\n"
-      "comparison\" is off; otherwise choosing the sets resets them.\n"
+      "-I, -M and -X apply to the comparison that the command line starts, whatever\n"
+      "the option \"Clear filter when new comparison\" says; that option clears them\n"
+      "when sets are chosen anew afterwards.\n"
       "\n"
       "Automode:\n"
       "  With -A, and when the option to start when the command line names the sets\n"
       "  is on, Vantorel compares at once (NEW alone with -L), writes the result to\n"
       "  the output file of -O (or of the options' Batch page) and ends; -OP prints\n"
       "  it. No question is asked and no window waits for input. Without an output\n"
-      "  file, automode stops with an error before anything is read.\n"
+      "  file, automode stops with an error before anything is read. Files that\n"
+      "  cannot be read keep their rows with the status Unreadable and are counted\n"
+      "  on standard error; without -R, subdirectories of a directory set are not\n"
+      "  compared, and standard error says how many were left out.\n"
       "\n"
       "Exit codes:\n"
-      "  0  normal end; in automode: every row shown is Identical, or a list was\n"
-      "     generated\n"
-      "  1  an error ended the program\n"
-      "  2  automode: at least one row shown is not Identical\n";
+      "  0  normal end; in automode: every row shown is Identical (or, with -L, the\n"
+      "     list was written) and every file could be read\n"
+      "  1  an error ended the program (bad switch, empty or missing set, unreadable\n"
+      "     archive or list, report not written, no display)\n"
+      "  2  automode: at least one row shown differs, or a file could not be read\n";
   return text;
 }
 

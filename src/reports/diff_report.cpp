@@ -38,6 +38,9 @@ constexpr const char* kLongWords[8] = {"Same       ", "CRC differs", "Inserted  
 constexpr const char* kLetters[8] = {"=", "X", "I", "D", "N", "O", "B", "S"};
 constexpr const char* kLongDiffers = "Differs    ";
 constexpr const char* kShortDiffers = "X";
+// A row with a half whose contents could not be read.
+constexpr const char* kLongUnreadable = "Unreadable ";
+constexpr const char* kShortUnreadable = "U";
 
 // Letters of the "Exclude options" line, by DiffStatus index.
 constexpr char kExcludeLetters[8] = {'=', 'C', 'I', 'D', 'N', 'O', 'B', 'S'};
@@ -327,7 +330,10 @@ class ReportWriter {
       return;
     }
 
-    Put(StatusWord(f));
+    if (((row.NewFlags | row.OldFlags) & Unreadable) != 0)
+      Put(short_ ? kShortUnreadable : kLongUnreadable);
+    else
+      Put(StatusWord(f));
     if (options_.DiffDatimStatus)
       Put((f & Older) ? Entry(kOlderIx) : (f & Newer) ? Entry(kNewerIx) : BlankEntry(kNewerIx));
     if (options_.DiffSizeStatus)

@@ -34,13 +34,15 @@ bool EnteredAsDirectory(const AppState& state, const DirEntry& entry) {
   return !IsHiddenName(entry.Name) || state.Options.HiddenDirs;
 }
 
-// The side's fields of the scratch entry for a file that was read, handed to the
+// The side's fields of the scratch entry for a file that was read (or, unreadable, whose
+// contents could not be read: it keeps its row, marked, with no checksum), handed to the
 // comparison.
-void StoreScannedFile(AppState& state, const DirEntry& entry, Side side, uint32_t crc32, uint16_t crc16) {
+void StoreScannedFile(AppState& state, const DirEntry& entry, Side side, uint32_t crc32, uint16_t crc16,
+                      bool unreadable = false) {
   ScratchEntry& scratch = *state.Scratch;
+  scratch.Flags = unreadable ? Unreadable : 0;  // a tree's times are exact: never TimeCoarse
   scratch.Crc = crc32;
   scratch.Time = entry.Info.ModifiedSeconds;  // exact to the second
-  scratch.Flags &= static_cast<uint8_t>(~TimeCoarse);
   scratch.Size = entry.Info.Size;
   scratch.Attr = DosAttributes(entry);
   if (state.ListMode) scratch.Status = crc16;
@@ -345,7 +347,11 @@ void AddScannedFile(AppState& state, const std::string& directory, const DirEntr
   uint16_t crc16 = 0;
   if (!ReadFileChecksum(state, fullPath, entry.Name, entry.Info.Size, side, crc32, crc16)) {
     // A file cut short by the user's abort did not fail: it is not counted as an error.
-    if (!state.AbortRequested) ++state.ErrorFiles;
+    if (state.AbortRequested) return;
+    // A skipped file is still listed, so that its row says that it could not be read
+    // instead of showing it as missing from this side.
+    ++state.ErrorFiles;
+    StoreScannedFile(state, entry, side, 0, 0, /*unreadable=*/true);
     return;
   }
   StoreScannedFile(state, entry, side, crc32, crc16);

@@ -69,11 +69,15 @@ CellContent GridCellContent(const FileEntry& row, int column, bool listMode, boo
   const CellContent blank{CellKind::Blank, {}, false};
   switch (column) {
     case 1: return newBlank ? blank : text(GridFileName(row.Name, fixedPitch));
-    case 2: return newBlank ? blank : text(std::to_string(row.NewSize), true);
+    case 2:
+      if (!newBlank && (row.NewFlags & Unreadable)) return text("Unreadable", true);
+      return newBlank ? blank : text(std::to_string(row.NewSize), true);
     case 3: return newBlank ? blank : text(ShortDateTimeText(PackedLocalTime(row.NewTime), order));
     case 4: return {CellKind::Separator, {}, false};
     case 5: return oldBlank ? blank : text(GridFileName(row.Name, fixedPitch));
-    case 6: return oldBlank ? blank : text(std::to_string(row.OldSize), true);
+    case 6:
+      if (!oldBlank && (row.OldFlags & Unreadable)) return text("Unreadable", true);
+      return oldBlank ? blank : text(std::to_string(row.OldSize), true);
     case 7: return oldBlank ? blank : text(ShortDateTimeText(PackedLocalTime(row.OldTime), order));
     case 8: return text(GridDirectory(row.Name));
     default: return {};

@@ -198,7 +198,7 @@ TEST_F(AutomodeTest, DirectoryReportToTheByte) {
   const RunResult r = Run({"-A", "-V", "-Oresult.dif", "new", "old"});
   EXPECT_EQ(r.Code, 2) << r.Err;
   EXPECT_EQ(r.Out, "");
-  EXPECT_EQ(r.Err, "");
+  EXPECT_EQ(r.Err, "vantorel: Warning: 1 subdirectory not compared; use -R\n");
   EXPECT_EQ(Normalised("result.dif"),
             ReportHead("New DIRECTORY    : " + Path("new/") + "<label>",
                        "Old DIRECTORY    : " + Path("old/") + "<label>", "No", "4 of 4") +
@@ -251,7 +251,10 @@ TEST_F(AutomodeTest, ExitCodes) {
        "[Vantorel]\r\nFilterClear=N\r\n",
        {"-A", "-XI", "-Oout.dif", "plus", "same2"},
        0},
-      {"the filter is reset by the second set", "", {"-A", "-XI", "-Oout.dif", "plus", "same2"}, 2},
+      {"the command line's filter holds with FilterClear on",
+       "",
+       {"-A", "-XI", "-Oout.dif", "plus", "same2"},
+       0},
       {"list mode", "", {"-A", "-L", "-Oout.lst", "plus"}, 0},
       {"fatal: no Old directory", "", {"-A", "-Oout.dif", "plus", "nothing"}, 1},
       {"fatal: bad switch", "", {"-A", "-Oout.dif", "-K", "plus", "same2"}, 1},
@@ -282,6 +285,7 @@ TEST_F(AutomodeTest, DiskFullIsAFailure) {
   const RunResult r = Run({"-A", "-O/dev/full", "new", "old"});
   EXPECT_EQ(r.Code, 1);
   EXPECT_EQ(r.Err,
+            "vantorel: Warning: 1 subdirectory not compared; use -R\n"
             "vantorel: Error: Error writing to :\n/dev/full\nNo space left on device\n"
             "vantorel: Error: Differences file was not saved\n");
 }
@@ -430,14 +434,15 @@ TEST_F(AutomodeTest, SwitchesOverrideTheOptions) {
   EXPECT_EQ(ReadAll(Root / "b.dif"), Lines({"added.txt", "changed.txt", "removed.txt", "same.txt"}));
 }
 
-TEST_F(AutomodeTest, BrokenFileIsSkippedWithoutAsking) {
+TEST_F(AutomodeTest, BrokenFileIsMarkedWithoutAsking) {
   MakeTrees();
   fs::create_symlink(Root / "nowhere", Root / "new/broken.txt");
   const RunResult r = Run({"-A", "-Oskip.dif", "new", "old"});
   EXPECT_EQ(r.Code, 2) << r.Err;
   const std::string report = ReadAll(Root / "skip.dif");
   EXPECT_NE(report.find("  changed.txt\r\n"), std::string::npos);
-  EXPECT_NE(report.find("Files listed     : 4 of 4\r\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("Unreadable                   broken.txt\r\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("Files listed     : 5 of 5\r\n"), std::string::npos) << report;
 }
 
 TEST_F(AutomodeTest, ConsoleWithoutAutomodeHelpAndVersion) {
@@ -462,7 +467,7 @@ TEST_F(AutomodeTest, ConsoleWithoutAutomodeHelpAndVersion) {
   const RunResult noOutput = Run({"-A", "new", "old"});
   EXPECT_EQ(noOutput.Code, 1);
   EXPECT_EQ(noOutput.Err,
-            "vantorel: Error: Automode : You didn't specify an output file (/O) for saving result\n");
+            "vantorel: Error: Automode : You didn't specify an output file (-O) for saving result\n");
 
   // AutoMode=Y in the settings file with the sets named runs unattended, also where a
   // display is available.

@@ -183,9 +183,10 @@ void MainWindowTest::CommandsThroughTheRunSequence() {
   seen = {};
   f.Status1Click();
   QCOMPARE(seen.Windows, (std::vector<std::string>{"StatusForm"}));
-  for (const char* name : {"LSame", "LInserted", "LDeleted", "LNewer", "LBigger", "LErrFiles"})
+  for (const char* name : {"LSame", "LDeleted", "LNewer", "LBigger", "LErrFiles"})
     QVERIFY2(statusValues[name] == "1", name);
-  QCOMPARE(statusValues["LDiffers"], std::string("2"));  // crc.txt, and grown.txt whose contents changed too
+  QCOMPARE(statusValues["LInserted"], std::string("2"));  // the skipped locked.txt keeps its row
+  QCOMPARE(statusValues["LDiffers"], std::string("2"));   // crc.txt, and grown.txt whose contents changed too
   for (const char* name : {"LOlder", "LSmaller"}) QVERIFY2(statusValues[name] == "0", name);
   QCOMPARE(statusValues["LMatching"], std::to_string(rows));
   QCOMPARE(statusValues["LCompared"], std::to_string(d.state->FilesRead));
