@@ -371,7 +371,8 @@ TEST_F(FileOpsTest, MoveWhoseCopyFailsKeepsTheSource) {
   NewFile("a", Bytes(1000, 'm'));
   NewFile("b", "tiny");
   setup.Action = FileAction::Move;
-  mfs.SetDiskSpace(10);     // a does not fit
+  mfs.SetDevice("/old", 2);  // another file system: the move copies
+  mfs.SetDiskSpace(10);      // a does not fit
   mfs.FailClose("/old/b");  // and b's final flush fails
   env.Ui.AskAnswers = {FileErrorAnswer::Skip, FileErrorAnswer::Skip};
   env.Ui.OnPump = [&] {
@@ -462,7 +463,7 @@ TEST_F(FileOpsTest, MovingAFileOntoItselfNeverDeletesIt) {
   windows.Edit = [](FileOpSetup& s) { s.To = "/new"; };
   env.Ui.AskAnswers = {FileErrorAnswer::Skip};
   Run();
-  EXPECT_EQ(AskMessages(), std::vector<std::string>{"Error opening destination file : /new/a"});
+  EXPECT_EQ(AskMessages(), std::vector<std::string>{"Source and destination are the same file : /new/a"});
   EXPECT_EQ(mfs.Contents("/new/a"), "only copy");
   EXPECT_EQ(windows.Report, "0 files Moved.");
 }
@@ -541,7 +542,7 @@ TEST(FileOpsHostTest, MovingOntoItselfThroughALinkedDirectoryKeepsTheFile) {
   RunFileOperations(s, w, su, 1, 3, 1, 1);
 
   ASSERT_EQ(env.Ui.Asks.size(), 1u);
-  EXPECT_EQ(env.Ui.Asks[0].Message, "Error opening destination file : ");
+  EXPECT_EQ(env.Ui.Asks[0].Message, "Source and destination are the same file : ");
   std::ifstream in(root / "set" / "sub" / "only.txt", std::ios::binary);
   std::stringstream contents;
   contents << in.rdbuf();

@@ -3,10 +3,15 @@
 // selection, set-up dialog, run with progress, prompts and final report) lives here without
 // any window code; the two dialogs are reached through FileOpWindows.
 //
-// A copy is written to a temporary file beside the target and renamed over it only when it
-// is complete, so a skipped, failed or aborted copy leaves the old target untouched. Move
-// deletes the source only after a complete copy. A copy keeps the source's modification
-// time.
+// A copy is written to an exclusive temporary file beside the target and renamed over it
+// only when it is complete, so a skipped, failed or aborted copy leaves the old target
+// untouched; a target that is a link is replaced, never written through. A copy keeps the
+// source's permission bits (without setuid and setgid) and modification time. A move on
+// one file system is a rename; otherwise Move deletes the source only after a complete
+// copy. A source and target that are one file (same device and inode) are refused.
+// Below the two roots every path is walked without following links (FileSystem's tree
+// operations): a link on the way is an error for that file, so nothing outside the roots
+// is written or deleted.
 #pragma once
 
 #include <cstdint>
