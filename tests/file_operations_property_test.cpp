@@ -103,21 +103,26 @@ class RandomTrees {
  public:
   RandomTrees(const fsys::path& base, unsigned seed) : base_(base), rng_(seed) {}
 
+  // Names come from small pools, so that the trees share many of them (targets that
+  // exist, directories to swap).
   void Build() {
     for (const char* top : {"new", "old", "outside"}) {
       fsys::create_directories(base_ / top);
       dirs_[top] = {""};
-      for (int i = Pick(1, 3); i > 0; --i) {
+      for (int i = Pick(1, 4); i > 0; --i) {
         const std::string parent = Any(dirs_[top]);
-        const std::string d = (parent.empty() ? "" : parent + "/") + "d" + std::to_string(counter_++);
+        if (std::count(parent.begin(), parent.end(), '/') >= 1) continue;
+        const std::string d = (parent.empty() ? "" : parent + "/") + "d" + std::to_string(Pick(0, 2));
+        if (fsys::exists(base_ / top / d)) continue;
         fsys::create_directories(base_ / top / d);
         dirs_[top].push_back(d);
       }
-      for (int i = Pick(2, 6); i > 0; --i) AddFile(top);
+      for (int i = Pick(3, 8); i > 0; --i) AddFile(top);
     }
     for (const char* top : {"new", "old"}) {
       for (int i = Pick(0, 4); i > 0; --i) AddLink(top);
       for (int i = Pick(0, 2); i > 0; --i) AddHardLink(top);
+      for (int i = Pick(0, 3); i > 0; --i) AddMirror(top);
     }
   }
 
@@ -142,7 +147,7 @@ class RandomTrees {
   }
   std::string NewName(const std::string& top) {
     const std::string dir = Any(dirs_[top]);
-    return (dir.empty() ? "" : dir + "/") + "f" + std::to_string(counter_++ % 7);  // names repeat across trees
+    return (dir.empty() ? "" : dir + "/") + "f" + std::to_string(Pick(0, 4));
   }
   void AddFile(const std::string& top) {
     const fsys::path p = base_ / top / NewName(top);
@@ -161,6 +166,21 @@ class RandomTrees {
       fsys::create_directory_symlink(base_ / to / Any(dirs_[to]), p);
     } else if (!files_[to].empty()) {
       fsys::create_symlink(base_ / to / Any(files_[to]), p);
+    }
+  }
+  // A second name of a file of the other tree at the same place in this one: a link or
+  // a hard link, the target of a copy or move that is the source itself.
+  void AddMirror(const std::string& top) {
+    const std::string other = top == "new" ? "old" : "new";
+    if (files_[other].empty()) return;
+    const std::string name = Any(files_[other]);
+    const fsys::path p = base_ / top / name;
+    if (fsys::exists(fsys::symlink_status(p)) || !fsys::is_directory(fsys::symlink_status(p.parent_path())))
+      return;
+    if (Pick(0, 1)) {
+      fsys::create_symlink(base_ / other / name, p);
+    } else {
+      fsys::create_hard_link(base_ / other / name, p);
     }
   }
   void AddHardLink(const std::string& top) {
@@ -198,7 +218,7 @@ std::set<std::string> MayVanish(const fsys::path& from, const fsys::path& to, co
 }
 
 TEST(FileOperationsProperty, NoContentIsLostAndNothingOutsideTheRootsChanges) {
-  constexpr unsigned kSeeds = 150;
+  constexpr unsigned kSeeds = 300;
   for (unsigned seed = 1; seed <= kSeeds; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::string pattern = (fsys::temp_directory_path() / "vantorel-prop-XXXXXX").string();
@@ -261,8 +281,9 @@ TEST(FileOperationsProperty, NoContentIsLostAndNothingOutsideTheRootsChanges) {
     std::set<std::string> after;
     for (const char* t : {"new", "old"})
       for (const auto& [inode, text] : ContentsOf(base / t)) after.insert(text);
-    for (const std::string& text : before)
+    for (const std::string& text : before) {
       if (!vanish.count(text)) EXPECT_TRUE(after.count(text)) << "lost: " << text;
+    }
     std::vector<std::string> atBase;
     for (const auto& e : fsys::directory_iterator(base)) atBase.push_back(e.path().filename().string());
     std::sort(atBase.begin(), atBase.end());
