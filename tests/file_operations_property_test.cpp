@@ -282,7 +282,9 @@ TEST(FileOperationsProperty, NoContentIsLostAndNothingOutsideTheRootsChanges) {
     for (const char* t : {"new", "old"})
       for (const auto& [inode, text] : ContentsOf(base / t)) after.insert(text);
     for (const std::string& text : before) {
-      if (!vanish.count(text)) EXPECT_TRUE(after.count(text)) << "lost: " << text;
+      if (vanish.count(text) == 0) {
+        EXPECT_TRUE(after.count(text)) << "lost: " << text;
+      }
     }
     std::vector<std::string> atBase;
     for (const auto& e : fsys::directory_iterator(base)) atBase.push_back(e.path().filename().string());
