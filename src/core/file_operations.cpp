@@ -223,15 +223,16 @@ bool CanRename(FileSystem& fs, const FileItem& item, const FileFacts& sourceEntr
 
 enum class Transfer : uint8_t { NotDone, Copied, Renamed };
 
-// Copies one file, or for a move on one file system renames it.
-Transfer TransferOneFile(FileOpRun& run, const FileItem& item, bool move) {
+// Copies one file, or for a move on one file system renames it. sourceEntry gets the
+// facts of the source entry as it was copied.
+Transfer TransferOneFile(FileOpRun& run, const FileItem& item, bool move, FileFacts& sourceEntry) {
   AppState& state = run.State;
   FileSystem& fs = state.Fs;
   PumpMessages(state);
 
   std::unique_ptr<InputFile> in = OpenSource(run, item);
   if (!in) return Transfer::NotDone;
-  FileFacts sourceEntry, sourceRead;
+  FileFacts sourceRead;
   const bool haveEntry = fs.StatBeneath(item.FromRoot, item.Relative, sourceEntry) == TreeStatus::Ok;
   if (!in->Describe(sourceRead)) sourceRead = sourceEntry;
   if (!haveEntry) sourceEntry = sourceRead;
@@ -338,13 +339,18 @@ void CopyOrMoveRow(FileOpRun& run, const FileOpSetup& setup, const std::string& 
     case DirectoriesMade::SkipFile: return;
     case DirectoriesMade::EndRun: run.Continue = false; return;
   }
-  const Transfer transfer = TransferOneFile(run, item, run.Action == FileAction::Move);
+  FileFacts copied;
+  const Transfer transfer = TransferOneFile(run, item, run.Action == FileAction::Move, copied);
   if (transfer == Transfer::NotDone) return;
   if (run.Action == FileAction::Copy || transfer == Transfer::Renamed) {
     ++run.Done;
     return;
   }
-  if (RemoveFile(state.Fs, item.FromRoot, item.Relative) == TreeStatus::Ok) {
+  // Only the entry that was copied is deleted: one put in its place meanwhile stays.
+  FileFacts now;
+  if (state.Fs.StatBeneath(item.FromRoot, item.Relative, now) == TreeStatus::Ok &&
+      now.Identity == copied.Identity &&
+      RemoveFile(state.Fs, item.FromRoot, item.Relative) == TreeStatus::Ok) {
     ++run.Done;
   } else if (!run.SkipErrors) {
     state.Ui.MessageBox(BoxType::Error, "Cannot delete " + item.Source, Buttons::Ok);
