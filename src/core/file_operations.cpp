@@ -107,16 +107,23 @@ bool CheckTarget(FileOpRun& run, const FileItem& item, const FileFacts& sourceEn
   }
 }
 
-// Opens the temporary file of an atomic copy beneath the target root, unless the target
-// cannot be replaced: a directory or a read-only file.
-TreeStatus CreateTarget(FileSystem& fs, const FileItem& item, const FileFacts& keep,
-                        std::unique_ptr<OutputFile>& out) {
+// Whether the target may be replaced: Ok unless it is a directory or a read-only file
+// (Failed) or a directory on its way is a link (LinkOnPath). A missing target is Ok.
+TreeStatus CheckReplaceable(FileSystem& fs, const FileItem& item) {
   FileFacts target;
   const TreeStatus found = fs.StatBeneath(item.ToRoot, item.Relative, target);
   if (found == TreeStatus::LinkOnPath) return found;
   if (found == TreeStatus::Ok &&
       (target.Type == EntryType::Directory || (!target.IsLink && !OwnerWritable(target))))
     return TreeStatus::Failed;
+  return TreeStatus::Ok;
+}
+
+// Opens the temporary file of an atomic copy beneath the target root.
+TreeStatus CreateTarget(FileSystem& fs, const FileItem& item, const FileFacts& keep,
+                        std::unique_ptr<OutputFile>& out) {
+  const TreeStatus replaceable = CheckReplaceable(fs, item);
+  if (replaceable != TreeStatus::Ok) return replaceable;
   return fs.CreateBeneath(item.ToRoot, item.Relative, keep, out);
 }
 
@@ -223,6 +230,33 @@ bool CanRename(FileSystem& fs, const FileItem& item, const FileFacts& sourceEntr
 
 enum class Transfer : uint8_t { NotDone, Copied, Renamed };
 
+// Renames the source over the target, when the target may be replaced and the source
+// entry is still the file looked at.
+TreeStatus RenameSource(FileSystem& fs, const FileItem& item, const FileFacts& sourceEntry) {
+  const TreeStatus replaceable = CheckReplaceable(fs, item);
+  if (replaceable != TreeStatus::Ok) return replaceable;
+  FileFacts now;
+  if (fs.StatBeneath(item.FromRoot, item.Relative, now) != TreeStatus::Ok ||
+      !(now.Identity == sourceEntry.Identity))
+    return TreeStatus::Failed;
+  return fs.RenameBeneath(item.FromRoot, item.Relative, item.ToRoot, item.Relative);
+}
+
+// A move by rename, with the prompts of a copy; between two file systems (which the
+// device numbers do not always tell, as with bind mounts) it copies instead.
+Transfer MoveByRename(FileOpRun& run, const FileItem& item, InputFile& in, const FileFacts& sourceEntry,
+                      const FileFacts& sourceRead) {
+  for (;;) {
+    const TreeStatus status = RenameSource(run.State.Fs, item, sourceEntry);
+    if (status == TreeStatus::Ok) return Transfer::Renamed;
+    if (status == TreeStatus::CrossDevice)
+      return CopyContents(run, item, in, sourceRead) ? Transfer::Copied : Transfer::NotDone;
+    const char* message =
+        status == TreeStatus::LinkOnPath ? kLinkOnPath : "Error opening destination file : ";
+    if (AskAboutError(run, message, item.Target) == Choice::Skip) return Transfer::NotDone;
+  }
+}
+
 // Copies one file, or for a move on one file system renames it. sourceEntry gets the
 // facts of the source entry as it was copied.
 Transfer TransferOneFile(FileOpRun& run, const FileItem& item, bool move, FileFacts& sourceEntry) {
@@ -242,31 +276,7 @@ Transfer TransferOneFile(FileOpRun& run, const FileItem& item, bool move, FileFa
   if (CheckTarget(run, item, sourceEntry, sourceRead, exists) &&
       ReplaceExistingTarget(run, exists, item.Target)) {
     if (move && haveEntry && CanRename(fs, item, sourceEntry)) {
-      for (;;) {
-        // The entry renamed must still be the file looked at; a read-only or directory
-        // target is refused as a copy would refuse it.
-        FileFacts now, target;
-        const TreeStatus targetStatus = fs.StatBeneath(item.ToRoot, item.Relative, target);
-        TreeStatus status = TreeStatus::Failed;
-        if (fs.StatBeneath(item.FromRoot, item.Relative, now) == TreeStatus::Ok &&
-            now.Identity == sourceEntry.Identity && targetStatus != TreeStatus::LinkOnPath &&
-            !(targetStatus == TreeStatus::Ok &&
-              (target.Type == EntryType::Directory || (!target.IsLink && !OwnerWritable(target)))))
-          status = fs.RenameBeneath(item.FromRoot, item.Relative, item.ToRoot, item.Relative);
-        else if (targetStatus == TreeStatus::LinkOnPath)
-          status = targetStatus;
-        if (status == TreeStatus::Ok) {
-          done = Transfer::Renamed;
-          break;
-        }
-        if (status == TreeStatus::CrossDevice) {
-          if (CopyContents(run, item, *in, sourceRead)) done = Transfer::Copied;
-          break;
-        }
-        const char* message =
-            status == TreeStatus::LinkOnPath ? kLinkOnPath : "Error opening destination file : ";
-        if (AskAboutError(run, message, item.Target) == Choice::Skip) break;
-      }
+      done = MoveByRename(run, item, *in, sourceEntry, sourceRead);
     } else if (CopyContents(run, item, *in, sourceRead)) {
       done = Transfer::Copied;
     }
