@@ -268,7 +268,10 @@ Transfer TransferOneFile(FileOpRun& run, const FileItem& item, bool move, FileFa
   if (!in) return Transfer::NotDone;
   FileFacts sourceRead;
   const bool haveEntry = fs.StatBeneath(item.FromRoot, item.Relative, sourceEntry) == TreeStatus::Ok;
-  if (!in->Describe(sourceRead)) sourceRead = sourceEntry;
+  if (!in->Describe(sourceRead)) {
+    sourceRead = sourceEntry;
+    if (sourceRead.IsLink) sourceRead.Mode = 0600;  // a link's own bits say nothing: keep the copy private
+  }
   if (!haveEntry) sourceEntry = sourceRead;
 
   Transfer done = Transfer::NotDone;
