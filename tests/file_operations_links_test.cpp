@@ -231,5 +231,31 @@ TEST_F(LinkedTrees, ADirectorySwappedForALinkAfterTheScanIsNotFollowed) {
   }
 }
 
+// A move to another file system cannot be a rename: it copies with the mode and time and
+// then deletes the source. Needs a second file system (/dev/shm, usually tmpfs).
+TEST_F(LinkedTrees, MoveToAnotherFileSystemCopiesThenDeletes) {
+  struct stat shm, here;
+  if (::stat("/dev/shm", &shm) != 0 || ::stat(base.c_str(), &here) != 0 || shm.st_dev == here.st_dev ||
+      ::access("/dev/shm", W_OK) != 0)
+    GTEST_SKIP() << "no second file system at /dev/shm";
+  std::string pattern = "/dev/shm/vantorel-links-XXXXXX";
+  const fsys::path other = ::mkdtemp(pattern.data());
+  Put("new/sub/secret", "private");
+  ::chmod((base / "new" / "sub" / "secret").c_str(), 0600);
+  struct timespec times[2] = {{0, UTIME_OMIT}, {1500000000, 42}};
+  ::utimensat(AT_FDCWD, (base / "new" / "sub" / "secret").c_str(), times, 0);
+  env().State->OldSet.Source = other.string() + "/";
+  Run(FileAction::Move, {"sub/secret"});
+  EXPECT_EQ(Slurp(other / "sub" / "secret"), "private");
+  EXPECT_EQ(ModeOf(other / "sub" / "secret") & 07777, 0600u);
+  struct stat st;
+  ASSERT_EQ(::stat((other / "sub" / "secret").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1500000000);
+  EXPECT_EQ(st.st_mtim.tv_nsec, 42);
+  EXPECT_FALSE(fsys::exists(base / "new" / "sub" / "secret"));
+  EXPECT_EQ(windows.Report, "1 files Moved.");
+  fsys::remove_all(other);
+}
+
 }  // namespace
 }  // namespace vantorel

@@ -72,8 +72,10 @@ std::string CollapseSlashes(const std::string& path);
 // and ".." resolved and runs of "/" collapsed; it ends with "/" like every chosen directory.
 std::string ExpandTargetDirectory(const std::string& text, const std::string& currentDirectory);
 
-// Creates every missing directory of the directory path dir, from the top down. Shows
-// "Can't create directory :\r" + prefix and returns false when one cannot be made.
+// Creates every missing directory of the directory path dir, from the top down, reached
+// as its path says (the target root the user chose; below it the run makes directories
+// without following links). Shows "Can't create directory :\r" + prefix and returns
+// false when one cannot be made.
 bool CreateMissingDirectories(AppState& state, const std::string& dir);
 
 // The whole flow on the grid selection (columns left..right, rows top..bottom; grid row r
