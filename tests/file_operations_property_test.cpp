@@ -92,7 +92,8 @@ std::vector<std::string> ListedNames(const fsys::path& root) {
   for (auto it = fsys::recursive_directory_iterator(root); it != fsys::recursive_directory_iterator(); ++it) {
     struct stat st, followed;
     if (::lstat(it->path().c_str(), &st) != 0) continue;
-    const bool dirLink = S_ISLNK(st.st_mode) && ::stat(it->path().c_str(), &followed) == 0 && S_ISDIR(followed.st_mode);
+    const bool dirLink =
+        S_ISLNK(st.st_mode) && ::stat(it->path().c_str(), &followed) == 0 && S_ISDIR(followed.st_mode);
     if (S_ISREG(st.st_mode) || (S_ISLNK(st.st_mode) && !dirLink))
       names.push_back(fsys::relative(it->path(), root).string());
   }
@@ -200,8 +201,8 @@ class RandomTrees {
 
 // The contents a run may remove: those of the files it was asked to delete, and those of
 // targets it was asked to replace (unless the target is the source itself).
-std::set<std::string> MayVanish(const fsys::path& from, const fsys::path& to, const std::vector<std::string>& names,
-                                FileAction action) {
+std::set<std::string> MayVanish(const fsys::path& from, const fsys::path& to,
+                                const std::vector<std::string>& names, FileAction action) {
   std::set<std::string> vanish;
   for (const std::string& n : names) {
     struct stat entry, source;
@@ -256,9 +257,9 @@ TEST(FileOperationsProperty, NoContentIsLostAndNothingOutsideTheRootsChanges) {
       to = from;
       windows.To = from.string() + "/";
     }
-    const FileErrorAnswer answers[] = {FileErrorAnswer::Skip,    FileErrorAnswer::Skip,    FileErrorAnswer::Retry,
-                                       FileErrorAnswer::Retry,   FileErrorAnswer::SkipAll, FileErrorAnswer::ReplaceAll,
-                                       FileErrorAnswer::Abort};
+    const FileErrorAnswer answers[] = {
+        FileErrorAnswer::Skip,    FileErrorAnswer::Skip,       FileErrorAnswer::Retry, FileErrorAnswer::Retry,
+        FileErrorAnswer::SkipAll, FileErrorAnswer::ReplaceAll, FileErrorAnswer::Abort};
     for (int i = 0; i < 400; ++i) env.Ui.AskAnswers.push_back(answers[trees.Pick(0, 6)]);
 
     std::vector<std::string> names;
