@@ -54,6 +54,9 @@ std::string DirectoryOf(const std::string& path) {
 
 bool OwnerWritable(const FileFacts& facts) { return (facts.Mode & 0200) != 0; }
 
+// One file under two names; never true for a file system that gives no identities.
+bool SameFile(const FileIdentity& a, const FileIdentity& b) { return a.Inode != 0 && a == b; }
+
 // One file of a run: its name relative to the two roots, and the full paths shown.
 struct FileItem {
   std::string FromRoot, ToRoot;
@@ -98,8 +101,8 @@ bool CheckTarget(FileOpRun& run, const FileItem& item, const FileFacts& sourceEn
     const char* message = nullptr;
     if (status == TreeStatus::LinkOnPath) {
       message = kLinkOnPath;
-    } else if (exists &&
-               (target.Identity == sourceEntry.Identity || target.Identity == sourceRead.Identity)) {
+    } else if (exists && (SameFile(target.Identity, sourceEntry.Identity) ||
+                          SameFile(target.Identity, sourceRead.Identity))) {
       message = kSameFile;
     }
     if (!message) return true;
@@ -237,7 +240,7 @@ TreeStatus RenameSource(FileSystem& fs, const FileItem& item, const FileFacts& s
   if (replaceable != TreeStatus::Ok) return replaceable;
   FileFacts now;
   if (fs.StatBeneath(item.FromRoot, item.Relative, now) != TreeStatus::Ok ||
-      !(now.Identity == sourceEntry.Identity))
+      now.Identity != sourceEntry.Identity)
     return TreeStatus::Failed;
   return fs.RenameBeneath(item.FromRoot, item.Relative, item.ToRoot, item.Relative);
 }
