@@ -500,6 +500,7 @@ TEST(FileOperationFaults, CopyOrMoveStoppedInTheMiddleKeepsTheSourceAndTheOldTar
     FileOpSetup setup;
     setup.Action = c.Action;
     setup.PromptReplace = false;  // replace without asking
+    m.fs->SetDevice("/old", 2);   // another file system: a move copies and deletes
     c.Fault(m);
     m.Ui().AskAnswers.assign(c.Answers.begin(), c.Answers.end());
     RunFileOperations(state, windows, setup, 1, 3, 1, 1);

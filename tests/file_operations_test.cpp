@@ -371,7 +371,8 @@ TEST_F(FileOpsTest, MoveWhoseCopyFailsKeepsTheSource) {
   NewFile("a", Bytes(1000, 'm'));
   NewFile("b", "tiny");
   setup.Action = FileAction::Move;
-  mfs.SetDiskSpace(10);     // a does not fit
+  mfs.SetDevice("/old", 2);  // another file system: the move copies
+  mfs.SetDiskSpace(10);      // a does not fit
   mfs.FailClose("/old/b");  // and b's final flush fails
   env.Ui.AskAnswers = {FileErrorAnswer::Skip, FileErrorAnswer::Skip};
   env.Ui.OnPump = [&] {
@@ -462,7 +463,7 @@ TEST_F(FileOpsTest, MovingAFileOntoItselfNeverDeletesIt) {
   windows.Edit = [](FileOpSetup& s) { s.To = "/new"; };
   env.Ui.AskAnswers = {FileErrorAnswer::Skip};
   Run();
-  EXPECT_EQ(AskMessages(), std::vector<std::string>{"Error opening destination file : /new/a"});
+  EXPECT_EQ(AskMessages(), std::vector<std::string>{"Source and destination are the same file : /new/a"});
   EXPECT_EQ(mfs.Contents("/new/a"), "only copy");
   EXPECT_EQ(windows.Report, "0 files Moved.");
 }
@@ -541,7 +542,7 @@ TEST(FileOpsHostTest, MovingOntoItselfThroughALinkedDirectoryKeepsTheFile) {
   RunFileOperations(s, w, su, 1, 3, 1, 1);
 
   ASSERT_EQ(env.Ui.Asks.size(), 1u);
-  EXPECT_EQ(env.Ui.Asks[0].Message, "Error opening destination file : ");
+  EXPECT_EQ(env.Ui.Asks[0].Message, "Source and destination are the same file : ");
   std::ifstream in(root / "set" / "sub" / "only.txt", std::ios::binary);
   std::stringstream contents;
   contents << in.rdbuf();
@@ -552,6 +553,124 @@ TEST(FileOpsHostTest, MovingOntoItselfThroughALinkedDirectoryKeepsTheFile) {
   EXPECT_EQ(entries, 1);  // no probe or temporary file left
   EXPECT_EQ(w.Report, "0 files Moved.");
   fs::remove_all(root);
+}
+
+// ---------------------------------------------------------------------------------------
+// Links, second names, modes and devices (the memory model; the host tests prove the
+// real calls)
+
+TEST_F(FileOpsTest, MoveOnOneDeviceIsARenameThatKeepsEverything) {
+  NewFile("sub/a", "data");
+  mfs.SetMode("/new/sub/a", 0750);
+  setup.Action = FileAction::Move;
+  Run();
+  EXPECT_EQ(mfs.Contents("/old/sub/a"), "data");
+  EXPECT_EQ(mfs.Mode("/old/sub/a"), 0750u);
+  EXPECT_EQ(mfs.ModifiedTime("/old/sub/a"), 1700000000);
+  EXPECT_FALSE(mfs.Exists("/new/sub/a"));
+  EXPECT_EQ(mfs.ReadCount("/new/sub/a"), 0);  // renamed, not copied
+  EXPECT_EQ(windows.Report, "1 files Moved.");
+}
+
+TEST_F(FileOpsTest, CopyAndMoveAcrossDevicesKeepModeAndTime) {
+  for (FileAction action : {FileAction::Copy, FileAction::Move}) {
+    SCOPED_TRACE(ReportWord(action));
+    test::TestEnv local(std::make_unique<MemoryFileSystem>());
+    auto& m = static_cast<MemoryFileSystem&>(*local.Fs);
+    AppState& s = *local.State;
+    s.NewSet.Kind = KindDirectory;
+    s.NewSet.Source = "/new/";
+    s.OldSet.Kind = KindDirectory;
+    s.OldSet.Source = "/old/";
+    m.AddFile("/new/secret", "s", 1600000000);
+    m.SetMode("/new/secret", 06600);
+    m.AddDirectory("/old");
+    m.SetDevice("/old", 2);
+    AddRow(s, Side::New, "secret");
+    ApplyFilter(s);
+    FakeWindows w;
+    FileOpSetup su;
+    su.Action = action;
+    RunFileOperations(s, w, su, 1, 3, 1, 1);
+    EXPECT_EQ(m.Contents("/old/secret"), "s");
+    EXPECT_EQ(m.Mode("/old/secret"), 0600u);  // without setuid and setgid
+    EXPECT_EQ(m.ModifiedTime("/old/secret"), 1600000000);
+    EXPECT_EQ(m.Exists("/new/secret"), action == FileAction::Copy);
+  }
+}
+
+TEST_F(FileOpsTest, SecondNamesOfTheSourceAreRefusedAndLinksReplaced) {
+  NewFile("hard", "one file");
+  mfs.AddHardLink("/old/hard", "/new/hard");
+  AddRow(state(), Side::Old, "hard", 1);
+  NewFile("soft", "new soft");
+  mfs.AddFile("/elsewhere/x", "not in the trees");
+  mfs.AddFileLink("/old/soft", "/elsewhere/x");
+  setup.Action = FileAction::Move;
+  setup.PromptReplace = false;
+  env.Ui.AskAnswers = {FileErrorAnswer::Retry, FileErrorAnswer::Skip};
+  Run();
+  EXPECT_EQ(AskMessages(),
+            (std::vector<std::string>{"Source and destination are the same file : /old/hard",
+                                      "Source and destination are the same file : /old/hard"}));
+  EXPECT_EQ(mfs.Contents("/new/hard"), "one file");
+  EXPECT_EQ(mfs.Contents("/old/hard"), "one file");
+  EXPECT_EQ(mfs.Contents("/elsewhere/x"), "not in the trees");
+  EXPECT_FALSE(mfs.IsLink("/old/soft"));
+  EXPECT_EQ(mfs.Contents("/old/soft"), "new soft");
+  EXPECT_EQ(windows.Report, "1 files Moved.");
+}
+
+TEST_F(FileOpsTest, ALinkOnTheWayIsAnErrorForThatFileAndTheRestGoOn) {
+  struct Case {
+    const char* What;
+    FileAction Action;
+    const char* Link;  // the directory that is a link
+    const char* Shown;
+  } cases[] = {
+      {"copy from", FileAction::Copy, "/new/sub", "/new/sub/a"},
+      {"copy into", FileAction::Copy, "/old/sub", "/old/sub/a"},
+      {"move into", FileAction::Move, "/old/sub", "/old/sub/a"},
+      {"delete", FileAction::Delete, "/new/sub", "/new/sub/a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    test::TestEnv local(std::make_unique<MemoryFileSystem>());
+    auto& m = static_cast<MemoryFileSystem&>(*local.Fs);
+    AppState& s = *local.State;
+    s.NewSet.Kind = KindDirectory;
+    s.NewSet.Source = "/new/";
+    s.OldSet.Kind = KindDirectory;
+    s.OldSet.Source = "/old/";
+    m.AddFile("/new/sub/a", "a");
+    m.AddFile("/new/z", "z");
+    m.AddDirectory("/old");
+    m.AddDirectoryLink(c.Link);
+    AddRow(s, Side::New, "z");
+    AddRow(s, Side::New, "sub/a");
+    ApplyFilter(s);
+    FakeWindows w;
+    FileOpSetup su;
+    su.Action = c.Action;
+    local.Ui.AskAnswers = {FileErrorAnswer::Skip};
+    RunFileOperations(s, w, su, 1, 3, 1, 2);
+    ASSERT_EQ(local.Ui.Asks.size(), 1u);
+    EXPECT_EQ(local.Ui.Asks[0].Message + local.Ui.Asks[0].File,
+              std::string("A directory on the path is a symbolic link : ") + c.Shown);
+    EXPECT_TRUE(local.Ui.Boxes.empty());
+    EXPECT_EQ(w.Report, std::string("1 files ") + ReportWord(c.Action) + ".");
+  }
+}
+
+TEST_F(FileOpsTest, DeleteOfALinkRemovesTheLinkOnly) {
+  mfs.AddFile("/elsewhere/x", "kept", 0, /*ownerWritable=*/false);
+  mfs.AddFileLink("/new/l", "/elsewhere/x");
+  AddRow(state(), Side::New, "l", 1);
+  setup.Action = FileAction::Delete;
+  Run();
+  EXPECT_FALSE(mfs.Exists("/new/l"));
+  EXPECT_EQ(mfs.Contents("/elsewhere/x"), "kept");
+  EXPECT_EQ(windows.Report, "1 files Deleted.");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -338,6 +340,109 @@ TEST_F(HostFs, VolumeLabelFromTheLabelsDirectory) {
   EXPECT_EQ(FindVolumeLabel(P("labels"), mounts, device->MountPoint), "My Disk");
   EXPECT_EQ(FindVolumeLabel(P("labels"), mounts, "/proc/self"), "");
   EXPECT_EQ(FindVolumeLabel(P("no-labels"), mounts, device->MountPoint), "");
+}
+
+// Both ways of walking beneath a root give the same answers: links and ".." are refused.
+TEST_F(HostFs, OpenDirectoryBeneathFollowsNoLinkAndNeverLeavesTheRoot) {
+  fsys::create_directories(P("a/b"));
+  Put("f", "file");
+  fsys::create_directory_symlink(P("a"), P("l"));
+  fsys::create_directory_symlink("/", P("a/up"));
+  struct Case {
+    const char* Relative;
+    int Error;  // 0: opens
+  } cases[] = {{"", 0},        {"a", 0},        {"a/b", 0},          {"a//b/", 0},  {"l", ELOOP},
+               {"l/b", ELOOP}, {"a/up", ELOOP}, {"a/up/tmp", ELOOP}, {"..", EXDEV}, {"missing", ENOENT},
+               {"f", ENOTDIR}};
+  const int rootFd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(rootFd, 0);
+  for (BeneathWalk walk : {BeneathWalk::Openat2, BeneathWalk::Steps, BeneathWalk::Automatic}) {
+    if (walk == BeneathWalk::Openat2) {
+      const int probe = OpenDirectoryBeneath(rootFd, "", walk);
+      if (probe < 0 && errno == ENOSYS) continue;  // a kernel before 5.6
+      ::close(probe);
+    }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.Relative) + " walk " + std::to_string(static_cast<int>(walk)));
+      errno = 0;
+      const int fd = OpenDirectoryBeneath(rootFd, c.Relative, walk);
+      if (c.Error == 0) {
+        EXPECT_GE(fd, 0) << std::strerror(errno);
+      } else {
+        EXPECT_EQ(fd, -1);
+        EXPECT_EQ(errno, c.Error) << std::strerror(errno);
+      }
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  ::close(rootFd);
+}
+
+// The temporary file of a copy: private while it is written, under a name nobody can
+// guess, made beside a link of the target's name without touching what it points to.
+TEST_F(HostFs, CreateBeneathReplacesALinkThroughAnExclusivePrivateTemporary) {
+  fsys::create_directories(P("tree/sub"));
+  Put("outside.txt", "outside");
+  fsys::create_symlink(P("outside.txt"), P("tree/sub/t.txt"));
+  FileFacts keep;
+  keep.Mode = 04755;
+  keep.ModifiedSeconds = 1000000000;
+  keep.ModifiedNanoseconds = 5;
+  std::unique_ptr<OutputFile> first, second;
+  ASSERT_EQ(fs->CreateBeneath(P("tree"), "sub/t.txt", keep, first), TreeStatus::Ok);
+  ASSERT_EQ(fs->CreateBeneath(P("tree"), "sub/t.txt", keep, second), TreeStatus::Ok);
+  std::vector<std::string> temporaries;
+  for (const auto& e : fsys::directory_iterator(P("tree/sub"))) {
+    const std::string name = e.path().filename().string();
+    if (name == "t.txt") continue;
+    temporaries.push_back(name);
+    EXPECT_EQ(fsys::status(e.path()).permissions(), fsys::perms::owner_read | fsys::perms::owner_write);
+  }
+  ASSERT_EQ(temporaries.size(), 2u);
+  EXPECT_NE(temporaries[0], temporaries[1]);
+  second->Discard();
+  ASSERT_TRUE(first->Write("copied"));
+  ASSERT_TRUE(first->Close()) << first->LastError();
+  EXPECT_EQ(Slurp(P("outside.txt")), "outside");
+  EXPECT_FALSE(fsys::is_symlink(P("tree/sub/t.txt")));
+  EXPECT_EQ(Slurp(P("tree/sub/t.txt")), "copied");
+  struct stat st;
+  ASSERT_EQ(::stat(P("tree/sub/t.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);  // without setuid
+  EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
+  EXPECT_EQ(st.st_mtim.tv_nsec, 5);
+  size_t left = 0;
+  for (auto it = fsys::directory_iterator(P("tree/sub")); it != fsys::directory_iterator(); ++it) ++left;
+  EXPECT_EQ(left, 1u);  // no temporary left
+}
+
+TEST_F(HostFs, TreeOperationsActOnTheEntryNotOnWhatALinkPointsTo) {
+  fsys::create_directories(P("tree/d"));
+  Put("outside.txt", "outside");
+  Put("tree/a", "a");
+  fsys::create_symlink(P("outside.txt"), P("tree/link"));
+  fsys::create_directory_symlink(P("tree/d"), P("tree/dlink"));
+  FileFacts facts;
+  ASSERT_EQ(fs->StatBeneath(P("tree"), "link", facts), TreeStatus::Ok);
+  EXPECT_TRUE(facts.IsLink);
+  std::unique_ptr<InputFile> in;
+  ASSERT_EQ(fs->OpenReadBeneath(P("tree"), "link", in), TreeStatus::Ok);  // read as the file
+  char buffer[16];
+  EXPECT_EQ(in->Read(buffer, sizeof buffer), 7);
+  FileFacts read;
+  ASSERT_TRUE(in->Describe(read));
+  EXPECT_FALSE(read.IsLink);
+  EXPECT_NE(read.Identity, facts.Identity);
+  EXPECT_EQ(fs->MakeDirectoryBeneath(P("tree"), "dlink"), TreeStatus::LinkOnPath);
+  EXPECT_EQ(fs->MakeDirectoryBeneath(P("tree"), "d"), TreeStatus::Ok);  // already there
+  EXPECT_EQ(fs->MakeDirectoryBeneath(P("tree"), "a"), TreeStatus::Failed);
+  EXPECT_EQ(fs->RemoveBeneath(P("tree"), "dlink/x"), TreeStatus::LinkOnPath);
+  EXPECT_EQ(fs->RemoveBeneath(P("tree"), "../outside.txt"), TreeStatus::LinkOnPath);
+  EXPECT_EQ(fs->RemoveBeneath(P("tree"), "link"), TreeStatus::Ok);
+  EXPECT_EQ(Slurp(P("outside.txt")), "outside");
+  EXPECT_EQ(fs->RenameBeneath(P("tree"), "a", P("tree"), "d/a"), TreeStatus::Ok);
+  EXPECT_EQ(Slurp(P("tree/d/a")), "a");
+  EXPECT_EQ(fs->StatBeneath(P("tree"), "a", facts), TreeStatus::Missing);
 }
 
 }  // namespace

@@ -122,5 +122,79 @@ TEST(MemoryFileSystem, ListFaultsMountsAndTimes) {
   EXPECT_FALSE(fs.MakeDirectory("/no/parent"));
 }
 
+// The model behind the tests of file operations: links to files, hard links, modes and
+// devices, and the tree operations that never follow a link on the way.
+TEST(MemoryFileSystem, LinksHardLinksModesAndDevices) {
+  MemoryFileSystem fs;
+  fs.AddFile("/t/a", "aaa", 50);
+  fs.SetMode("/t/a", 0751);
+  fs.AddFileLink("/t/link", "/t/a");
+  fs.AddHardLink("/t/hard", "/t/a");
+  fs.AddDirectoryLink("/t/dlink");
+  fs.AddFileLink("/t/dangling", "/nowhere");
+
+  FileInfo info;
+  ASSERT_TRUE(fs.Stat("/t/link", info));  // followed
+  EXPECT_EQ(info.Size, 3);
+  EXPECT_FALSE(fs.Stat("/t/dangling", info));
+  std::vector<DirEntry> entries;
+  ASSERT_TRUE(fs.ListDirectory("/t", entries));
+  ASSERT_EQ(entries.size(), 5u);
+  EXPECT_TRUE(entries[1].Info.ThroughLink);
+  EXPECT_EQ(entries[1].Info.Size, 3);
+  EXPECT_TRUE(entries[4].Info.BrokenLink);
+
+  FileFacts a, link, hard;
+  ASSERT_EQ(fs.StatBeneath("/t", "a", a), TreeStatus::Ok);
+  ASSERT_EQ(fs.StatBeneath("/t", "link", link), TreeStatus::Ok);  // not followed
+  ASSERT_EQ(fs.StatBeneath("/t", "hard", hard), TreeStatus::Ok);
+  EXPECT_EQ(a.Mode, 0751u);
+  EXPECT_TRUE(link.IsLink);
+  EXPECT_NE(link.Identity, a.Identity);
+  EXPECT_EQ(hard.Identity, a.Identity);
+  std::unique_ptr<InputFile> in;
+  ASSERT_EQ(fs.OpenReadBeneath("/t", "link", in), TreeStatus::Ok);  // the last link is read through
+  FileFacts read;
+  ASSERT_TRUE(in->Describe(read));
+  EXPECT_EQ(read.Identity, a.Identity);
+
+  struct Case {
+    const char* Relative;
+    TreeStatus Status;
+  } cases[] = {{"dlink/x", TreeStatus::LinkOnPath}, {"link/x", TreeStatus::LinkOnPath},
+               {"../t/a", TreeStatus::LinkOnPath},  {"none/x", TreeStatus::Missing},
+               {"a/x", TreeStatus::Failed},         {"a", TreeStatus::Ok}};
+  for (const Case& c : cases) {
+    FileFacts facts;
+    EXPECT_EQ(fs.StatBeneath("/t", c.Relative, facts), c.Status) << c.Relative;
+    EXPECT_EQ(fs.RemoveBeneath("/t", c.Relative) == TreeStatus::Ok, c.Status == TreeStatus::Ok) << c.Relative;
+  }
+  fs.AddFile("/t/a", "again");
+  EXPECT_EQ(fs.MakeDirectoryBeneath("/t", "dlink"), TreeStatus::LinkOnPath);
+  EXPECT_EQ(fs.MakeDirectoryBeneath("/t", "d"), TreeStatus::Ok);
+  EXPECT_EQ(fs.MakeDirectoryBeneath("/t", "d"), TreeStatus::Ok);
+  EXPECT_EQ(fs.MakeDirectoryBeneath("/t", "a"), TreeStatus::Failed);
+
+  // A copy replaces a link and takes the kept mode and time; a rename crosses no device.
+  FileFacts keep;
+  keep.Mode = 04700;
+  keep.ModifiedSeconds = 77;
+  std::unique_ptr<OutputFile> out;
+  ASSERT_EQ(fs.CreateBeneath("/t", "link", keep, out), TreeStatus::Ok);
+  ASSERT_TRUE(out->Write("new"));
+  ASSERT_TRUE(out->Close());
+  EXPECT_FALSE(fs.IsLink("/t/link"));
+  EXPECT_EQ(fs.Contents("/t/link"), "new");
+  EXPECT_EQ(fs.Contents("/t/a"), "again");
+  EXPECT_EQ(fs.Mode("/t/link"), 0700u);
+  EXPECT_EQ(fs.ModifiedTime("/t/link"), 77);
+  fs.AddDirectory("/other");
+  fs.SetDevice("/other", 2);
+  EXPECT_EQ(fs.RenameBeneath("/t", "link", "/other", "moved"), TreeStatus::CrossDevice);
+  EXPECT_EQ(fs.RenameBeneath("/t", "link", "/t", "d/moved"), TreeStatus::Ok);
+  EXPECT_EQ(fs.Contents("/t/d/moved"), "new");
+  EXPECT_FALSE(fs.Exists("/t/link"));
+}
+
 }  // namespace
 }  // namespace vantorel

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/pump.h"
@@ -42,13 +43,8 @@ bool IsDirectory(FileSystem& fs, const std::string& path) {
   return fs.Stat(path, info) && info.Type == EntryType::Directory;
 }
 
-// Removes a file. A read-only file (no write permission for its owner) is not deleted, as
-// the DOS attribute it stands for forbids; a directory never is.
-bool RemoveFile(FileSystem& fs, const std::string& path) {
-  FileInfo info;
-  if (fs.Stat(path, info) && (info.Type != EntryType::File || !info.OwnerWritable)) return false;
-  return fs.Remove(path);
-}
+constexpr const char* kLinkOnPath = "A directory on the path is a symbolic link : ";
+constexpr const char* kSameFile = "Source and destination are the same file : ";
 
 // The directory part of a path, without its last "/".
 std::string DirectoryOf(const std::string& path) {
@@ -56,45 +52,93 @@ std::string DirectoryOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-// True when the directories of the two files are one directory reached by two paths (a
-// link on the way): a probe file made in the target's directory shows up beside the
-// source. Only asked when the target looks like the source (same size and time).
-bool SameDirectoryThroughLink(FileSystem& fs, const std::string& source, const std::string& target) {
-  static unsigned counter = 0;
-  const std::string name = "/.vantorel-probe-" + std::to_string(++counter);
-  const std::string probe = DirectoryOf(target) + name;
-  std::unique_ptr<OutputFile> made = fs.Create(probe, CreateMode::Truncate);
-  if (!made) return false;
-  made->Close();
-  FileInfo info;
-  const bool seen = fs.Stat(DirectoryOf(source) + name, info);
-  fs.Remove(probe);
-  return seen;
+bool OwnerWritable(const FileFacts& facts) { return (facts.Mode & 0200) != 0; }
+
+// One file under two names; never true for a file system that gives no identities.
+bool SameFile(const FileIdentity& a, const FileIdentity& b) { return a.Inode != 0 && a == b; }
+
+// One file of a run: its name relative to the two roots, and the full paths shown.
+struct FileItem {
+  std::string FromRoot, ToRoot;
+  std::string Relative;
+  std::string Source, Target;  // as shown in prompts
+};
+
+// Removes a file beneath root. A read-only file (no write permission for its owner) is
+// not deleted, as the DOS attribute it stands for forbids; a directory never is. A link
+// is removed itself, never what it points to.
+TreeStatus RemoveFile(FileSystem& fs, const std::string& root, const std::string& relative) {
+  FileFacts facts;
+  const TreeStatus found = fs.StatBeneath(root, relative, facts);
+  if (found == TreeStatus::LinkOnPath) return found;
+  if (found == TreeStatus::Ok &&
+      (facts.Type == EntryType::Directory || (!facts.IsLink && !OwnerWritable(facts))))
+    return TreeStatus::Failed;
+  return fs.RemoveBeneath(root, relative);
 }
 
-// Opens the temporary file of an atomic copy, unless the target cannot be replaced: it is
-// the source itself (by the same path or through a linked directory), a directory, or a
-// read-only file.
-std::unique_ptr<OutputFile> CreateTarget(FileSystem& fs, const std::string& source,
-                                         const std::string& target) {
-  if (source == target) return nullptr;
-  FileInfo info;
-  if (fs.Stat(target, info)) {
-    if (info.Type != EntryType::File || !info.OwnerWritable) return nullptr;
-    FileInfo from;
-    if (fs.Stat(source, from) && from.Size == info.Size && from.ModifiedSeconds == info.ModifiedSeconds &&
-        SameDirectoryThroughLink(fs, source, target))
-      return nullptr;
-  }
-  return fs.Create(target, CreateMode::Atomic);
-}
-
-std::unique_ptr<OutputFile> CreateTargetWithPrompt(FileOpRun& run, const std::string& source,
-                                                   const std::string& target) {
+// Opens the source, asking about failures. Null when skipped or aborted.
+std::unique_ptr<InputFile> OpenSource(FileOpRun& run, const FileItem& item) {
   for (;;) {
-    std::unique_ptr<OutputFile> out = CreateTarget(run.State.Fs, source, target);
-    if (out) return out;
-    if (AskAboutError(run, "Error opening destination file : ", target) == Choice::Skip) return nullptr;
+    std::unique_ptr<InputFile> in;
+    const TreeStatus status = run.State.Fs.OpenReadBeneath(item.FromRoot, item.Relative, in);
+    if (status == TreeStatus::Ok) return in;
+    const char* message = status == TreeStatus::LinkOnPath ? kLinkOnPath : "Error opening source file : ";
+    if (AskAboutError(run, message, item.Source) == Choice::Skip) return nullptr;
+  }
+}
+
+// Looks at the target before anything is written: true (with exists set) when it may be
+// written, false when it is the source itself (by any name: a hard link, one entry
+// reached through a linked root, or the very link that is the source) and the prompt
+// said Skip or Abort.
+bool CheckTarget(FileOpRun& run, const FileItem& item, const FileFacts& sourceEntry,
+                 const FileFacts& sourceRead, bool& exists) {
+  for (;;) {
+    FileFacts target;
+    const TreeStatus status = run.State.Fs.StatBeneath(item.ToRoot, item.Relative, target);
+    exists = status == TreeStatus::Ok;
+    const char* message = nullptr;
+    if (status == TreeStatus::LinkOnPath) {
+      message = kLinkOnPath;
+    } else if (exists && (SameFile(target.Identity, sourceEntry.Identity) ||
+                          SameFile(target.Identity, sourceRead.Identity))) {
+      message = kSameFile;
+    }
+    if (!message) return true;
+    if (AskAboutError(run, message, item.Target) == Choice::Skip) return false;
+  }
+}
+
+// Whether the target may be replaced: Ok unless it is a directory or a read-only file
+// (Failed) or a directory on its way is a link (LinkOnPath). A missing target is Ok.
+TreeStatus CheckReplaceable(FileSystem& fs, const FileItem& item) {
+  FileFacts target;
+  const TreeStatus found = fs.StatBeneath(item.ToRoot, item.Relative, target);
+  if (found == TreeStatus::LinkOnPath) return found;
+  if (found == TreeStatus::Ok &&
+      (target.Type == EntryType::Directory || (!target.IsLink && !OwnerWritable(target))))
+    return TreeStatus::Failed;
+  return TreeStatus::Ok;
+}
+
+// Opens the temporary file of an atomic copy beneath the target root.
+TreeStatus CreateTarget(FileSystem& fs, const FileItem& item, const FileFacts& keep,
+                        std::unique_ptr<OutputFile>& out) {
+  const TreeStatus replaceable = CheckReplaceable(fs, item);
+  if (replaceable != TreeStatus::Ok) return replaceable;
+  return fs.CreateBeneath(item.ToRoot, item.Relative, keep, out);
+}
+
+std::unique_ptr<OutputFile> CreateTargetWithPrompt(FileOpRun& run, const FileItem& item,
+                                                   const FileFacts& keep) {
+  for (;;) {
+    std::unique_ptr<OutputFile> out;
+    const TreeStatus status = CreateTarget(run.State.Fs, item, keep, out);
+    if (status == TreeStatus::Ok) return out;
+    const char* message =
+        status == TreeStatus::LinkOnPath ? kLinkOnPath : "Error opening destination file : ";
+    if (AskAboutError(run, message, item.Target) == Choice::Skip) return nullptr;
   }
 }
 
@@ -134,9 +178,8 @@ BlockOutcome CopyBlocks(FileOpRun& run, InputFile& in, OutputFile& out, const st
 }
 
 // Asks about an existing target. True when it is to be replaced.
-bool ReplaceExistingTarget(FileOpRun& run, const std::string& target) {
-  FileInfo info;
-  if (!run.State.Fs.Stat(target, info)) return true;
+bool ReplaceExistingTarget(FileOpRun& run, bool exists, const std::string& target) {
+  if (!exists) return true;
   if (!run.PromptReplace) return run.ReplaceAll;
   for (;;) {
     switch (run.State.Ui.Ask("Destination file already exists : overwrite ? ",
@@ -154,83 +197,179 @@ bool ReplaceExistingTarget(FileOpRun& run, const std::string& target) {
   }
 }
 
-// Copies one file. True when the target is complete and holds the source's contents.
-bool CopyOneFile(FileOpRun& run, const std::string& source, const std::string& target) {
+// Copies the open source into the target. True when the target is complete.
+bool CopyContents(FileOpRun& run, const FileItem& item, InputFile& in, const FileFacts& keep) {
+  for (;;) {
+    std::unique_ptr<OutputFile> out = CreateTargetWithPrompt(run, item, keep);
+    if (!out) return false;
+    const BlockOutcome outcome = CopyBlocks(run, in, *out, item.Source, item.Target);
+    if (outcome == BlockOutcome::Stopped) {
+      out->Discard();
+      return false;
+    }
+    if (outcome == BlockOutcome::Complete) {
+      if (out->Close()) return true;
+      out->Discard();
+      if (AskAboutError(run, "Error writing destination file : ", item.Target) == Choice::Skip) return false;
+    } else {
+      out->Discard();
+    }
+    // Start the copy again from the beginning of the source.
+    while (!in.Seek(0)) {
+      if (AskAboutError(run, "Error reading source file : ", item.Source) == Choice::Skip) return false;
+    }
+  }
+}
+
+// A move that can be a rename: a regular file (not a link, whose meaning would change
+// with its place; not read-only, which forbids deleting it) on the device of the target
+// directory.
+bool CanRename(FileSystem& fs, const FileItem& item, const FileFacts& sourceEntry) {
+  if (sourceEntry.IsLink || sourceEntry.Type != EntryType::File || !OwnerWritable(sourceEntry)) return false;
+  FileFacts targetDir;
+  return fs.StatBeneath(item.ToRoot, DirectoryOf(item.Relative), targetDir) == TreeStatus::Ok &&
+         targetDir.Identity.Device == sourceEntry.Identity.Device;
+}
+
+enum class Transfer : uint8_t { NotDone, Copied, Renamed };
+
+// Renames the source over the target, when the target may be replaced and the source
+// entry is still the file looked at.
+TreeStatus RenameSource(FileSystem& fs, const FileItem& item, const FileFacts& sourceEntry) {
+  const TreeStatus replaceable = CheckReplaceable(fs, item);
+  if (replaceable != TreeStatus::Ok) return replaceable;
+  FileFacts now;
+  if (fs.StatBeneath(item.FromRoot, item.Relative, now) != TreeStatus::Ok ||
+      now.Identity != sourceEntry.Identity)
+    return TreeStatus::Failed;
+  return fs.RenameBeneath(item.FromRoot, item.Relative, item.ToRoot, item.Relative);
+}
+
+// A move by rename, with the prompts of a copy; between two file systems (which the
+// device numbers do not always tell, as with bind mounts) it copies instead.
+Transfer MoveByRename(FileOpRun& run, const FileItem& item, InputFile& in, const FileFacts& sourceEntry,
+                      const FileFacts& sourceRead) {
+  for (;;) {
+    const TreeStatus status = RenameSource(run.State.Fs, item, sourceEntry);
+    if (status == TreeStatus::Ok) return Transfer::Renamed;
+    if (status == TreeStatus::CrossDevice)
+      return CopyContents(run, item, in, sourceRead) ? Transfer::Copied : Transfer::NotDone;
+    const char* message =
+        status == TreeStatus::LinkOnPath ? kLinkOnPath : "Error opening destination file : ";
+    if (AskAboutError(run, message, item.Target) == Choice::Skip) return Transfer::NotDone;
+  }
+}
+
+// Copies one file, or for a move on one file system renames it. sourceEntry gets the
+// facts of the source entry as it was copied.
+Transfer TransferOneFile(FileOpRun& run, const FileItem& item, bool move, FileFacts& sourceEntry) {
   AppState& state = run.State;
   FileSystem& fs = state.Fs;
   PumpMessages(state);
 
-  std::unique_ptr<InputFile> in;
-  for (;;) {
-    in = fs.OpenRead(source);
-    if (in) break;
-    if (AskAboutError(run, "Error opening source file : ", source) == Choice::Skip) return false;
+  std::unique_ptr<InputFile> in = OpenSource(run, item);
+  if (!in) return Transfer::NotDone;
+  FileFacts sourceRead;
+  const bool haveEntry = fs.StatBeneath(item.FromRoot, item.Relative, sourceEntry) == TreeStatus::Ok;
+  if (!in->Describe(sourceRead)) {
+    sourceRead = sourceEntry;
+    if (sourceRead.IsLink) sourceRead.Mode = 0600;  // a link's own bits say nothing: keep the copy private
   }
-  FileInfo sourceInfo;
-  const bool haveTime = fs.Stat(source, sourceInfo);
+  if (!haveEntry) sourceEntry = sourceRead;
 
-  bool copied = false;
-  if (ReplaceExistingTarget(run, target)) {
-    for (;;) {
-      std::unique_ptr<OutputFile> out = CreateTargetWithPrompt(run, source, target);
-      if (!out) break;
-      const BlockOutcome outcome = CopyBlocks(run, *in, *out, source, target);
-      if (outcome == BlockOutcome::Stopped) {
-        out->Discard();
-        break;
-      }
-      if (outcome == BlockOutcome::Complete) {
-        if (out->Close()) {
-          copied = true;
-          break;
-        }
-        out->Discard();
-        if (AskAboutError(run, "Error writing destination file : ", target) == Choice::Skip) break;
-      } else {
-        out->Discard();
-      }
-      // Start the copy again from the beginning of the source.
-      bool rewound = true;
-      while (!in->Seek(0)) {
-        if (AskAboutError(run, "Error reading source file : ", source) == Choice::Skip) {
-          rewound = false;
-          break;
-        }
-      }
-      if (!rewound) break;
+  Transfer done = Transfer::NotDone;
+  bool exists = false;
+  if (CheckTarget(run, item, sourceEntry, sourceRead, exists) &&
+      ReplaceExistingTarget(run, exists, item.Target)) {
+    if (move && haveEntry && CanRename(fs, item, sourceEntry)) {
+      done = MoveByRename(run, item, *in, sourceEntry, sourceRead);
+    } else if (CopyContents(run, item, *in, sourceRead)) {
+      done = Transfer::Copied;
     }
   }
   in->Close();
-  if (copied && haveTime) fs.SetModifiedTime(target, sourceInfo.ModifiedSeconds);
-  return copied && !state.AbortRequested;
+  return state.AbortRequested ? Transfer::NotDone : done;
 }
 
 // The Delete action on one file: repeats until it is deleted, skipped or the run aborted.
-bool DeleteWithPrompt(FileOpRun& run, const std::string& path) {
+bool DeleteWithPrompt(FileOpRun& run, const std::string& root, const std::string& relative,
+                      const std::string& path) {
   for (;;) {
-    if (RemoveFile(run.State.Fs, path)) return true;
-    if (AskAboutError(run, "Cannot delete file : ", path) == Choice::Skip) return false;
+    const TreeStatus status = RemoveFile(run.State.Fs, root, relative);
+    if (status == TreeStatus::Ok) return true;
+    const char* message = status == TreeStatus::LinkOnPath ? kLinkOnPath : "Cannot delete file : ";
+    if (AskAboutError(run, message, path) == Choice::Skip) return false;
   }
+}
+
+// A row's name as a path relative to the roots.
+std::string RelativeName(const std::string& name) {
+  std::string relative = CollapseSlashes(name);
+  while (!relative.empty() && relative.front() == '/') relative.erase(0, 1);
+  return relative;
+}
+
+enum class DirectoriesMade : uint8_t { Ok, SkipFile, EndRun };
+
+// Makes the missing directories of relativeDir beneath the target root, from the top
+// down. A link on the way is an error for this file only; a directory that cannot be
+// made ends the run with "Can't create directory :\r" + its path.
+DirectoriesMade MakeDirectoriesBeneath(FileOpRun& run, const FileItem& item, const std::string& relativeDir) {
+  AppState& state = run.State;
+  for (size_t i = 1; i <= relativeDir.size(); ++i) {
+    if (i < relativeDir.size() && relativeDir[i] != '/') continue;
+    const std::string prefix = relativeDir.substr(0, i);
+    for (;;) {
+      const TreeStatus status = state.Fs.MakeDirectoryBeneath(item.ToRoot, prefix);
+      if (status == TreeStatus::Ok) break;
+      if (status != TreeStatus::LinkOnPath) {
+        state.Ui.MessageBox(BoxType::Error, "Can't create directory :\r" + JoinBeneath(item.ToRoot, prefix),
+                            Buttons::Ok);
+        return DirectoriesMade::EndRun;
+      }
+      if (AskAboutError(run, kLinkOnPath, item.Target) == Choice::Skip) return DirectoriesMade::SkipFile;
+    }
+  }
+  return DirectoriesMade::Ok;
 }
 
 void CopyOrMoveRow(FileOpRun& run, const FileOpSetup& setup, const std::string& name) {
   AppState& state = run.State;
-  const std::string target = CollapseSlashes(setup.To + "/" + name);
-  const std::string targetDir = DirectoryOf(target);
-  if (targetDir.size() > 1 && !CreateMissingDirectories(state, targetDir)) {
+  FileItem item;
+  item.FromRoot = setup.From;
+  item.ToRoot = setup.To;
+  item.Relative = RelativeName(name);
+  item.Source = CollapseSlashes(setup.From + name);
+  item.Target = CollapseSlashes(setup.To + "/" + name);
+  // The target root is the user's choice, reached as its path says; below it nothing
+  // is followed.
+  const std::string toRoot = CollapseSlashes(setup.To);
+  const std::string rootDir =
+      toRoot.size() > 1 && toRoot.back() == '/' ? toRoot.substr(0, toRoot.size() - 1) : toRoot;
+  if (rootDir.size() > 1 && !CreateMissingDirectories(state, rootDir)) {
     run.Continue = false;
     return;
   }
-  const std::string source = CollapseSlashes(setup.From + name);
-  if (!CopyOneFile(run, source, target)) return;
-  if (run.Action == FileAction::Copy) {
+  switch (MakeDirectoriesBeneath(run, item, DirectoryOf(item.Relative))) {
+    case DirectoriesMade::Ok: break;
+    case DirectoriesMade::SkipFile: return;
+    case DirectoriesMade::EndRun: run.Continue = false; return;
+  }
+  FileFacts copied;
+  const Transfer transfer = TransferOneFile(run, item, run.Action == FileAction::Move, copied);
+  if (transfer == Transfer::NotDone) return;
+  if (run.Action == FileAction::Copy || transfer == Transfer::Renamed) {
     ++run.Done;
     return;
   }
-  if (RemoveFile(state.Fs, source)) {
+  // Only the entry that was copied is deleted: one put in its place meanwhile stays.
+  FileFacts now;
+  if (state.Fs.StatBeneath(item.FromRoot, item.Relative, now) == TreeStatus::Ok &&
+      now.Identity == copied.Identity &&
+      RemoveFile(state.Fs, item.FromRoot, item.Relative) == TreeStatus::Ok) {
     ++run.Done;
   } else if (!run.SkipErrors) {
-    state.Ui.MessageBox(BoxType::Error, "Cannot delete " + source, Buttons::Ok);
+    state.Ui.MessageBox(BoxType::Error, "Cannot delete " + item.Source, Buttons::Ok);
   }
 }
 
@@ -368,7 +507,8 @@ void RunFileOperations(AppState& state, FileOpWindows& windows, FileOpSetup& set
     const std::string name(row->Name);
     windows.SetProgress(name, progress + "  (" + std::to_string(run.Done + 1) + ")");
     if (setup.Action == FileAction::Delete) {
-      if (DeleteWithPrompt(run, CollapseSlashes(setup.From + name))) ++run.Done;
+      if (DeleteWithPrompt(run, setup.From, RelativeName(name), CollapseSlashes(setup.From + name)))
+        ++run.Done;
     } else {
       CopyOrMoveRow(run, setup, name);
     }

@@ -3,10 +3,15 @@
 // selection, set-up dialog, run with progress, prompts and final report) lives here without
 // any window code; the two dialogs are reached through FileOpWindows.
 //
-// A copy is written to a temporary file beside the target and renamed over it only when it
-// is complete, so a skipped, failed or aborted copy leaves the old target untouched. Move
-// deletes the source only after a complete copy. A copy keeps the source's modification
-// time.
+// A copy is written to an exclusive temporary file beside the target and renamed over it
+// only when it is complete, so a skipped, failed or aborted copy leaves the old target
+// untouched; a target that is a link is replaced, never written through. A copy keeps the
+// source's permission bits (without setuid and setgid) and modification time. A move on
+// one file system is a rename; otherwise Move deletes the source only after a complete
+// copy. A source and target that are one file (same device and inode) are refused.
+// Below the two roots every path is walked without following links (FileSystem's tree
+// operations): a link on the way is an error for that file, so nothing outside the roots
+// is written or deleted.
 #pragma once
 
 #include <cstdint>
@@ -67,8 +72,10 @@ std::string CollapseSlashes(const std::string& path);
 // and ".." resolved and runs of "/" collapsed; it ends with "/" like every chosen directory.
 std::string ExpandTargetDirectory(const std::string& text, const std::string& currentDirectory);
 
-// Creates every missing directory of the directory path dir, from the top down. Shows
-// "Can't create directory :\r" + prefix and returns false when one cannot be made.
+// Creates every missing directory of the directory path dir, from the top down, reached
+// as its path says (the target root the user chose; below it the run makes directories
+// without following links). Shows "Can't create directory :\r" + prefix and returns
+// false when one cannot be made.
 bool CreateMissingDirectories(AppState& state, const std::string& dir);
 
 // The whole flow on the grid selection (columns left..right, rows top..bottom; grid row r

@@ -26,6 +26,35 @@ struct FileInfo {
   bool ThroughLink = false;  // listed through a symbolic link (the fields are the target's)
 };
 
+// Who a file is: the numbers of its device and inode. Two names with one identity are
+// one file (a hard link, or one entry reached by two paths).
+struct FileIdentity {
+  uint64_t Device = 0;
+  uint64_t Inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The facts about one entry that file operations need: what it is, who it is, and what a
+// copy keeps (permission bits and modification time).
+struct FileFacts {
+  EntryType Type = EntryType::File;
+  bool IsLink = false;  // a symbolic link itself (the other fields are the link's)
+  FileIdentity Identity;
+  uint32_t Mode = 0644;  // permission bits, with setuid, setgid and sticky
+  int64_t Size = 0;
+  int64_t ModifiedSeconds = 0;
+  int32_t ModifiedNanoseconds = 0;
+};
+
+// The outcome of an operation on an entry beneath a root.
+enum class TreeStatus : uint8_t {
+  Ok,
+  Missing,      // the entry (or a directory on its way) does not exist
+  LinkOnPath,   // a directory on the way is a symbolic link (or ".." leads out): not followed
+  CrossDevice,  // a rename between two file systems
+  Failed,       // any other failure; LastError says why
+};
+
 struct DirEntry {
   std::string Name;
   FileInfo Info;
@@ -42,6 +71,8 @@ class InputFile {
   virtual int64_t SizeAtOpen() { return Size(); }
   virtual bool Close() = 0;
   virtual std::string LastError() const = 0;  // the system's text for the last failure
+  // The facts of the open file (a link followed: the file that is read). False when unknown.
+  virtual bool Describe(FileFacts& /*facts*/) { return false; }
   // Tells the system that the file will be read once from start to end, so that it may
   // read ahead generously; a hint only.
   virtual void HintSequential() {}
@@ -105,7 +136,38 @@ class FileSystem {
   // OpenRead, the InputFile it gives and ListDirectoryLean from them (so those must be
   // safe to use from several threads); 1 keeps everything on the calling thread.
   virtual unsigned ConcurrentReaders(const std::string& /*path*/) { return 1; }
+
+  // Operations on the files of a tree, for copy, move and delete. Each names an entry by
+  // a root directory (reached as the path says) and a path relative to it ("sub/a.txt").
+  // Every directory below the root is entered without following links: a link on the
+  // way, or a ".." component, gives LinkOnPath and nothing is touched. The last
+  // component is never followed either, except by OpenReadBeneath, which reads a link to
+  // a file as that file (the scan showed it so). Nothing outside the root is written or
+  // deleted. The defaults act on root + relative by path, for file systems without links.
+
+  // The facts of the entry itself (a link is described, not followed); relative "" is
+  // the root.
+  virtual TreeStatus StatBeneath(const std::string& root, const std::string& relative, FileFacts& facts);
+  // Opens a regular file for reading.
+  virtual TreeStatus OpenReadBeneath(const std::string& root, const std::string& relative,
+                                     std::unique_ptr<InputFile>& file);
+  // Opens an exclusive temporary file with an unpredictable name in the entry's
+  // directory, private to the user until Close flushes it, gives it keep's permission
+  // bits (without setuid and setgid) and modification time and renames it over the
+  // entry. An entry that is a link is replaced, never written through.
+  virtual TreeStatus CreateBeneath(const std::string& root, const std::string& relative,
+                                   const FileFacts& keep, std::unique_ptr<OutputFile>& file);
+  // Renames the entry (whatever it is, a link as the link) over another entry.
+  virtual TreeStatus RenameBeneath(const std::string& fromRoot, const std::string& fromRelative,
+                                   const std::string& toRoot, const std::string& toRelative);
+  // Removes the entry; a link is removed, never what it points to. Not a directory.
+  virtual TreeStatus RemoveBeneath(const std::string& root, const std::string& relative);
+  // Makes the directory; Ok when it is made or is already a directory (not a link).
+  virtual TreeStatus MakeDirectoryBeneath(const std::string& root, const std::string& relative);
 };
+
+// root and relative joined by one "/".
+std::string JoinBeneath(const std::string& root, const std::string& relative);
 
 // The real file system of the host (POSIX).
 std::unique_ptr<FileSystem> CreateHostFileSystem();

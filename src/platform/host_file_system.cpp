@@ -5,8 +5,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/openat2.h>
 #include <sched.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -14,10 +17,12 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -49,6 +54,24 @@ FileInfo InfoFromStat(const struct stat& st) {
   info.ModifiedSeconds = static_cast<int64_t>(st.st_mtim.tv_sec);
   info.OwnerWritable = (st.st_mode & S_IWUSR) != 0;
   return info;
+}
+
+FileFacts FactsFromStat(const struct stat& st) {
+  FileFacts facts;
+  facts.IsLink = S_ISLNK(st.st_mode);
+  if (S_ISREG(st.st_mode) || facts.IsLink) {
+    facts.Type = EntryType::File;
+  } else if (S_ISDIR(st.st_mode)) {
+    facts.Type = EntryType::Directory;
+  } else {
+    facts.Type = EntryType::Special;
+  }
+  facts.Identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  facts.Mode = static_cast<uint32_t>(st.st_mode & 07777);
+  facts.Size = static_cast<int64_t>(st.st_size);
+  facts.ModifiedSeconds = static_cast<int64_t>(st.st_mtim.tv_sec);
+  facts.ModifiedNanoseconds = static_cast<int32_t>(st.st_mtim.tv_nsec);
+  return facts;
 }
 
 class HostInputFile : public InputFile {
@@ -100,6 +123,16 @@ class HostInputFile : public InputFile {
 
   void HintSequential() override { ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL); }
 
+  bool Describe(FileFacts& facts) override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) {
+      error_ = errno;
+      return false;
+    }
+    facts = FactsFromStat(st);
+    return true;
+  }
+
   int64_t SizeAtOpen() override { return sizeAtOpen_; }
 
  private:
@@ -122,17 +155,10 @@ bool WriteAll(int fd, const char* data, size_t count, int& error) {
   return true;
 }
 
-// Buffers writes; the first failure sticks. In atomic mode the data goes to a temporary
-// file beside the target that Close flushes to disk and renames over the target.
-class HostOutputFile : public OutputFile {
+// Buffers writes to fd; the first failure sticks and is reported by Write and Close.
+class BufferedOutputFile : public OutputFile {
  public:
-  HostOutputFile(int fd, std::string target, std::string temporary)
-      : fd_(fd), target_(std::move(target)), temporary_(std::move(temporary)) {
-    buffer_.reserve(kBufferSize);
-  }
-  ~HostOutputFile() override {
-    if (fd_ >= 0) Discard();
-  }
+  explicit BufferedOutputFile(int fd) : fd_(fd) { buffer_.reserve(kBufferSize); }
 
   bool Write(const void* data, size_t count) override {
     if (error_ != 0 || fd_ < 0) return false;
@@ -145,19 +171,57 @@ class HostOutputFile : public OutputFile {
     return true;
   }
 
-  bool Close() override {
-    if (fd_ < 0) return error_ == 0;
-    bool ok = Flush();
-    // A file system that cannot sync (EINVAL, ENOSYS, ENOTSUP) is not a failed write.
-    if (ok && Atomic() && ::fsync(fd_) != 0 && errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
-      error_ = errno;
-      ok = false;
-    }
+  std::string LastError() const override { return ErrorText(error_); }
+
+ protected:
+  bool Flush() {
+    if (error_ != 0) return false;
+    const bool ok = WriteAll(fd_, buffer_.data(), buffer_.size(), error_);
+    buffer_.clear();
+    return ok;
+  }
+
+  // Flushes the file to disk; a file system that cannot sync (EINVAL, ENOSYS, ENOTSUP)
+  // is not a failed write.
+  bool Sync() {
+    if (::fsync(fd_) == 0 || errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) return true;
+    error_ = errno;
+    return false;
+  }
+
+  // Closes the descriptor; false (with the error kept) when the close reports a failure.
+  bool CloseDescriptor(bool ok) {
     if (::close(fd_) != 0 && ok && errno != EINTR) {
       error_ = errno;
       ok = false;
     }
     fd_ = -1;
+    buffer_.clear();
+    return ok;
+  }
+
+  static constexpr size_t kBufferSize = 64 * 1024;
+
+  int fd_;
+  std::string buffer_;
+  int error_ = 0;
+};
+
+// In atomic mode the data goes to a temporary file beside the target that Close flushes
+// to disk and renames over the target; otherwise it is written in place.
+class HostOutputFile : public BufferedOutputFile {
+ public:
+  HostOutputFile(int fd, std::string target, std::string temporary)
+      : BufferedOutputFile(fd), target_(std::move(target)), temporary_(std::move(temporary)) {}
+  ~HostOutputFile() override {
+    if (fd_ >= 0) Discard();
+  }
+
+  bool Close() override {
+    if (fd_ < 0) return error_ == 0;
+    bool ok = Flush();
+    if (ok && Atomic()) ok = Sync();
+    ok = CloseDescriptor(ok);
     discarded_ = true;  // nothing left for Discard to remove
     if (!Atomic()) return ok;
     if (ok && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
@@ -184,19 +248,8 @@ class HostOutputFile : public OutputFile {
     buffer_.clear();
   }
 
-  std::string LastError() const override { return ErrorText(error_); }
-
  private:
-  static constexpr size_t kBufferSize = 64 * 1024;
-
   bool Atomic() const { return !temporary_.empty(); }
-
-  bool Flush() {
-    if (error_ != 0) return false;
-    const bool ok = WriteAll(fd_, buffer_.data(), buffer_.size(), error_);
-    buffer_.clear();
-    return ok;
-  }
 
   void SyncParentDirectory() {
     const size_t slash = target_.rfind('/');
@@ -208,12 +261,74 @@ class HostOutputFile : public OutputFile {
     }
   }
 
-  int fd_;
   std::string target_;
   std::string temporary_;  // empty when writing in place
-  std::string buffer_;
-  int error_ = 0;
   bool discarded_ = false;
+};
+
+// The copy of a file operation: a temporary file made exclusively in the directory dirFd
+// (which this object owns), given the kept mode and time and renamed over leaf in the
+// same directory on Close. The directory is the one walked to when the copy began, so a
+// path swapped meanwhile cannot redirect the rename.
+class TreeOutputFile : public BufferedOutputFile {
+ public:
+  TreeOutputFile(int fd, int dirFd, std::string temporary, std::string leaf, const FileFacts& keep)
+      : BufferedOutputFile(fd),
+        dirFd_(dirFd),
+        temporary_(std::move(temporary)),
+        leaf_(std::move(leaf)),
+        keep_(keep) {}
+  ~TreeOutputFile() override {
+    Discard();
+    ::close(dirFd_);
+  }
+
+  bool Close() override {
+    if (fd_ < 0) return error_ == 0 && done_;
+    bool ok = Flush();
+    if (ok) KeepModeAndTime();
+    if (ok) ok = Sync();
+    ok = CloseDescriptor(ok);
+    if (ok && ::renameat(dirFd_, temporary_.c_str(), dirFd_, leaf_.c_str()) != 0) {
+      error_ = errno;
+      ok = false;
+    }
+    if (!ok) {
+      ::unlinkat(dirFd_, temporary_.c_str(), 0);
+      return false;
+    }
+    done_ = true;
+    ::fsync(dirFd_);
+    return true;
+  }
+
+  void Discard() override {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+    buffer_.clear();
+    ::unlinkat(dirFd_, temporary_.c_str(), 0);
+  }
+
+ private:
+  // What cp -p keeps: the permission bits, without setuid and setgid (the copy belongs
+  // to whoever runs the program), and the modification time to the nanosecond. Where
+  // the file system cannot take them the copy stays private to the user (0600).
+  void KeepModeAndTime() {
+    ::fchmod(fd_, static_cast<mode_t>(keep_.Mode & 0777));
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(keep_.ModifiedSeconds);
+    times[1].tv_nsec = keep_.ModifiedNanoseconds;
+    ::futimens(fd_, times);
+  }
+
+  int dirFd_;
+  std::string temporary_;
+  std::string leaf_;
+  FileFacts keep_;
+  bool done_ = false;
 };
 
 std::string ReadWholeFile(const char* path) {
@@ -259,6 +374,122 @@ std::string TemporaryNameFor(const std::string& target) {
   const size_t room = NAME_MAX - 1 - suffix.str().size();
   if (base.size() > room) base.resize(room);
   return directory + "." + base + suffix.str();
+}
+
+// A descriptor closed when it goes out of scope.
+class UniqueFd {
+ public:
+  explicit UniqueFd(int fd = -1) : fd_(fd) {}
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  ~UniqueFd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int Get() const { return fd_; }
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void Reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// The components of a relative path, without empty ones and ".".
+std::vector<std::string> ComponentsOf(const std::string& relative) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= relative.size()) {
+    size_t slash = relative.find('/', start);
+    if (slash == std::string::npos) slash = relative.size();
+    std::string part = relative.substr(start, slash - start);
+    if (!part.empty() && part != ".") parts.push_back(std::move(part));
+    start = slash + 1;
+  }
+  return parts;
+}
+
+int OpenDirectoryByOpenat2(int rootFd, const std::string& relative) {
+  struct open_how how;
+  std::memset(&how, 0, sizeof how);
+  how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  const std::string path = relative.empty() ? "." : relative;
+  for (;;) {
+    const long fd = ::syscall(SYS_openat2, rootFd, path.c_str(), &how, sizeof how);
+    if (fd >= 0 || errno != EINTR) return static_cast<int>(fd);
+  }
+}
+
+int OpenDirectoryBySteps(int rootFd, const std::string& relative) {
+  UniqueFd current(::fcntl(rootFd, F_DUPFD_CLOEXEC, 0));
+  if (current.Get() < 0) return -1;
+  for (const std::string& part : ComponentsOf(relative)) {
+    if (part == "..") {
+      errno = EXDEV;
+      return -1;
+    }
+    const int next = ::openat(current.Get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) {
+      // O_NOFOLLOW with O_DIRECTORY reports a link as "not a directory": name it a link.
+      const int error = errno;
+      struct stat st;
+      const bool link =
+          ::fstatat(current.Get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+      errno = link ? ELOOP : error;
+      return -1;
+    }
+    current.Reset(next);
+  }
+  return current.Release();
+}
+
+// An unpredictable hidden name for the temporary file of a copy of leaf, within the
+// system's name limit.
+std::string RandomTemporaryName(const std::string& leaf) {
+  uint64_t bits = 0;
+  if (::getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) {
+    std::random_device device;
+    bits = (static_cast<uint64_t>(device()) << 32) ^ device();
+  }
+  char suffix[32];
+  std::snprintf(suffix, sizeof suffix, ".vtmp-%016llx", static_cast<unsigned long long>(bits));
+  std::string base = leaf;
+  const size_t room = NAME_MAX - 1 - std::strlen(suffix);
+  if (base.size() > room) base.resize(room);
+  return "." + base + suffix;
+}
+
+TreeStatus StatusOf(int error) {
+  SetLastError(error);
+  switch (error) {
+    case ELOOP:
+    case EXDEV: return TreeStatus::LinkOnPath;
+    case ENOENT: return TreeStatus::Missing;
+    default: return TreeStatus::Failed;
+  }
+}
+
+// The directory that holds the entry relative beneath root, opened without following
+// links, and the entry's name in it.
+TreeStatus Locate(const std::string& root, const std::string& relative, UniqueFd& dir, std::string& leaf) {
+  std::vector<std::string> parts = ComponentsOf(relative);
+  if (parts.empty()) return StatusOf(EINVAL);
+  if (parts.back() == "..") return StatusOf(EXDEV);
+  leaf = parts.back();
+  parts.pop_back();
+  std::string parent;
+  for (const std::string& part : parts) parent += (parent.empty() ? "" : "/") + part;
+  UniqueFd rootFd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (rootFd.Get() < 0) return StatusOf(errno);
+  dir.Reset(OpenDirectoryBeneath(rootFd.Get(), parent));
+  if (dir.Get() < 0) return StatusOf(errno);
+  return TreeStatus::Ok;
 }
 
 class HostFileSystem : public FileSystem {
@@ -397,6 +628,104 @@ class HostFileSystem : public FileSystem {
     return std::clamp(cores, 1u, kMaxReaders);
   }
 
+  TreeStatus StatBeneath(const std::string& root, const std::string& relative, FileFacts& facts) override {
+    struct stat st;
+    if (ComponentsOf(relative).empty()) {
+      if (::stat(root.c_str(), &st) != 0) return StatusOf(errno);
+    } else {
+      UniqueFd dir;
+      std::string leaf;
+      const TreeStatus located = Locate(root, relative, dir, leaf);
+      if (located != TreeStatus::Ok) return located;
+      if (::fstatat(dir.Get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return StatusOf(errno);
+    }
+    facts = FactsFromStat(st);
+    return TreeStatus::Ok;
+  }
+
+  // The last component may be a link to a file, read as that file: reading changes
+  // nothing, and the scan showed the file so.
+  TreeStatus OpenReadBeneath(const std::string& root, const std::string& relative,
+                             std::unique_ptr<InputFile>& file) override {
+    UniqueFd dir;
+    std::string leaf;
+    const TreeStatus located = Locate(root, relative, dir, leaf);
+    if (located != TreeStatus::Ok) return located;
+    UniqueFd fd(::openat(dir.Get(), leaf.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.Get() < 0) return StatusOf(errno);
+    struct stat st;
+    if (::fstat(fd.Get(), &st) != 0) return StatusOf(errno);
+    if (!S_ISREG(st.st_mode)) return StatusOf(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    file = std::make_unique<HostInputFile>(fd.Release(), static_cast<int64_t>(st.st_size));
+    return TreeStatus::Ok;
+  }
+
+  TreeStatus CreateBeneath(const std::string& root, const std::string& relative, const FileFacts& keep,
+                           std::unique_ptr<OutputFile>& file) override {
+    UniqueFd dir;
+    std::string leaf;
+    const TreeStatus located = Locate(root, relative, dir, leaf);
+    if (located != TreeStatus::Ok) return located;
+    struct stat st;
+    if (::fstatat(dir.Get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+      return StatusOf(EISDIR);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::string temporary = RandomTemporaryName(leaf);
+      const int fd =
+          ::openat(dir.Get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd < 0) {
+        if (errno == EEXIST) continue;
+        return StatusOf(errno);
+      }
+      file = std::make_unique<TreeOutputFile>(fd, dir.Release(), temporary, leaf, keep);
+      return TreeStatus::Ok;
+    }
+    return StatusOf(EEXIST);
+  }
+
+  TreeStatus RenameBeneath(const std::string& fromRoot, const std::string& fromRelative,
+                           const std::string& toRoot, const std::string& toRelative) override {
+    UniqueFd fromDir, toDir;
+    std::string fromLeaf, toLeaf;
+    TreeStatus located = Locate(fromRoot, fromRelative, fromDir, fromLeaf);
+    if (located != TreeStatus::Ok) return located;
+    located = Locate(toRoot, toRelative, toDir, toLeaf);
+    if (located != TreeStatus::Ok) return located;
+    if (::renameat(fromDir.Get(), fromLeaf.c_str(), toDir.Get(), toLeaf.c_str()) == 0) {
+      ::fsync(toDir.Get());
+      return TreeStatus::Ok;
+    }
+    if (errno == EXDEV) {
+      SetLastError(errno);
+      return TreeStatus::CrossDevice;
+    }
+    return StatusOf(errno);
+  }
+
+  TreeStatus RemoveBeneath(const std::string& root, const std::string& relative) override {
+    UniqueFd dir;
+    std::string leaf;
+    const TreeStatus located = Locate(root, relative, dir, leaf);
+    if (located != TreeStatus::Ok) return located;
+    if (::unlinkat(dir.Get(), leaf.c_str(), 0) != 0) return StatusOf(errno);
+    return TreeStatus::Ok;
+  }
+
+  TreeStatus MakeDirectoryBeneath(const std::string& root, const std::string& relative) override {
+    UniqueFd dir;
+    std::string leaf;
+    const TreeStatus located = Locate(root, relative, dir, leaf);
+    if (located != TreeStatus::Ok) return located;
+    if (::mkdirat(dir.Get(), leaf.c_str(), 0777) == 0) return TreeStatus::Ok;
+    const int error = errno;
+    struct stat st;
+    if (error == EEXIST && ::fstatat(dir.Get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (S_ISDIR(st.st_mode)) return TreeStatus::Ok;
+      if (S_ISLNK(st.st_mode)) return StatusOf(ELOOP);
+    }
+    return StatusOf(error);
+  }
+
  private:
   static constexpr unsigned kMaxReaders = 64;
 
@@ -527,6 +856,18 @@ std::string FindVolumeLabel(const std::string& labelsDirectory, const std::vecto
   }
   ::closedir(dir);
   return label;
+}
+
+int OpenDirectoryBeneath(int rootFd, const std::string& relative, BeneathWalk walk) {
+  // Once the kernel has said it lacks openat2, the steps are taken at once.
+  static std::atomic<bool> noOpenat2{false};
+  if (walk == BeneathWalk::Steps || (walk == BeneathWalk::Automatic && noOpenat2.load()))
+    return OpenDirectoryBySteps(rootFd, relative);
+  const int fd = OpenDirectoryByOpenat2(rootFd, relative);
+  // A sandbox may refuse a system call it does not know with EPERM rather than ENOSYS.
+  if (fd >= 0 || (errno != ENOSYS && errno != EPERM) || walk == BeneathWalk::Openat2) return fd;
+  if (errno == ENOSYS) noOpenat2.store(true);
+  return OpenDirectoryBySteps(rootFd, relative);
 }
 
 std::unique_ptr<FileSystem> CreateHostFileSystem() { return std::make_unique<HostFileSystem>(); }

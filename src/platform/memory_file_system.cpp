@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace vantorel {
 
@@ -23,14 +24,16 @@ constexpr const char* kNameTooLong = "File name too long";
 bool NameTooLong(const std::string& path) { return path.size() - path.rfind('/') - 1 > NAME_MAX; }
 constexpr const char* kNotEmpty = "Directory not empty";
 constexpr const char* kInvalid = "Invalid argument";
+constexpr const char* kLoop = "Too many levels of symbolic links";
+constexpr const char* kCrossDevice = "Invalid cross-device link";
 
 }  // namespace
 
 // A snapshot of the file's contents taken at open; faults and counts go to the file system.
 class MemoryInputFile : public InputFile {
  public:
-  MemoryInputFile(MemoryFileSystem& fs, std::string path, std::string data)
-      : fs_(fs), path_(std::move(path)), data_(std::move(data)) {}
+  MemoryInputFile(MemoryFileSystem& fs, std::string path, std::string data, const FileFacts& facts)
+      : fs_(fs), path_(std::move(path)), data_(std::move(data)), facts_(facts) {}
 
   int64_t Read(void* buffer, size_t count) override {
     fs_.CountRead(path_);
@@ -66,11 +69,16 @@ class MemoryInputFile : public InputFile {
     return true;
   }
   std::string LastError() const override { return error_; }
+  bool Describe(FileFacts& facts) override {
+    facts = facts_;
+    return true;
+  }
 
  private:
   MemoryFileSystem& fs_;
   std::string path_;
   std::string data_;
+  FileFacts facts_;
   int64_t position_ = 0;
   bool closed_ = false;
   std::string error_;
@@ -80,8 +88,9 @@ class MemoryInputFile : public InputFile {
 // it), so a test sees what a crash would leave.
 class MemoryOutputFile : public OutputFile {
  public:
-  MemoryOutputFile(MemoryFileSystem& fs, std::string target, std::string written)
-      : fs_(fs), target_(std::move(target)), written_(std::move(written)) {}
+  MemoryOutputFile(MemoryFileSystem& fs, std::string target, std::string written,
+                   std::optional<FileFacts> keep = std::nullopt)
+      : fs_(fs), target_(std::move(target)), written_(std::move(written)), keep_(keep) {}
   ~MemoryOutputFile() override {
     if (!done_) Discard();
   }
@@ -107,6 +116,7 @@ class MemoryOutputFile : public OutputFile {
       return false;
     }
     fs_.Rename(written_, target_);
+    if (keep_) fs_.Keep(target_, *keep_);
     return true;
   }
   void Discard() override {
@@ -120,6 +130,7 @@ class MemoryOutputFile : public OutputFile {
   MemoryFileSystem& fs_;
   std::string target_;
   std::string written_;
+  std::optional<FileFacts> keep_;
   std::string data_;
   std::string error_;
   bool done_ = false;
@@ -128,6 +139,9 @@ class MemoryOutputFile : public OutputFile {
 MemoryFileSystem::MemoryFileSystem() {
   Node root;
   root.Kind = NodeKind::Directory;
+  root.Mode = 0755;
+  root.Device = 1;
+  root.Inode = 1;
   nodes_["/"] = root;
 }
 
@@ -155,9 +169,12 @@ void MemoryFileSystem::Place(const std::string& path, Node node) {
   if (it == nodes_.end() || it->second.Kind != NodeKind::Directory) {
     Node dir;
     dir.Kind = NodeKind::Directory;
+    dir.Mode = 0755;
     Place(parent, dir);
     it = nodes_.find(parent);
   }
+  if (node.Device == 0) node.Device = it->second.Device;
+  if (node.Inode == 0) node.Inode = ++inodeCounter_;
   auto existing = nodes_.find(path);
   if (existing != nodes_.end()) {
     if (node.Kind == NodeKind::Directory && existing->second.Kind == NodeKind::Directory) {
@@ -200,7 +217,7 @@ void MemoryFileSystem::AddFile(const std::string& path, const std::string& conte
   node.Kind = NodeKind::File;
   node.Data = contents;
   node.Modified = modifiedSeconds;
-  node.OwnerWritable = ownerWritable;
+  node.Mode = ownerWritable ? 0644 : 0444;
   Place(Clean(path), std::move(node));
 }
 
@@ -209,6 +226,7 @@ void MemoryFileSystem::AddDirectory(const std::string& path, int64_t modifiedSec
   Node node;
   node.Kind = NodeKind::Directory;
   node.Modified = modifiedSeconds;
+  node.Mode = 0755;
   Place(Clean(path), std::move(node));
 }
 
@@ -232,6 +250,36 @@ void MemoryFileSystem::AddBrokenLink(const std::string& path, int64_t modifiedSe
   node.Kind = NodeKind::BrokenLink;
   node.Modified = modifiedSeconds;
   Place(Clean(path), std::move(node));
+}
+
+void MemoryFileSystem::AddFileLink(const std::string& path, const std::string& target) {
+  std::lock_guard lock(mutex_);
+  Node node;
+  node.Kind = NodeKind::FileLink;
+  node.Mode = 0777;
+  node.LinkTarget = Clean(target);
+  Place(Clean(path), std::move(node));
+}
+
+void MemoryFileSystem::AddHardLink(const std::string& path, const std::string& existing) {
+  std::lock_guard lock(mutex_);
+  auto it = nodes_.find(Clean(existing));
+  if (it == nodes_.end() || it->second.Kind != NodeKind::File) return;
+  Node node = it->second;
+  Place(Clean(path), std::move(node));
+}
+
+void MemoryFileSystem::SetMode(const std::string& path, uint32_t mode) {
+  std::lock_guard lock(mutex_);
+  auto it = nodes_.find(Clean(path));
+  if (it != nodes_.end()) it->second.Mode = mode;
+}
+
+void MemoryFileSystem::SetDevice(const std::string& path, uint64_t device) {
+  std::lock_guard lock(mutex_);
+  const std::string p = Clean(path);
+  for (auto& [name, node] : nodes_)
+    if (name == p || name.compare(0, p.size() + 1, p + "/") == 0) node.Device = device;
 }
 
 void MemoryFileSystem::FailOpen(const std::string& path, int times) {
@@ -273,6 +321,31 @@ void MemoryFileSystem::AddMount(const std::string& mountPoint, const std::string
 bool MemoryFileSystem::Exists(const std::string& path) const {
   std::lock_guard lock(mutex_);
   return nodes_.count(Clean(path)) != 0;
+}
+
+uint32_t MemoryFileSystem::Mode(const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  auto it = nodes_.find(Clean(path));
+  return it == nodes_.end() ? 0 : it->second.Mode;
+}
+
+bool MemoryFileSystem::IsLink(const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  auto it = nodes_.find(Clean(path));
+  if (it == nodes_.end()) return false;
+  const NodeKind kind = it->second.Kind;
+  return kind == NodeKind::FileLink || kind == NodeKind::DirectoryLink || kind == NodeKind::BrokenLink;
+}
+
+const MemoryFileSystem::Node* MemoryFileSystem::Follow(const std::string& path) const {
+  std::string p = path;
+  for (int hops = 0; hops < 8; ++hops) {
+    auto it = nodes_.find(p);
+    if (it == nodes_.end()) return nullptr;
+    if (it->second.Kind != NodeKind::FileLink) return &it->second;
+    p = it->second.LinkTarget;
+  }
+  return nullptr;
 }
 
 std::string MemoryFileSystem::Contents(const std::string& path) const {
@@ -322,16 +395,21 @@ std::unique_ptr<InputFile> MemoryFileSystem::OpenRead(const std::string& path) {
     Fail(kIoError);
     return nullptr;
   }
-  auto it = nodes_.find(p);
-  if (it == nodes_.end() || it->second.Kind == NodeKind::BrokenLink) {
+  const Node* node = Follow(p);
+  if (!node || node->Kind == NodeKind::BrokenLink) {
     Fail(kNoEntry);
     return nullptr;
   }
-  if (it->second.Kind != NodeKind::File) {
-    Fail(it->second.Kind == NodeKind::Special ? kInvalid : kIsDirectory);
+  if (node->Kind != NodeKind::File) {
+    Fail(node->Kind == NodeKind::Special ? kInvalid : kIsDirectory);
     return nullptr;
   }
-  return std::make_unique<MemoryInputFile>(*this, p, it->second.Data);
+  FileFacts facts;
+  facts.Identity = {node->Device, node->Inode};
+  facts.Mode = node->Mode;
+  facts.Size = static_cast<int64_t>(node->Data.size());
+  facts.ModifiedSeconds = node->Modified;
+  return std::make_unique<MemoryInputFile>(*this, p, node->Data, facts);
 }
 
 std::unique_ptr<OutputFile> MemoryFileSystem::Create(const std::string& path, CreateMode mode) {
@@ -355,7 +433,7 @@ std::unique_ptr<OutputFile> MemoryFileSystem::Create(const std::string& path, Cr
     Fail(kIsDirectory);
     return nullptr;
   }
-  if (mode == CreateMode::Truncate && existing != nodes_.end() && !existing->second.OwnerWritable) {
+  if (mode == CreateMode::Truncate && existing != nodes_.end() && (existing->second.Mode & 0200) == 0) {
     Fail("Permission denied");
     return nullptr;
   }
@@ -375,9 +453,9 @@ std::string MemoryFileSystem::LastError() const { return lastError; }
 
 bool MemoryFileSystem::Stat(const std::string& path, FileInfo& info) {
   std::lock_guard lock(mutex_);
-  auto it = nodes_.find(Clean(path));
-  if (it == nodes_.end() || it->second.Kind == NodeKind::BrokenLink) return Fail(kNoEntry);
-  const Node& node = it->second;
+  const Node* found = Follow(Clean(path));
+  if (!found || found->Kind == NodeKind::BrokenLink) return Fail(kNoEntry);
+  const Node& node = *found;
   info = FileInfo();
   switch (node.Kind) {
     case NodeKind::File: info.Type = EntryType::File; break;
@@ -386,7 +464,7 @@ bool MemoryFileSystem::Stat(const std::string& path, FileInfo& info) {
   }
   info.Size = node.Kind == NodeKind::File ? static_cast<int64_t>(node.Data.size()) : 0;
   info.ModifiedSeconds = node.Modified;
-  info.OwnerWritable = node.OwnerWritable;
+  info.OwnerWritable = (node.Mode & 0200) != 0;
   return true;
 }
 
@@ -403,11 +481,17 @@ bool MemoryFileSystem::ListDirectory(const std::string& path, std::vector<DirEnt
   if (it == nodes_.end()) return Fail(kNoEntry);
   if (it->second.Kind != NodeKind::Directory) return Fail(kNotDirectory);
   for (const std::string& name : it->second.Children) {
-    const Node& child = nodes_.at(p == "/" ? "/" + name : p + "/" + name);
+    const Node& listed = nodes_.at(p == "/" ? "/" + name : p + "/" + name);
+    const Node* followed = listed.Kind == NodeKind::FileLink ? Follow(listed.LinkTarget) : &listed;
+    Node broken;
+    broken.Kind = NodeKind::BrokenLink;
+    broken.Modified = listed.Modified;
+    const Node& child = followed && followed->Kind == NodeKind::File ? *followed : followed ? listed : broken;
     DirEntry entry;
     entry.Name = name;
     entry.Info.ModifiedSeconds = child.Modified;
-    entry.Info.OwnerWritable = child.OwnerWritable;
+    entry.Info.OwnerWritable = (child.Mode & 0200) != 0;
+    entry.Info.ThroughLink = listed.Kind == NodeKind::FileLink;
     switch (child.Kind) {
       case NodeKind::File:
         entry.Info.Type = EntryType::File;
@@ -420,6 +504,7 @@ bool MemoryFileSystem::ListDirectory(const std::string& path, std::vector<DirEnt
         entry.Info.Type = EntryType::File;
         entry.Info.BrokenLink = true;
         break;
+      case NodeKind::FileLink: entry.Info.Type = EntryType::Special; break;  // a link to a link: never opened
     }
     entries.push_back(std::move(entry));
   }
@@ -447,6 +532,7 @@ bool MemoryFileSystem::MakeDirectory(const std::string& path) {
   if (parent->second.Kind != NodeKind::Directory) return Fail(kNotDirectory);
   Node node;
   node.Kind = NodeKind::Directory;
+  node.Mode = 0755;
   Place(p, std::move(node));
   return true;
 }
@@ -518,9 +604,202 @@ void MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
   Place(to, std::move(node));
 }
 
+void MemoryFileSystem::Keep(const std::string& path, const FileFacts& facts) {
+  std::lock_guard lock(mutex_);
+  auto it = nodes_.find(path);
+  if (it == nodes_.end()) return;
+  it->second.Mode = facts.Mode & 0777;
+  it->second.Modified = facts.ModifiedSeconds;
+}
+
 void MemoryFileSystem::Drop(const std::string& path) {
   std::lock_guard lock(mutex_);
   Unlink(path);
+}
+
+TreeStatus MemoryFileSystem::Walk(const std::string& root, const std::string& relative,
+                                  std::string& full) const {
+  full = Clean(root);
+  auto it = nodes_.find(full);
+  if (it == nodes_.end()) {
+    Fail(kNoEntry);
+    return TreeStatus::Missing;
+  }
+  if (it->second.Kind != NodeKind::Directory) {
+    Fail(kNotDirectory);
+    return TreeStatus::Failed;
+  }
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= relative.size()) {
+    size_t slash = relative.find('/', start);
+    if (slash == std::string::npos) slash = relative.size();
+    const std::string part = relative.substr(start, slash - start);
+    if (!part.empty() && part != ".") parts.push_back(part);
+    start = slash + 1;
+  }
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (parts[i] == "..") {
+      Fail(kCrossDevice);
+      return TreeStatus::LinkOnPath;
+    }
+    full = (full == "/" ? "" : full) + "/" + parts[i];
+    if (i + 1 == parts.size()) break;
+    it = nodes_.find(full);
+    if (it == nodes_.end()) {
+      Fail(kNoEntry);
+      return TreeStatus::Missing;
+    }
+    switch (it->second.Kind) {
+      case NodeKind::Directory: break;
+      case NodeKind::DirectoryLink:
+      case NodeKind::FileLink:
+      case NodeKind::BrokenLink: Fail(kLoop); return TreeStatus::LinkOnPath;
+      default: Fail(kNotDirectory); return TreeStatus::Failed;
+    }
+  }
+  return TreeStatus::Ok;
+}
+
+TreeStatus MemoryFileSystem::StatBeneath(const std::string& root, const std::string& relative,
+                                         FileFacts& facts) {
+  std::lock_guard lock(mutex_);
+  std::string full;
+  const TreeStatus walked = Walk(root, relative, full);
+  if (walked != TreeStatus::Ok) return walked;
+  auto it = nodes_.find(full);
+  if (it == nodes_.end()) {
+    Fail(kNoEntry);
+    return TreeStatus::Missing;
+  }
+  const Node& node = it->second;
+  facts = FileFacts();
+  switch (node.Kind) {
+    case NodeKind::Directory: facts.Type = EntryType::Directory; break;
+    case NodeKind::Special: facts.Type = EntryType::Special; break;
+    default: facts.Type = EntryType::File; break;
+  }
+  facts.IsLink = node.Kind == NodeKind::FileLink || node.Kind == NodeKind::DirectoryLink ||
+                 node.Kind == NodeKind::BrokenLink;
+  facts.Identity = {node.Device, node.Inode};
+  facts.Mode = node.Mode;
+  facts.Size = node.Kind == NodeKind::File ? static_cast<int64_t>(node.Data.size()) : 0;
+  facts.ModifiedSeconds = node.Modified;
+  return TreeStatus::Ok;
+}
+
+TreeStatus MemoryFileSystem::OpenReadBeneath(const std::string& root, const std::string& relative,
+                                             std::unique_ptr<InputFile>& file) {
+  std::string full;
+  {
+    std::lock_guard lock(mutex_);
+    const TreeStatus walked = Walk(root, relative, full);
+    if (walked != TreeStatus::Ok) return walked;
+  }
+  file = OpenRead(full);  // through OpenRead, so that its faults and counts apply
+  return file ? TreeStatus::Ok : TreeStatus::Failed;
+}
+
+TreeStatus MemoryFileSystem::CreateBeneath(const std::string& root, const std::string& relative,
+                                           const FileFacts& keep, std::unique_ptr<OutputFile>& file) {
+  std::lock_guard lock(mutex_);
+  std::string full;
+  const TreeStatus walked = Walk(root, relative, full);
+  if (walked != TreeStatus::Ok) return walked;
+  auto parent = nodes_.find(ParentOf(full));
+  if (parent == nodes_.end()) {
+    Fail(kNoEntry);
+    return TreeStatus::Missing;
+  }
+  if (parent->second.Kind != NodeKind::Directory) {
+    Fail(kNotDirectory);
+    return TreeStatus::Failed;
+  }
+  auto existing = nodes_.find(full);
+  if (existing != nodes_.end() && existing->second.Kind == NodeKind::Directory) {
+    Fail(kIsDirectory);
+    return TreeStatus::Failed;
+  }
+  // An exclusive name: one that is not there yet, whatever a test put beside the target.
+  const std::string prefix = (ParentOf(full) == "/" ? "" : ParentOf(full)) + "/." + NameOf(full) + ".vtmp-";
+  std::string written;
+  do {
+    written = prefix + std::to_string(++temporaryCounter_);
+  } while (nodes_.count(written) != 0);
+  Node node;
+  node.Kind = NodeKind::File;
+  node.Mode = 0600;
+  Place(written, std::move(node));
+  file = std::make_unique<MemoryOutputFile>(*this, full, written, keep);
+  return TreeStatus::Ok;
+}
+
+TreeStatus MemoryFileSystem::RenameBeneath(const std::string& fromRoot, const std::string& fromRelative,
+                                           const std::string& toRoot, const std::string& toRelative) {
+  std::string from, to;
+  {
+    std::lock_guard lock(mutex_);
+    TreeStatus walked = Walk(fromRoot, fromRelative, from);
+    if (walked != TreeStatus::Ok) return walked;
+    walked = Walk(toRoot, toRelative, to);
+    if (walked != TreeStatus::Ok) return walked;
+    auto source = nodes_.find(from);
+    auto parent = nodes_.find(ParentOf(to));
+    if (source == nodes_.end() || parent == nodes_.end()) {
+      Fail(kNoEntry);
+      return TreeStatus::Missing;
+    }
+    if (source->second.Device != parent->second.Device) {
+      Fail(kCrossDevice);
+      return TreeStatus::CrossDevice;
+    }
+    auto existing = nodes_.find(to);
+    if (existing != nodes_.end() && existing->second.Kind == NodeKind::Directory) {
+      Fail(kIsDirectory);
+      return TreeStatus::Failed;
+    }
+    if (from == to) return TreeStatus::Ok;
+  }
+  Rename(from, to);
+  return TreeStatus::Ok;
+}
+
+TreeStatus MemoryFileSystem::RemoveBeneath(const std::string& root, const std::string& relative) {
+  std::lock_guard lock(mutex_);
+  std::string full;
+  const TreeStatus walked = Walk(root, relative, full);
+  if (walked != TreeStatus::Ok) return walked;
+  auto it = nodes_.find(full);
+  if (it == nodes_.end()) {
+    Fail(kNoEntry);
+    return TreeStatus::Missing;
+  }
+  if (it->second.Kind == NodeKind::Directory) {
+    Fail(kIsDirectory);
+    return TreeStatus::Failed;
+  }
+  Unlink(full);
+  return TreeStatus::Ok;
+}
+
+TreeStatus MemoryFileSystem::MakeDirectoryBeneath(const std::string& root, const std::string& relative) {
+  std::string full;
+  {
+    std::lock_guard lock(mutex_);
+    const TreeStatus walked = Walk(root, relative, full);
+    if (walked != TreeStatus::Ok) return walked;
+    auto it = nodes_.find(full);
+    if (it != nodes_.end()) {
+      switch (it->second.Kind) {
+        case NodeKind::Directory: return TreeStatus::Ok;
+        case NodeKind::DirectoryLink:
+        case NodeKind::FileLink:
+        case NodeKind::BrokenLink: Fail(kLoop); return TreeStatus::LinkOnPath;
+        default: Fail(kExists); return TreeStatus::Failed;
+      }
+    }
+  }
+  return MakeDirectory(full) ? TreeStatus::Ok : TreeStatus::Failed;
 }
 
 }  // namespace vantorel

@@ -9,6 +9,11 @@
 // the hidden temporary file "<dir>/.<name>.vtmp-<n>" until Close renames it over the
 // target, as the host does. Safe to use from several threads.
 //
+// For file operations it models what the host's tree operations guard against: links to
+// files (followed when read, never by the tree operations on the way to an entry), hard
+// links (one inode under two names), permission bits, and devices (a rename between two
+// devices is refused, as the system does). Every entry has a device and an inode number.
+//
 //   MemoryFileSystem fs;
 //   fs.AddFile("/set/a.txt", "hello", 1700000000);
 //   fs.FailOpen("/set/a.txt", 2);          // the first two opens fail
@@ -41,6 +46,15 @@ class MemoryFileSystem : public FileSystem {
   void AddDirectoryLink(const std::string& path);
   void AddSpecial(const std::string& path);
   void AddBrokenLink(const std::string& path, int64_t modifiedSeconds = 0);
+  // A symbolic link to the file at target (an absolute path): read, stat'ed and listed
+  // as that file, removed and replaced as the link itself.
+  void AddFileLink(const std::string& path, const std::string& target);
+  // Another name of the file at existing: the same inode. (The contents are shared as
+  // they are now; nothing here writes a file in place through one of its names.)
+  void AddHardLink(const std::string& path, const std::string& existing);
+  void SetMode(const std::string& path, uint32_t mode);
+  // Puts path and everything below it (and whatever is made there later) on device.
+  void SetDevice(const std::string& path, uint64_t device);
 
   // Faults. Each counts down and then the operation works again.
   void FailOpen(const std::string& path, int times = 1);
@@ -62,6 +76,8 @@ class MemoryFileSystem : public FileSystem {
   bool Exists(const std::string& path) const;
   std::string Contents(const std::string& path) const;  // "" when not a file
   int64_t ModifiedTime(const std::string& path) const;  // -1 when absent
+  uint32_t Mode(const std::string& path) const;         // permission bits; 0 when absent
+  bool IsLink(const std::string& path) const;           // a link of any kind
   int OpenCount(const std::string& path) const;         // successful and failed opens
   int ReadCount(const std::string& path) const;         // Read calls on the opened files
   std::vector<std::string> OpenLog() const;             // every OpenRead path, in call order
@@ -80,14 +96,26 @@ class MemoryFileSystem : public FileSystem {
   std::string CurrentDirectory() override { return cwd_; }
   std::string VolumeLabel(const std::string& path) override;
   std::string NetworkPath(const std::string& path) override;
+  TreeStatus StatBeneath(const std::string& root, const std::string& relative, FileFacts& facts) override;
+  TreeStatus OpenReadBeneath(const std::string& root, const std::string& relative,
+                             std::unique_ptr<InputFile>& file) override;
+  TreeStatus CreateBeneath(const std::string& root, const std::string& relative, const FileFacts& keep,
+                           std::unique_ptr<OutputFile>& file) override;
+  TreeStatus RenameBeneath(const std::string& fromRoot, const std::string& fromRelative,
+                           const std::string& toRoot, const std::string& toRelative) override;
+  TreeStatus RemoveBeneath(const std::string& root, const std::string& relative) override;
+  TreeStatus MakeDirectoryBeneath(const std::string& root, const std::string& relative) override;
 
  private:
-  enum class NodeKind : uint8_t { File, Directory, DirectoryLink, Special, BrokenLink };
+  enum class NodeKind : uint8_t { File, Directory, DirectoryLink, Special, BrokenLink, FileLink };
   struct Node {
     NodeKind Kind = NodeKind::File;
     std::string Data;
     int64_t Modified = 0;
-    bool OwnerWritable = true;
+    uint32_t Mode = 0644;
+    uint64_t Device = 0;                // 0: the parent's, given when placed
+    uint64_t Inode = 0;                 // 0: a new one, given when placed
+    std::string LinkTarget;             // of a FileLink
     std::vector<std::string> Children;  // names, in the order added
   };
   struct ReadFault {
@@ -103,7 +131,11 @@ class MemoryFileSystem : public FileSystem {
   static std::string NameOf(const std::string& path);
   void Place(const std::string& path, Node node);  // with the lock held
   void Unlink(const std::string& path);            // with the lock held
-  bool Fail(const char* error);                    // sets the error; false
+  static bool Fail(const char* error);             // sets the error; false
+  // With the lock held: the node at path, links to files followed; null when none.
+  const Node* Follow(const std::string& path) const;
+  // The full path of relative beneath root, walked without following links.
+  TreeStatus Walk(const std::string& root, const std::string& relative, std::string& full) const;
 
   // Called by the open files.
   // 0: no fault; 1: a fault that leaves the position; 2: one that moves it.
@@ -113,6 +145,7 @@ class MemoryFileSystem : public FileSystem {
   int64_t Reserve(int64_t bytes);  // how many of bytes fit on the disk
   void Store(const std::string& path, const std::string& data);
   void Rename(const std::string& from, const std::string& to);
+  void Keep(const std::string& path, const FileFacts& facts);  // mode and time of a finished copy
   void Drop(const std::string& path);
 
   mutable std::mutex mutex_;
@@ -129,6 +162,7 @@ class MemoryFileSystem : public FileSystem {
   std::string label_;
   std::string cwd_ = "/";
   int temporaryCounter_ = 0;
+  uint64_t inodeCounter_ = 1;
 };
 
 }  // namespace vantorel

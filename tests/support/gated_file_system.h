@@ -40,6 +40,27 @@ class ThreadedFileSystem : public FileSystem {
   std::string VolumeLabel(const std::string& p) override { return inner_.VolumeLabel(p); }
   std::string NetworkPath(const std::string& p) override { return inner_.NetworkPath(p); }
   unsigned ConcurrentReaders(const std::string&) override { return readers_; }
+  TreeStatus StatBeneath(const std::string& r, const std::string& p, FileFacts& f) override {
+    return inner_.StatBeneath(r, p, f);
+  }
+  TreeStatus OpenReadBeneath(const std::string& r, const std::string& p,
+                             std::unique_ptr<InputFile>& f) override {
+    return inner_.OpenReadBeneath(r, p, f);
+  }
+  TreeStatus CreateBeneath(const std::string& r, const std::string& p, const FileFacts& k,
+                           std::unique_ptr<OutputFile>& f) override {
+    return inner_.CreateBeneath(r, p, k, f);
+  }
+  TreeStatus RenameBeneath(const std::string& fr, const std::string& fp, const std::string& tr,
+                           const std::string& tp) override {
+    return inner_.RenameBeneath(fr, fp, tr, tp);
+  }
+  TreeStatus RemoveBeneath(const std::string& r, const std::string& p) override {
+    return inner_.RemoveBeneath(r, p);
+  }
+  TreeStatus MakeDirectoryBeneath(const std::string& r, const std::string& p) override {
+    return inner_.MakeDirectoryBeneath(r, p);
+  }
 
  private:
   FileSystem& inner_;
