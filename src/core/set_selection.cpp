@@ -20,8 +20,12 @@ namespace {
 constexpr char kListHeader[] = "[Plexo LIST]";
 constexpr const char* kNoHeaderMessage = "Can't find Plexo header ([Plexo LIST]) in first line";
 constexpr size_t kMaxSuffixCharacters = 32;
+constexpr size_t kHeaderBudget = 64 * 1024;
 
-// Reads a text file line by line through the file system; a line ends with LF or CR LF.
+// Reads the header lines of a text file through the file system; a line ends with LF or
+// CR LF. Only the first kHeaderBudget bytes are read: the lines this is for (the first
+// line and the header of a list) lie well within them, and a large file that is no list
+// (one endless line) is refused at once and in constant memory.
 class LineReader {
  public:
   explicit LineReader(std::unique_ptr<InputFile> file) : file_(std::move(file)) {}
@@ -40,6 +44,7 @@ class LineReader {
       const auto* stop = buffer_.data() + end_;
       const auto* lf = std::find(start, stop, '\n');
       line.append(start, lf);
+      consumed_ += static_cast<size_t>(lf - start) + (lf != stop ? 1 : 0);
       pos_ = static_cast<size_t>(lf - buffer_.data());
       if (lf != stop) {
         ++pos_;
@@ -52,7 +57,7 @@ class LineReader {
 
  private:
   bool Fill() {
-    if (eof_) return false;
+    if (eof_ || consumed_ >= kHeaderBudget) return false;
     const int64_t n = file_->Read(buffer_.data(), buffer_.size());
     if (n <= 0) {
       eof_ = true;
@@ -67,6 +72,7 @@ class LineReader {
   std::array<char, 4096> buffer_{};
   size_t pos_ = 0;
   size_t end_ = 0;
+  size_t consumed_ = 0;
   bool eof_ = false;
 };
 

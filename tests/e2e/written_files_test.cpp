@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 
 struct RunResult {
   int Code = -1;
+  long PeakKiB = 0;  // the child's largest resident size
   std::string Out;
   std::string Err;
 };
@@ -102,7 +103,9 @@ class WrittenFilesTest : public ::testing::Test {
     }
     RunResult result;
     int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.Code = WEXITSTATUS(status);
+    struct rusage usage {};
+    if (pid > 0 && wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status)) result.Code = WEXITSTATUS(status);
+    result.PeakKiB = usage.ru_maxrss;
     result.Out = ReadAll(outPath);
     result.Err = ReadAll(errPath);
     return result;
@@ -209,6 +212,23 @@ TEST_F(WrittenFilesTest, ReportToDevStdoutIsWrittenInPlace) {
   struct stat after {};
   ASSERT_EQ(stat((Root / ".stdout").c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+// A huge file with no line end given as a list is refused after its first bytes: the
+// whole program stays small, whichever of its readers looks at the file first.
+TEST_F(WrittenFilesTest, HugeFileThatIsNoListIsRefusedInLittleMemory) {
+  const fs::path huge = Root / "huge.lst";
+  {
+    std::ofstream out(huge, std::ios::binary);
+    out << "[Plexo LIST]";  // a true first line would end here; this one goes on
+  }
+  fs::resize_file(huge, 3ull * 1024 * 1024 * 1024);  // sparse: 3 GiB of NUL bytes
+  WriteAll(Root / "new" / "a.txt", "a");
+  const RunResult r = Run({"-A", "-Oout/r.dif", "new", "huge.lst"});
+  EXPECT_EQ(r.Code, 1) << r.Err;
+  EXPECT_NE(r.Err.find("header"), std::string::npos) << r.Err;
+  EXPECT_LT(r.PeakKiB, 200 * 1024) << "peak " << r.PeakKiB << " KiB";
+  EXPECT_FALSE(fs::exists(Out / "r.dif"));
 }
 
 }  // namespace
