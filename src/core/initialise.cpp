@@ -58,17 +58,21 @@ bool AutomaticRunPossible(const AppState& state) {
   // What the result does not show goes to the console before it is written.
   for (const std::string& note : {UnreadableFilesNote(state), SkippedSubdirectoriesNote(state)})
     if (!note.empty()) state.Ui.MessageBox(BoxType::Warning, note, Buttons::Ok);
-  const std::string& output = state.Options.OutputFile;
+  // "-" is standard output and stays as it is; any other name is made absolute.
+  const std::string& named = state.Options.OutputFile;
+  const std::string output = named == kStandardOutputName || named == kPrinterOutput
+                                 ? named
+                                 : AbsolutePath(named, state.Fs.CurrentDirectory());
   // The result must not be reported as saved when it was not: every failure has shown
   // its box already, and the exit code then says that the run failed.
   state.ResultSaved = false;
   if (state.ListMode) {
-    if (!SaveSetAs(state, AbsolutePath(output, state.Fs.CurrentDirectory()), kSaveNewList))
+    if (!SaveSetAs(state, output, kSaveNewList))
       Terminate(state, BoxType::Error, "File was not saved.");
   } else if (output == kPrinterOutput) {
     if (!WriteDiffReport(state, kPrinterOutput, true)) Terminate(state, BoxType::Error, kReportNotSaved);
   } else {
-    if (!WriteDiffReport(state, AbsolutePath(output, state.Fs.CurrentDirectory()), false))
+    if (!WriteDiffReport(state, output, false))
       Terminate(state, BoxType::Error, kReportNotSaved);
   }
   Terminate(state, BoxType::Information, "");

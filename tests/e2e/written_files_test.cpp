@@ -231,5 +231,20 @@ TEST_F(WrittenFilesTest, HugeFileThatIsNoListIsRefusedInLittleMemory) {
   EXPECT_FALSE(fs::exists(Out / "r.dif"));
 }
 
+// "-" names standard output, for a report and for a list alike: nothing named "-" is made.
+TEST_F(WrittenFilesTest, DashWritesToStandardOutput) {
+  WriteAll(Root / "new" / "a.txt", "new");
+  WriteAll(Root / "old" / "a.txt", "old!");
+  const RunResult report = Run({"-A", "-O-", "new", "old"});
+  EXPECT_EQ(report.Code, 2) << report.Err;
+  EXPECT_EQ(report.Out.rfind("[Vantorel DIFF file]\r\n", 0), 0u) << report.Out;
+  EXPECT_NE(report.Out.find("CRC differs"), std::string::npos) << report.Out;
+  const RunResult list = Run({"-A", "-L", "-O-", "new"});
+  EXPECT_EQ(list.Code, 0) << list.Err;
+  EXPECT_EQ(list.Out.rfind("[Plexo LIST]\r\n", 0), 0u) << list.Out;
+  EXPECT_NE(list.Out.find(" a.txt\r\n"), std::string::npos) << list.Out;
+  EXPECT_FALSE(fs::exists(Root / "-"));
+}
+
 }  // namespace
 }  // namespace vantorel
