@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "core/app_state.h"
-#include "core/comparison_engine.h"
-#include "core/scripted_ui.h"
+#include "engine/comparison_engine.h"
+#include "model/app_state.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "support/scripted_ui.h"
 
 using namespace vantorel;
 

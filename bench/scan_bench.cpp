@@ -17,12 +17,12 @@
 #include <memory>
 #include <string>
 
-#include "core/app_state.h"
-#include "core/comparison_engine.h"
-#include "core/scripted_ui.h"
+#include "engine/comparison_engine.h"
+#include "model/app_state.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "sources/directory_scanner.h"
+#include "support/scripted_ui.h"
 
 namespace vantorel {
 namespace {

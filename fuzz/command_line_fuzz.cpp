@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "fuzz_env.h"
+#include "model/text_forms.h"
 #include "reports/command_line.h"
-#include "sources/text_forms.h"
 
 namespace vantorel::fuzz {
 namespace {

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/app_state.h"
-#include "core/user_interface.h"
+#include "model/app_state.h"
+#include "model/user_interface.h"
 #include "platform/clock.h"
-#include "platform/memory_file_system.h"
+#include "support/memory_file_system.h"
 
 namespace vantorel::fuzz {
 

@@ -15,13 +15,13 @@
 #include <map>
 #include <string>
 
-#include "core/comparison_list.h"
-#include "core/comparison_run.h"
-#include "core/row_time.h"
+#include "engine/comparison_run.h"
 #include "fuzz_env.h"
+#include "model/comparison_list.h"
+#include "model/masks.h"
+#include "model/row_time.h"
+#include "model/text_forms.h"
 #include "sources/list_file.h"
-#include "sources/text_forms.h"
-#include "sources/wild.h"
 
 namespace vantorel::fuzz {
 namespace {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "fuzz_env.h"
-#include "sources/text_forms.h"
-#include "sources/wild.h"
+#include "model/masks.h"
+#include "model/text_forms.h"
 
 namespace vantorel::fuzz {
 namespace {

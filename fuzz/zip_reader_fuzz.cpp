@@ -13,10 +13,10 @@
 // 0 to 100.
 #include <string>
 
-#include "core/comparison_list.h"
-#include "core/comparison_run.h"
+#include "engine/comparison_run.h"
 #include "fuzz_env.h"
-#include "sources/wild.h"
+#include "model/comparison_list.h"
+#include "model/masks.h"
 #include "sources/zip_reader.h"
 
 namespace vantorel::fuzz {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "core/comparison_engine.h"
-#include "platform/memory_file_system.h"
+#include "engine/comparison_engine.h"
+#include "model/text_forms.h"
 #include "sources/list_file.h"
-#include "sources/text_forms.h"
+#include "support/memory_file_system.h"
 #include "support/rows.h"
 #include "support/test_env.h"
 

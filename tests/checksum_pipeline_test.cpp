@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/memory_file_system.h"
 #include "sources/crc.h"
 #include "sources/worker_pool.h"
 #include "support/gated_file_system.h"
+#include "support/memory_file_system.h"
 
 namespace vantorel {
 namespace {

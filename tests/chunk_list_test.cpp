@@ -1,11 +1,11 @@
-#include "core/chunk_list.h"
+#include "model/chunk_list.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
-#include "core/scripted_ui.h"
+#include "support/scripted_ui.h"
 
 namespace vantorel {
 namespace {

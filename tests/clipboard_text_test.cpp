@@ -1,8 +1,8 @@
-#include "core/clipboard_text.h"
+#include "engine/clipboard_text.h"
 
 #include <gtest/gtest.h>
 
-#include "core/filter.h"
+#include "engine/filter.h"
 #include "support/rows.h"
 #include "support/test_env.h"
 

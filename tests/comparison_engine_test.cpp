@@ -1,4 +1,4 @@
-#include "core/comparison_engine.h"
+#include "engine/comparison_engine.h"
 
 #include <gtest/gtest.h>
 

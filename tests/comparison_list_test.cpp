@@ -1,4 +1,4 @@
-#include "core/comparison_list.h"
+#include "model/comparison_list.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/scripted_ui.h"
+#include "support/scripted_ui.h"
 
 namespace vantorel {
 namespace {

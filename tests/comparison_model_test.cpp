@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/comparison_engine.h"
-#include "core/row_time.h"
+#include "engine/comparison_engine.h"
+#include "model/row_time.h"
 #include "support/rows.h"
 #include "support/test_env.h"
 

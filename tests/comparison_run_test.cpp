@@ -1,4 +1,4 @@
-#include "core/comparison_run.h"
+#include "engine/comparison_run.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "core/scripted_ui.h"
-#include "core/set_selection.h"
-#include "platform/memory_file_system.h"
+#include "engine/set_selection.h"
+#include "model/masks.h"
+#include "model/state_setup.h"
+#include "model/text_forms.h"
 #include "sources/crc.h"
-#include "sources/text_forms.h"
+#include "support/memory_file_system.h"
 #include "support/rows.h"
+#include "support/scripted_ui.h"
 #include "support/test_env.h"
 
 namespace vantorel {

@@ -8,12 +8,14 @@
 #include <initializer_list>
 #include <map>
 
-#include "core/comparison_engine.h"
-#include "core/filter.h"
-#include "core/scripted_ui.h"
-#include "platform/memory_file_system.h"
-#include "sources/text_forms.h"
+#include "engine/comparison_engine.h"
+#include "engine/filter.h"
+#include "model/masks.h"
+#include "model/state_setup.h"
+#include "model/text_forms.h"
+#include "support/memory_file_system.h"
 #include "support/rows.h"
+#include "support/scripted_ui.h"
 #include "support/test_env.h"
 
 namespace vantorel {

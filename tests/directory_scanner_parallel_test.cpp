@@ -17,14 +17,15 @@
 #include <string>
 #include <vector>
 
-#include "core/app_state.h"
-#include "core/comparison_engine.h"
-#include "core/scripted_ui.h"
-#include "platform/memory_file_system.h"
+#include "engine/comparison_engine.h"
+#include "model/app_state.h"
+#include "model/state_setup.h"
+#include "model/text_forms.h"
 #include "sources/crc.h"
 #include "sources/directory_scanner.h"
-#include "sources/text_forms.h"
 #include "support/gated_file_system.h"
+#include "support/memory_file_system.h"
+#include "support/scripted_ui.h"
 
 namespace vantorel {
 namespace {

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "core/comparison_engine.h"
-#include "core/row_time.h"
-#include "platform/memory_file_system.h"
+#include "engine/comparison_engine.h"
+#include "model/masks.h"
+#include "model/row_time.h"
+#include "model/text_forms.h"
 #include "sources/crc.h"
-#include "sources/text_forms.h"
-#include "sources/wild.h"
+#include "support/memory_file_system.h"
 #include "support/rows.h"
 #include "support/test_env.h"
 

@@ -18,17 +18,17 @@
 #include <string>
 #include <vector>
 
-#include "core/comparison_engine.h"
-#include "core/comparison_list.h"
-#include "core/file_operations.h"
-#include "core/filter.h"
-#include "platform/memory_file_system.h"
+#include "engine/comparison_engine.h"
+#include "engine/file_operations.h"
+#include "engine/filter.h"
+#include "model/comparison_list.h"
 #include "platform/profile_file.h"
 #include "reports/diff_report.h"
 #include "reports/settings_file.h"
 #include "sources/crc.h"
 #include "sources/directory_scanner.h"
 #include "sources/list_file.h"
+#include "support/memory_file_system.h"
 #include "support/rows.h"
 #include "support/test_env.h"
 

@@ -5,8 +5,8 @@
 #include <random>
 #include <string>
 
-#include "platform/memory_file_system.h"
 #include "sources/crc.h"
+#include "support/memory_file_system.h"
 #include "support/test_env.h"
 
 namespace vantorel {

@@ -1,9 +1,9 @@
-#include "core/file_info.h"
+#include "engine/file_info.h"
 
 #include <gtest/gtest.h>
 
-#include "core/filter.h"
-#include "sources/text_forms.h"
+#include "engine/filter.h"
+#include "model/text_forms.h"
 #include "support/rows.h"
 #include "support/test_env.h"
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "core/file_operations.h"
-#include "core/filter.h"
+#include "engine/file_operations.h"
+#include "engine/filter.h"
 #include "support/rows.h"
 #include "support/test_env.h"
 

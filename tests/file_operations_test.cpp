@@ -1,4 +1,4 @@
-#include "core/file_operations.h"
+#include "engine/file_operations.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 #include <functional>
 #include <sstream>
 
-#include "core/filter.h"
-#include "platform/memory_file_system.h"
+#include "engine/filter.h"
+#include "support/memory_file_system.h"
 #include "support/rows.h"
 #include "support/test_env.h"
 
@@ -373,7 +373,7 @@ TEST_F(FileOpsTest, MoveWhoseCopyFailsKeepsTheSource) {
   setup.Action = FileAction::Move;
   mfs.SetDevice("/old", 2);  // another file system: the move copies
   mfs.SetDiskSpace(10);      // a does not fit
-  mfs.FailClose("/old/b");  // and b's final flush fails
+  mfs.FailClose("/old/b");   // and b's final flush fails
   env.Ui.AskAnswers = {FileErrorAnswer::Skip, FileErrorAnswer::Skip};
   env.Ui.OnPump = [&] {
     if (!env.Ui.Asks.empty()) mfs.SetDiskSpace(-1);

@@ -13,7 +13,7 @@
 
 #include "platform/file_system.h"
 #include "platform/host_file_system.h"
-#include "platform/memory_file_system.h"
+#include "support/memory_file_system.h"
 
 namespace vantorel {
 namespace {

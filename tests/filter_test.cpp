@@ -1,4 +1,4 @@
-#include "core/filter.h"
+#include "engine/filter.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +85,7 @@ TEST_F(FilterTest, ExcludedNewerHidesNewerRowButCountsIt) {
 }
 
 TEST_F(FilterTest, NothingShownAfterARunAsksOnlyFromTheOptionsDialog) {
-  state().Comparison->ShowMask = 0;  // everything excluded
+  state().Comparison->ShowMask = 0;                         // everything excluded
   state().NewSet.Pending = state().OldSet.Pending = false;  // both chosen: the end of a run
   ApplyFilter(state());
   EXPECT_TRUE(env.Ui.Boxes.empty());

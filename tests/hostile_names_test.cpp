@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "core/clipboard_text.h"
-#include "core/comparison_engine.h"
-#include "core/filter.h"
-#include "platform/memory_file_system.h"
+#include "engine/clipboard_text.h"
+#include "engine/comparison_engine.h"
+#include "engine/filter.h"
+#include "model/text_forms.h"
 #include "reports/diff_report.h"
 #include "sources/batch_writer.h"
 #include "sources/list_file.h"
-#include "sources/text_forms.h"
 #include "sources/zip_reader.h"
+#include "support/memory_file_system.h"
 #include "support/rows.h"
 #include "support/test_env.h"
 #include "support/zip_builder.h"

@@ -1,13 +1,13 @@
-#include "core/initialise.h"
+#include "app/initialise.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "core/scripted_ui.h"
-#include "core/set_selection.h"
-#include "platform/memory_file_system.h"
+#include "engine/set_selection.h"
 #include "reports/settings_file.h"
+#include "support/memory_file_system.h"
+#include "support/scripted_ui.h"
 #include "support/test_env.h"
 
 namespace vantorel {

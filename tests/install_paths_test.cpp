@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/memory_file_system.h"
+#include "support/memory_file_system.h"
 
 namespace vantorel {
 namespace {

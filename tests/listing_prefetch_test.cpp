@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_file_system.h"
 #include "sources/worker_pool.h"
+#include "support/memory_file_system.h"
 
 namespace vantorel {
 namespace {

@@ -21,13 +21,13 @@
 #include <string>
 #include <vector>
 
-#include "core/comparison_engine.h"
-#include "core/comparison_list.h"
-#include "core/comparison_run.h"
-#include "core/row_time.h"
+#include "engine/comparison_engine.h"
+#include "engine/comparison_run.h"
+#include "model/comparison_list.h"
+#include "model/row_time.h"
+#include "model/text_forms.h"
 #include "sources/crc.h"
 #include "sources/list_file.h"
-#include "sources/text_forms.h"
 #include "support/test_env.h"
 
 namespace vantorel {

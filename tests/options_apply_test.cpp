@@ -1,9 +1,9 @@
-#include "core/options_apply.h"
+#include "engine/options_apply.h"
 
 #include <gtest/gtest.h>
 
-#include "core/filter.h"
-#include "sources/wild.h"
+#include "engine/filter.h"
+#include "model/masks.h"
 #include "support/rows.h"
 #include "support/test_env.h"
 

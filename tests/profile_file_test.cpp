@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "platform/memory_file_system.h"
+#include "support/memory_file_system.h"
 
 namespace vantorel {
 namespace {

@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "core/comparison_engine.h"
-#include "core/comparison_list.h"
-#include "core/comparison_run.h"
-#include "platform/memory_file_system.h"
+#include "engine/comparison_engine.h"
+#include "engine/comparison_run.h"
+#include "model/comparison_list.h"
 #include "platform/profile_file.h"
 #include "reports/command_line.h"
 #include "reports/settings_file.h"
 #include "sources/list_file.h"
 #include "sources/zip_reader.h"
+#include "support/memory_file_system.h"
 #include "support/rows.h"
 #include "support/test_env.h"
 #include "support/zip_builder.h"

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/comparison_engine.h"
-#include "core/row_time.h"
-#include "sources/text_forms.h"
+#include "engine/comparison_engine.h"
+#include "model/row_time.h"
+#include "model/text_forms.h"
 #include "support/rows.h"
 #include "support/test_env.h"
 

@@ -1,8 +1,9 @@
-#include "core/search.h"
+#include "engine/search.h"
 
 #include <gtest/gtest.h>
 
-#include "core/filter.h"
+#include "engine/filter.h"
+#include "model/state_setup.h"
 #include "support/rows.h"
 #include "support/test_env.h"
 

@@ -1,12 +1,12 @@
-#include "core/set_selection.h"
+#include "engine/set_selection.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/filter.h"
-#include "platform/memory_file_system.h"
+#include "engine/filter.h"
+#include "support/memory_file_system.h"
 #include "support/rows.h"
 #include "support/test_env.h"
 

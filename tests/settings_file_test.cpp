@@ -4,10 +4,10 @@
 
 #include <functional>
 
-#include "core/scripted_ui.h"
-#include "core/terminate.h"
-#include "platform/memory_file_system.h"
+#include "model/terminate.h"
 #include "platform/profile_file.h"
+#include "support/memory_file_system.h"
+#include "support/scripted_ui.h"
 #include "support/test_env.h"
 
 namespace vantorel {

@@ -1,8 +1,8 @@
-#include "core/terminate.h"
+#include "model/terminate.h"
 
 #include <gtest/gtest.h>
 
-#include "core/filter.h"
+#include "engine/filter.h"
 #include "support/rows.h"
 #include "support/test_env.h"
 

@@ -1,4 +1,4 @@
-#include "sources/text_forms.h"
+#include "model/text_forms.h"
 
 #include <gtest/gtest.h>
 

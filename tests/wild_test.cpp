@@ -1,11 +1,10 @@
-#include "sources/wild.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "model/masks.h"
 #include "support/test_env.h"
 
 namespace vantorel {

@@ -21,13 +21,13 @@
 #include <string>
 #include <vector>
 
-#include "core/comparison_engine.h"
-#include "core/filter.h"
-#include "core/terminate.h"
-#include "platform/memory_file_system.h"
+#include "engine/comparison_engine.h"
+#include "engine/filter.h"
+#include "model/terminate.h"
 #include "reports/diff_report.h"
 #include "sources/list_file.h"
 #include "support/gated_file_system.h"
+#include "support/memory_file_system.h"
 #include "support/rows.h"
 #include "support/test_env.h"
 

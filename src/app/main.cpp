@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "core/app_state.h"
-#include "core/console_ui.h"
-#include "core/initialise.h"
+#include "app/initialise.h"
+#include "engine/console_ui.h"
+#include "model/app_state.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/x_display.h"
@@ -102,7 +102,10 @@ int main(int argc, char** argv) {
                   << ") : use -A and -O to compare without a window\n";
         return 1;
       }
-      return RunDesktop(argc, argv);
+      return RunDesktop(argc, argv,
+                        [](AppState& state, const std::vector<std::string>& arguments, std::ostream& out) {
+                          InitialiseProgram(state, arguments, out);
+                        });
     }
 #endif
     (void)face;

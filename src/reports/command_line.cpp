@@ -3,8 +3,8 @@
 #include <ostream>
 #include <string_view>
 
-#include "core/terminate.h"
-#include "sources/text_forms.h"
+#include "model/terminate.h"
+#include "model/text_forms.h"
 
 namespace vantorel {
 

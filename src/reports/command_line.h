@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app_state.h"
+#include "model/app_state.h"
 
 namespace vantorel {
 

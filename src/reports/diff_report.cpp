@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/pump.h"
-#include "core/row_time.h"
-#include "core/set_selection.h"
+#include "engine/set_selection.h"
+#include "model/masks.h"
+#include "model/pump.h"
+#include "model/row_time.h"
+#include "model/text_forms.h"
 #include "sources/list_file.h"
-#include "sources/text_forms.h"
-#include "sources/wild.h"
 
 namespace vantorel {
 

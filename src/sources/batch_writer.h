@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/app_state.h"
+#include "model/app_state.h"
 #include "platform/file_system.h"
 
 namespace vantorel {

@@ -4,14 +4,14 @@
 #include <memory>
 #include <vector>
 
-#include "core/comparison_engine.h"
-#include "core/pump.h"
+#include "engine/comparison_engine.h"
+#include "model/masks.h"
+#include "model/pump.h"
+#include "model/text_forms.h"
 #include "sources/checksum_pipeline.h"
 #include "sources/file_checksum.h"
 #include "sources/listing_prefetch.h"
 #include "sources/names.h"
-#include "sources/text_forms.h"
-#include "sources/wild.h"
 #include "sources/worker_pool.h"
 
 namespace vantorel {

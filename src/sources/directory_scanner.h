@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "core/app_state.h"
+#include "model/app_state.h"
 #include "platform/file_system.h"
 
 namespace vantorel {

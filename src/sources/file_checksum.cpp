@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "core/pump.h"
+#include "model/pump.h"
 #include "sources/crc.h"
 
 namespace vantorel {

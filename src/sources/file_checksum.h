@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "core/app_state.h"
+#include "model/app_state.h"
 #include "sources/checksum_pipeline.h"
 
 namespace vantorel {

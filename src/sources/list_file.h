@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/app_state.h"
+#include "model/app_state.h"
 #include "platform/file_system.h"
 
 namespace vantorel {

@@ -1,6 +1,6 @@
 #include "sources/names.h"
 
-#include "core/app_state.h"
+#include "model/app_state.h"
 
 namespace vantorel {
 

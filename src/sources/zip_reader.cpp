@@ -7,15 +7,15 @@
 #include <memory>
 #include <vector>
 
-#include "core/comparison_engine.h"
-#include "core/pump.h"
-#include "core/row_time.h"
-#include "core/set_selection.h"
-#include "core/terminate.h"
+#include "engine/comparison_engine.h"
+#include "engine/set_selection.h"
+#include "model/masks.h"
+#include "model/pump.h"
+#include "model/row_time.h"
+#include "model/terminate.h"
+#include "model/text_forms.h"
 #include "sources/crc.h"
 #include "sources/names.h"
-#include "sources/text_forms.h"
-#include "sources/wild.h"
 
 namespace vantorel {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/app_state.h"
+#include "model/app_state.h"
 
 namespace vantorel {
 

@@ -14,7 +14,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/app_state.h"
+#include "model/app_state.h"
 #include "ui/artwork.h"
 #include "ui/event_dispatch.h"
 

@@ -1,6 +1,6 @@
 #include "ui/cell_colours.h"
 
-#include "core/file_entry.h"
+#include "model/file_entry.h"
 #include "reports/colour_sets.h"
 
 namespace vantorel {

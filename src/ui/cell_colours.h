@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/settings.h"
+#include "model/settings.h"
 
 namespace vantorel {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/chunk_list.h"
-#include "core/file_entry.h"
+#include "model/chunk_list.h"
+#include "model/file_entry.h"
 
 namespace vantorel {
 

@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/initialise.h"
-#include "core/terminate.h"
+#include "model/terminate.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "ui/desktop_windows.h"
@@ -16,7 +15,7 @@
 
 namespace vantorel {
 
-int RunDesktop(int argc, char** argv) {
+int RunDesktop(int argc, char** argv, const StartUp& startUp) {
   // Qt sees only the program name: every argument is the program's own (Qt would take
   // arguments such as -title or -style for itself).
   int qtArgc = 1;
@@ -34,7 +33,7 @@ int RunDesktop(int argc, char** argv) {
   // Start-up runs outside event dispatch: the end of the program arrives here as
   // ProgramExit (fatal messages, automode, the help switch).
   try {
-    InitialiseProgram(state, args, std::cout);
+    startUp(state, args, std::cout);
     ui.EnsureMainWindowShown();
     PrepareHints(state.Options.ShowHelpBubbles);
     {

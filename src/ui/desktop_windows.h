@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "core/app_state.h"
+#include "model/app_state.h"
 #include "ui/desktop_forms.h"
 
 namespace vantorel {

@@ -9,7 +9,7 @@
 #include <exception>
 #include <iostream>
 
-#include "core/user_interface.h"
+#include "model/user_interface.h"
 
 namespace vantorel {
 

@@ -5,9 +5,9 @@
 #include <QGuiApplication>
 #include <memory>
 
-#include "core/clipboard_text.h"
-#include "core/file_operations.h"
-#include "core/options_apply.h"
+#include "engine/clipboard_text.h"
+#include "engine/file_operations.h"
+#include "engine/options_apply.h"
 #include "reports/colour_sets.h"
 #include "ui/file_info_dialog.h"
 #include "ui/file_op_dialogs.h"

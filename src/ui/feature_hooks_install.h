@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "core/app_state.h"
+#include "model/app_state.h"
 #include "ui/feature_hooks.h"
 
 class QWidget;

@@ -6,8 +6,8 @@
 #include <QDialog>
 #include <QPoint>
 
-#include "core/app_state.h"
-#include "core/file_info.h"
+#include "engine/file_info.h"
+#include "model/app_state.h"
 
 class QLabel;
 class QPushButton;

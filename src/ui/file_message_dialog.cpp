@@ -6,7 +6,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "core/console_ui.h"
+#include "engine/console_ui.h"
 #include "ui/event_dispatch.h"
 
 namespace vantorel {

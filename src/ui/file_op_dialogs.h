@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "core/app_state.h"
-#include "core/file_operations.h"
+#include "engine/file_operations.h"
+#include "model/app_state.h"
 
 class QCheckBox;
 class QComboBox;

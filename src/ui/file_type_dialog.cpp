@@ -7,7 +7,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "core/file_set.h"
+#include "model/file_set.h"
 #include "ui/event_dispatch.h"
 #include "ui/help_window.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/row_time.h"
-#include "sources/text_forms.h"
+#include "model/row_time.h"
+#include "model/text_forms.h"
 
 namespace vantorel {
 

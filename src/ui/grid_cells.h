@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/file_entry.h"
-#include "core/settings.h"
+#include "model/file_entry.h"
+#include "model/settings.h"
 
 namespace vantorel {
 

@@ -17,13 +17,13 @@
 #include <QUrl>
 #include <set>
 
-#include "core/comparison_run.h"
-#include "core/set_selection.h"
-#include "core/terminate.h"
+#include "engine/comparison_run.h"
+#include "engine/set_selection.h"
+#include "model/terminate.h"
+#include "model/text_forms.h"
 #include "reports/colour_sets.h"
 #include "reports/diff_report.h"
 #include "sources/list_file.h"
-#include "sources/text_forms.h"
 #include "ui/about_box.h"
 #include "ui/artwork.h"
 #include "ui/event_dispatch.h"

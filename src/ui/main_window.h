@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "core/app_state.h"
+#include "model/app_state.h"
 #include "ui/desktop_forms.h"
 #include "ui/feature_hooks.h"
 

@@ -12,7 +12,7 @@
 #include <QStyle>
 #include <algorithm>
 
-#include "core/user_interface.h"
+#include "model/user_interface.h"
 #include "platform/file_system.h"
 #include "ui/event_dispatch.h"
 #include "ui/help_window.h"

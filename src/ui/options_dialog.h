@@ -9,8 +9,8 @@
 #include <array>
 #include <string>
 
-#include "core/app_state.h"
-#include "core/options_apply.h"
+#include "engine/options_apply.h"
+#include "model/app_state.h"
 
 class QCheckBox;
 class QComboBox;

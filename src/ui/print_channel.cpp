@@ -5,7 +5,7 @@
 #include <QTextBoundaryFinder>
 #include <algorithm>
 
-#include "core/settings.h"
+#include "model/settings.h"
 
 namespace vantorel {
 

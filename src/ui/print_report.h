@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/app_state.h"
+#include "model/app_state.h"
 #include "reports/report_output.h"
 #include "ui/print_channel.h"
 

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "core/comparison_run.h"
+#include "engine/comparison_run.h"
 #include "ui/event_dispatch.h"
 
 namespace vantorel {

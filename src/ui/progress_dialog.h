@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "core/user_interface.h"
+#include "model/user_interface.h"
 
 class QLabel;
 class QPushButton;

@@ -4,9 +4,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "core/app_state.h"
-#include "core/comparison_run.h"
-#include "core/console_ui.h"
+#include "engine/comparison_run.h"
+#include "engine/console_ui.h"
+#include "model/app_state.h"
 #include "reports/colour_sets.h"
 #include "ui/about_box.h"
 #include "ui/event_dispatch.h"

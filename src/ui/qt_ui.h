@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "core/user_interface.h"
+#include "model/user_interface.h"
 #include "ui/desktop_forms.h"
 
 namespace vantorel {

@@ -8,7 +8,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "core/app_state.h"
+#include "model/app_state.h"
 #include "ui/event_dispatch.h"
 
 namespace vantorel {

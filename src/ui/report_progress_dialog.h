@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <string>
 
-#include "core/user_interface.h"
+#include "model/user_interface.h"
 
 class QLabel;
 class QPushButton;

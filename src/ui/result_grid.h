@@ -20,7 +20,7 @@
 #include <array>
 #include <string>
 
-#include "core/app_state.h"
+#include "model/app_state.h"
 #include "ui/cell_colours.h"
 #include "ui/feature_hooks.h"
 #include "ui/grid_cells.h"

@@ -7,8 +7,8 @@
 #include <QDialog>
 #include <functional>
 
-#include "core/app_state.h"
-#include "core/search.h"
+#include "engine/search.h"
+#include "model/app_state.h"
 
 class QLabel;
 class QLineEdit;

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "core/comparison_run.h"
+#include "engine/comparison_run.h"
 
 class QLabel;
 

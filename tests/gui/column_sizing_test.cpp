@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <random>
 
-#include "core/comparison_engine.h"
-#include "core/filter.h"
+#include "engine/comparison_engine.h"
+#include "engine/filter.h"
 #include "support/rows.h"
 #include "support/test_env.h"
 #include "ui/column_widths.h"

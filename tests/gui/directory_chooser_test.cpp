@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "core/scripted_ui.h"
-#include "platform/memory_file_system.h"
+#include "support/memory_file_system.h"
+#include "support/scripted_ui.h"
 #include "ui/event_dispatch.h"
 #include "ui/open_directory_dialog.h"
 

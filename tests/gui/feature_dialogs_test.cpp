@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/filter.h"
-#include "sources/text_forms.h"
+#include "engine/filter.h"
+#include "model/text_forms.h"
 #include "support/rows.h"
 #include "support/test_env.h"
 #include "ui/event_dispatch.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/filter.h"
+#include "engine/filter.h"
 #include "reports/diff_report.h"
 #include "support/rows.h"
 #include "support/test_env.h"

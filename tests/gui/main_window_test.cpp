@@ -18,8 +18,9 @@
 #include <functional>
 #include <map>
 
-#include "core/set_selection.h"
-#include "platform/memory_file_system.h"
+#include "engine/set_selection.h"
+#include "model/state_setup.h"
+#include "support/memory_file_system.h"
 #include "support/test_env.h"
 #include "ui/desktop_windows.h"
 #include "ui/event_dispatch.h"

@@ -19,8 +19,8 @@
 #include <QtTest>
 #include <functional>
 
-#include "core/filter.h"
-#include "core/options_apply.h"
+#include "engine/filter.h"
+#include "engine/options_apply.h"
 #include "reports/settings_file.h"
 #include "support/rows.h"
 #include "support/test_env.h"

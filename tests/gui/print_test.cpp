@@ -12,9 +12,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/filter.h"
+#include "engine/filter.h"
+#include "model/text_forms.h"
 #include "reports/diff_report.h"
-#include "sources/text_forms.h"
 #include "support/rows.h"
 #include "support/test_env.h"
 #include "ui/print_report.h"

@@ -7,9 +7,9 @@
 #include <QtTest>
 #include <map>
 
-#include "core/comparison_engine.h"
-#include "core/filter.h"
-#include "sources/text_forms.h"
+#include "engine/comparison_engine.h"
+#include "engine/filter.h"
+#include "model/text_forms.h"
 #include "support/rows.h"
 #include "support/test_env.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "platform/memory_file_system.h"
+#include "support/memory_file_system.h"
 
 namespace vantorel::test {
 

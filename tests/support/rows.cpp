@@ -1,6 +1,6 @@
 #include "support/rows.h"
 
-#include "core/comparison_engine.h"
+#include "engine/comparison_engine.h"
 #include "platform/local_time.h"
 
 namespace vantorel::test {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/app_state.h"
+#include "model/app_state.h"
 
 namespace vantorel::test {
 

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "model/state_setup.h"
+
 namespace vantorel::test {
 
 LocalDateTime ManualClock::ToLocal(int64_t seconds) {

@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "core/app_state.h"
-#include "core/scripted_ui.h"
+#include "model/app_state.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "support/scripted_ui.h"
 
 namespace vantorel::test {
 

@@ -1,0 +1,103 @@
+#include "engine/filter.h"
+
+#include <cmath>
+
+#include "engine/comparison_engine.h"
+#include "model/pump.h"
+
+namespace vantorel {
+
+namespace {
+constexpr int32_t kWaitBoxRows = 4096;
+}
+
+bool FilterActive(const ComparisonList& list) {
+  return list.CompareMask != 0xFFFF || list.ShowMask != 0xFFFF;
+}
+
+void CountStatusBits(uint16_t status, std::array<int32_t, 8>& counts) {
+  for (int i = 0; i < 8; ++i)
+    if (status & kStatusBits[i]) ++counts[i];
+}
+
+void FilterRow(AppState& state, FileEntry& row, int32_t index, uint16_t maskA, uint16_t maskB) {
+  ComparisonList& list = *state.Comparison;
+  const uint32_t now = state.Clk.TickMs();
+  if (IntervalExpired(now, state.LastProgressTick, state.ProgressInterval)) {
+    if (state.Ui.WaitBoxShown()) {
+      const long percent = std::lround(static_cast<double>(index) / list.Count() * 100.0);
+      state.Ui.SetWaitBoxText("Preparing data... " + std::to_string(percent) + " %");
+    }
+    state.LastProgressTick = now;
+    PumpMessages(state);
+  }
+  PumpIfDue(state);
+
+  if (state.ListMode) {
+    ++list.MatchingCount;
+    state.DisplayIndex->Append(&row);
+    return;
+  }
+  row.Status &= ~Identical;
+  if ((row.Status & list.CompareMask) == 0 && ((row.NewFlags | row.OldFlags) & Unreadable) == 0)
+    row.Status |= Identical;
+  if ((row.Status & maskA) == (row.Status & maskB)) {
+    ++list.MatchingCount;
+    state.DisplayIndex->Append(&row);
+    CountStatusBits(row.Status, state.MatchingCounts);
+  }
+  CountStatusBits(row.Status, state.TotalCounts);
+}
+
+void ApplyFilter(AppState& state) {
+  UserInterface& ui = state.Ui;
+  ComparisonList& list = *state.Comparison;
+  SettleComparison(state);
+
+  ui.HideGrid();
+  const int32_t rows = list.Count();
+  if (rows > kWaitBoxRows) {
+    ui.ShowWaitBox("Preparing data...");
+    PumpMessages(state);
+  }
+  ui.BuildCellColours();
+  state.TotalCounts.fill(0);
+  state.MatchingCounts.fill(0);
+  state.DisplayIndex->SetCapacity(rows);
+  state.DisplayIndex->FreeAllItems();  // its FreeItem does nothing: this only empties it
+  list.MatchingCount = 0;
+
+  const uint16_t maskA = state.ListMode ? 0xFFFF : list.CompareMask;
+  const uint16_t maskB = state.ListMode ? 0xFFFF : (list.CompareMask & list.ShowMask);
+  for (int32_t i = 0; i < rows; ++i) FilterRow(state, *list.ItemAt(i), i, maskA, maskB);
+
+  if (!FilterActive(list)) {
+    list.MatchingCount = rows;
+    state.MatchingCounts = state.TotalCounts;
+  }
+  if (state.ListMode) {
+    ui.SetMainText(MainText::LMatching, std::to_string(list.MatchingCount) + " files in list");
+  } else {
+    ui.SetMainText(MainText::LMatching, std::to_string(list.MatchingCount) + " of " + std::to_string(rows));
+  }
+  if (list.CompareMask & CrcDiffers)
+    ui.SetMainText(MainText::LCRCActive, "On", TextColour::Black);
+  else
+    ui.SetMainText(MainText::LCRCActive, "Off", TextColour::Red);
+  if (!state.ListMode && FilterActive(list))
+    ui.SetMainText(MainText::LFilterActive, "Active", TextColour::Red);
+  else
+    ui.SetMainText(MainText::LFilterActive, "Inactive", TextColour::Black);
+  if (ui.WaitBoxShown()) ui.HideWaitBox();
+
+  if (list.MatchingCount > 0) {
+    ui.ShowGrid(list.MatchingCount);
+    ui.SetEnabled(Command::EditMenu, true);
+  } else {
+    ui.SetEnabled(Command::EditMenu, false);
+    if (state.NewSet.Pending && state.OldSet.Pending)
+      ui.MessageBox(BoxType::Information, "No file matching filter", Buttons::Ok);
+  }
+}
+
+}  // namespace vantorel

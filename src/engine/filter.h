@@ -1,0 +1,20 @@
+// The filter pass: recomputes Identical under the "ignore" options, counts the rows per
+// status, and rebuilds DisplayIndex, the rows shown, in name order.
+#pragma once
+
+#include "model/app_state.h"
+
+namespace vantorel {
+
+// True when either mask is not 0xFFFF.
+bool FilterActive(const ComparisonList& list);
+
+void ApplyFilter(AppState& state);
+
+// One row of the pass, with its index for the wait box percentage.
+void FilterRow(AppState& state, FileEntry& row, int32_t index, uint16_t maskA, uint16_t maskB);
+
+// Adds 1 to counts[i] for every DiffStatus bit i that status carries.
+void CountStatusBits(uint16_t status, std::array<int32_t, 8>& counts);
+
+}  // namespace vantorel

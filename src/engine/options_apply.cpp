@@ -1,0 +1,273 @@
+#include "engine/options_apply.h"
+
+#include <charconv>
+
+#include "engine/filter.h"
+#include "model/masks.h"
+#include "model/text_forms.h"
+
+namespace vantorel {
+
+namespace {
+
+constexpr size_t kBatchTextLimit = 127;
+
+// text cut to at most limit bytes without splitting a UTF-8 character.
+std::string CutText(std::string text, size_t limit) {
+  if (text.size() <= limit) return text;
+  size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  text.resize(end);
+  return text;
+}
+
+void ApplyFont(AppState& state, const std::string& nameText, const std::string& sizeText, std::string& name,
+               int& size, const char* message, bool& changed) {
+  const std::optional<int> typed = ParseFontSize(sizeText);
+  if (!typed || *typed < 1) {
+    state.Ui.MessageBox(BoxType::Custom, message + sizeText, Buttons::Ok);
+    return;
+  }
+  if (*typed != size || nameText != name) {
+    size = *typed;
+    name = nameText;
+    changed = true;
+  }
+}
+
+std::string Blanks(size_t n) { return std::string(n, ' '); }
+
+}  // namespace
+
+FilterBoxes InvertFilterBoxes(const FilterBoxes& boxes) {
+  FilterBoxes out;
+  for (size_t i = 0; i < boxes.Status.size(); ++i) out.Status[i] = !boxes.Status[i];
+  out.AnyDifference = !boxes.AnyDifference;
+  return out;
+}
+
+uint16_t ShowMaskOf(const FilterBoxes& excludeBoxes) {
+  uint16_t mask = 0xFFFF;
+  for (int i = 0; i < 8; ++i)
+    if (excludeBoxes.Status[i]) mask &= static_cast<uint16_t>(~kStatusBits[i]);
+  return mask;
+}
+
+FilterBoxes ExcludeBoxesOf(uint16_t showMask) {
+  FilterBoxes boxes;
+  for (int i = 0; i < 8; ++i) boxes.Status[i] = (showMask & kStatusBits[i]) == 0;
+  return boxes;
+}
+
+void TickAnyDifference(FilterBoxes& boxes) {
+  for (int i = 1; i < 8; ++i) boxes.Status[i] = true;
+}
+
+void LoadOptionsForm(const AppState& state, OptionsForm& form) {
+  const Settings& o = state.Options;
+  form.WildInclude = state.IncludeMask->MaskText;
+  form.WildExclude = ExcludeMasksText(state);
+  form.CheckSubDir = o.Recurse;
+  form.CheckCRC = !o.Quick;
+  form.CheckIgnorePath = o.NoPath;
+  form.CheckPause = o.Pause;
+  form.CheckHid = (o.SpecialAttr & 2) != 0;
+  form.CheckSys = (o.SpecialAttr & 4) != 0;
+  form.CheckAlsoArc = o.SpecialAlsoArc;
+  form.CheckHidDirs = o.HiddenDirs;
+  form.CheckSkipAll = o.SkipAllFiles;
+  form.CheckErrExclude = o.ExcludeErrFiles;
+  form.CheckVol = o.VolumeID;
+
+  form.OptCloseProgress = o.CloseProgressDlg;
+  form.OptShowStatus = o.ShowStatusDlg;
+  form.OptStartCmdLine = o.StartIfCmdLine;
+  form.OptShowHelpBubbles = o.ShowHelpBubbles;
+  form.OptSaveWindowPos = o.SaveWindowPos;
+  form.OptSaveHistory = o.SaveHistory;
+  form.cbConfirmOverwrite = o.ConfirmOverwrite;
+  form.cbQuitSave = o.QuitSave;
+  form.OptFilterClear = o.FilterClear;
+  form.optFilterSave = o.FilterSave;
+  form.OptFilterPrint = o.FilterPrint;
+
+  form.cbDblColumn = o.DiffDblColumn;
+  form.cbDatimStatus = o.DiffDatimStatus;
+  form.cbShortStatus = o.DiffShortStatus;
+  form.cbSizeStatus = o.DiffSizeStatus;
+  form.cbIncSize = o.DiffSize;
+  form.cbIncCRC = o.DiffCRC;
+  form.cbIncDate = o.DiffDate;
+  form.cbAppendStatus = o.DiffAppendStatus;
+
+  form.CBPFontName = o.PrinterFontName;
+  form.CBPFontSize = std::to_string(o.PrinterFontSize);
+  form.PrinterStyleSet = o.PrinterStyleSet;
+  form.CustomStyles = o.CustomStyles;
+
+  form.CountryGroup1 = o.DateFormat;
+  form.CFontName = o.DisplayFontName;
+  form.CFontSize = std::to_string(o.DisplayFontSize);
+  form.ColorSet = o.ColorSet;
+  form.CustomFore = o.CustomFore;
+  form.CustomBack = o.CustomBack;
+
+  form.LOutput = TrimBlanks(o.OutputFile);
+  form.OBatchBefore = TrimBlanks(o.BatchBefore);
+  form.OBatchAfter = TrimBlanks(o.BatchAfter);
+  form.OBatchDrive = o.BatchDrive;
+  form.OBatchExt = o.BatchExt;
+  form.OBatchPath = o.BatchPath;
+  form.OBatchFull = o.BatchFull;
+
+  const bool anyDifference = form.Exclude.AnyDifference;
+  form.Exclude = ExcludeBoxesOf(state.Comparison->ShowMask);
+  form.Exclude.AnyDifference = anyDifference;
+  const uint16_t compare = state.Comparison->CompareMask;
+  form.iCRC = (compare & CrcDiffers) == 0;
+  form.iDate = (compare & (Newer | Older)) != (Newer | Older);
+  form.iSize = (compare & (Bigger | Smaller)) != (Bigger | Smaller);
+}
+
+ApplyOutcome ApplyOptionsForm(AppState& state, const OptionsForm& form) {
+  Settings& o = state.Options;
+  ApplyOutcome outcome;
+
+  o.Recurse = form.CheckSubDir;
+  o.Quick = !form.CheckCRC;
+  o.NoPath = form.CheckIgnorePath;
+  o.Pause = form.CheckPause;
+  o.SpecialAttr = static_cast<uint8_t>((form.CheckHid ? 2 : 0) + (form.CheckSys ? 4 : 0));
+  o.VolumeID = form.CheckVol;
+  o.SpecialAlsoArc = form.CheckAlsoArc;
+  o.HiddenDirs = form.CheckHidDirs;
+  o.ExcludeErrFiles = form.CheckErrExclude;
+  o.SkipAllFiles = form.CheckSkipAll;
+
+  if (SetIncludeMask(state, form.WildInclude))
+    state.Ui.MessageBox(BoxType::Error, "Incorrect Include wildcard : " + form.WildInclude, Buttons::Ok);
+  for (const std::string& error : SetExcludeMasks(state, form.WildExclude))
+    state.Ui.MessageBox(BoxType::Error, error, Buttons::Ok);
+
+  o.DateFormat = form.CountryGroup1;
+  o.ColorSet = static_cast<uint16_t>(form.ColorSet == 1 || form.ColorSet == 2 ? form.ColorSet : 0);
+  o.CustomFore = form.CustomFore;
+  o.CustomBack = form.CustomBack;
+
+  ApplyFont(state, form.CFontName, form.CFontSize, o.DisplayFontName, o.DisplayFontSize,
+            "Incorrect font size specified for display : ", outcome.LayoutGrid);
+  bool printerFontChanged = false;
+  ApplyFont(state, form.CBPFontName, form.CBPFontSize, o.PrinterFontName, o.PrinterFontSize,
+            "Incorrect font size specified for printer : ", printerFontChanged);
+
+  o.CustomStyles = form.CustomStyles;
+  o.PrinterStyleSet = form.PrinterStyleSet == 1 || form.PrinterStyleSet == 2 ? form.PrinterStyleSet : 0;
+
+  o.CloseProgressDlg = form.OptCloseProgress;
+  o.ShowStatusDlg = form.OptShowStatus;
+  o.SaveWindowPos = form.OptSaveWindowPos;
+  o.SaveHistory = form.OptSaveHistory;
+  o.QuitSave = form.cbQuitSave;
+  outcome.HintsChanged = o.ShowHelpBubbles != form.OptShowHelpBubbles;
+  o.ShowHelpBubbles = form.OptShowHelpBubbles;
+
+  o.DiffDblColumn = form.cbDblColumn;
+  o.DiffDatimStatus = form.cbDatimStatus;
+  o.DiffShortStatus = form.cbShortStatus;
+  o.DiffSizeStatus = form.cbSizeStatus;
+  o.DiffSize = form.cbIncSize;
+  o.DiffCRC = form.cbIncCRC;
+  o.DiffDate = form.cbIncDate;
+  o.DiffAppendStatus = form.cbAppendStatus;
+  o.ConfirmOverwrite = form.cbConfirmOverwrite;
+  o.FilterClear = form.OptFilterClear;
+  o.FilterSave = form.optFilterSave;
+  o.FilterPrint = form.OptFilterPrint;
+
+  state.Comparison->ShowMask = ShowMaskOf(form.Exclude);
+  uint16_t compare = 0xFFFF;
+  if (form.iCRC) compare &= static_cast<uint16_t>(~CrcDiffers);
+  if (form.iDate) compare &= static_cast<uint16_t>(~(Newer | Older));
+  if (form.iSize) compare &= static_cast<uint16_t>(~(Bigger | Smaller));
+  state.Comparison->CompareMask = compare;
+
+  o.OutputFile = TrimBlanks(form.LOutput);
+  o.BatchBefore =
+      form.OBatchBefore.empty() ? std::string() : CutText(form.OBatchBefore + " ", kBatchTextLimit);
+  o.BatchAfter = form.OBatchAfter.empty() ? std::string() : CutText(" " + form.OBatchAfter, kBatchTextLimit);
+  o.BatchDrive = form.OBatchDrive;
+  o.BatchPath = form.OBatchPath;
+  o.BatchExt = form.OBatchExt;
+  o.BatchFull = form.OBatchFull;
+  o.StartIfCmdLine = form.OptStartCmdLine;
+  return outcome;
+}
+
+std::optional<int> ParseFontSize(const std::string& text) {
+  const std::string t = TrimBlanks(text);
+  const char* begin = t.data();
+  const char* end = t.data() + t.size();
+  if (begin != end && *begin == '+') ++begin;
+  int value = 0;
+  const auto [ptr, ec] = std::from_chars(begin, end, value);
+  if (ec != std::errc() || ptr != end || begin == end) return std::nullopt;
+  return value;
+}
+
+std::optional<std::string> SpinFontSize(AppState& state, const std::string& text, bool up) {
+  if (text.empty()) return std::nullopt;
+  std::optional<int> value = ParseFontSize(text);
+  if (!value) {
+    state.Ui.MessageBox(BoxType::Error, "'" + text + "' is not a valid integer value", Buttons::Ok);
+    return std::nullopt;
+  }
+  int v = *value;
+  if (up && v < 100) ++v;
+  if (!up && v >= 2) --v;
+  return std::to_string(v);
+}
+
+std::array<std::string, 6> LayoutSampleLines(const OptionsForm& form) {
+  const bool shortForm = form.cbShortStatus;
+  std::string prefix = shortForm ? "x" : "CRC ";
+  if (form.cbDatimStatus) prefix += shortForm ? "N" : "Newer ";
+  if (form.cbSizeStatus) prefix += shortForm ? "B" : "Bigger ";
+  if (shortForm) prefix += " ";
+
+  std::string columns;
+  if (form.cbIncSize) columns += "12345 ";
+  if (form.cbIncDate) columns += "01/02/96 ";
+  if (form.cbIncCRC) columns += "0FA123AB ";
+
+  std::string both, newOnly, oldOnly;
+  if (form.cbDblColumn) {
+    const std::string x = columns + "FILENAME.EXT ";
+    both = x + "  " + x + " /DIRECTORY";
+    newOnly = x + "  " + Blanks(x.size()) + " /DIRECTORY";
+    oldOnly = Blanks(x.size() + 2) + x + " /DIRECTORY";
+  } else {
+    both = newOnly = oldOnly = columns + "  /DIRECTORY/FILENAME.EXT";
+  }
+  const std::string ls10 = prefix + both;
+  return {ls10, ls10, prefix + newOnly, ls10, prefix + oldOnly, ls10};
+}
+
+std::string BatchSampleText(const OptionsForm& form) {
+  // A drive letter has no counterpart on this system: OBatchDrive adds nothing.
+  std::string text = form.OBatchBefore + " ";
+  if (form.OBatchPath) text += form.OBatchFull ? "/FULL/PATH/" : "PATH/";
+  text += "FILENAME";
+  if (form.OBatchExt) text += ".EXT";
+  text += " " + form.OBatchAfter;
+  return text;
+}
+
+bool RefilterAfterOptions(AppState& state, uint16_t compareMaskBefore, uint16_t showMaskBefore) {
+  const ComparisonList& list = *state.Comparison;
+  if (list.Count() == 0) return false;
+  if (list.CompareMask == compareMaskBefore && list.ShowMask == showMaskBefore) return false;
+  ApplyFilter(state);
+  return true;
+}
+
+}  // namespace vantorel

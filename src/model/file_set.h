@@ -1,0 +1,33 @@
+// FileSet: where one side of the comparison comes from. It holds no files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "model/file_entry.h"
+
+namespace vantorel {
+
+enum SetKind : uint8_t {
+  KindNone = 0,
+  KindZip = 1,
+  KindArj = 2,
+  KindLha = 3,
+  KindZoo = 4,
+  KindArc = 5,
+  KindDirectory = 6,
+  KindList = 7,
+};
+
+inline constexpr const char* kEmptySource = "<Empty>";
+
+struct FileSet {
+  uint8_t Kind = KindNone;
+  std::string Source = kEmptySource;  // a directory ends with "/"
+  std::string Suffix;                 // shown after the source in the side's label
+  bool Pending = true;
+  uint8_t CrcKind = Crc32;
+  std::string LastPath;
+};
+
+}  // namespace vantorel
