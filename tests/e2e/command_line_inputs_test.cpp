@@ -256,6 +256,7 @@ TEST_F(CommandLineInputsTest, EachInputEndsAsItShould) {
 }
 
 TEST_F(CommandLineInputsTest, DisplayWithoutAServerEndsWithAMessage) {
+  if (!VANTOREL_BINARY_HAS_GUI) GTEST_SKIP() << "built without the desktop interface";
   // A display number whose socket does not exist: no server answers there.
   int number = 99;
   while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
