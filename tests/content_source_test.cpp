@@ -52,7 +52,8 @@ class ContentSourceTest : public ::testing::Test {
     std::ofstream(dir_ / "tree" / "Sub" / "big.txt", std::ios::binary) << big_;
     std::ofstream(dir_ / "tree" / "empty.txt", std::ios::binary);
     const std::string tree = (dir_ / "tree").string();
-    ASSERT_EQ(std::system(("cd '" + tree + "' && zip -q -r -X -0 ../stored.zip . && zip -q -r -X -9 ../deflated.zip .")
+    ASSERT_EQ(std::system(("cd '" + tree +
+                           "' && zip -q -r -X -0 ../stored.zip . && zip -q -r -X -9 ../deflated.zip .")
                               .c_str()),
               0);
   }
@@ -81,7 +82,7 @@ TEST_F(ContentSourceTest, EveryReadableSideGivesTheFileBytes) {
     const char* Name;
     std::string Expected;
   } cases[] = {
-      {KindDirectory, "tree", "Sub/big.txt", big_}, {KindZip, "stored.zip", "Sub/big.txt", big_},
+      {KindDirectory, "tree", "Sub/big.txt", big_},   {KindZip, "stored.zip", "Sub/big.txt", big_},
       {KindZip, "deflated.zip", "Sub/big.txt", big_}, {KindZip, "deflated.zip", "Top.txt", "hello\n"},
       {KindZip, "deflated.zip", "empty.txt", ""},     {KindZip, "stored.zip", "empty.txt", ""},
   };
@@ -94,7 +95,8 @@ TEST_F(ContentSourceTest, EveryReadableSideGivesTheFileBytes) {
 
     std::string prefix;
     bool cut = true;
-    ASSERT_TRUE(ReadContentPrefix(*env_.Fs, Side(c.Kind, c.Source, c.Name), 1000, prefix, cut, error)) << error;
+    ASSERT_TRUE(ReadContentPrefix(*env_.Fs, Side(c.Kind, c.Source, c.Name), 1000, prefix, cut, error))
+        << error;
     EXPECT_EQ(prefix, c.Expected.substr(0, 1000));
     EXPECT_EQ(cut, c.Expected.size() > 1000);
 
@@ -175,7 +177,8 @@ TEST(ZipEntryLookup, Zip64EndRecordAndSelfExtractorPrefix) {
   builder.Zip64End = true;
   builder.Add("dir\\Name.bin", 0x1234, 0);
   const std::string bytes = builder.Build();
-  const fsys::path path = fsys::temp_directory_path() / ("vantorel-zip64-" + std::to_string(::getpid()) + ".zip");
+  const fsys::path path =
+      fsys::temp_directory_path() / ("vantorel-zip64-" + std::to_string(::getpid()) + ".zip");
   std::ofstream(path, std::ios::binary) << bytes;
   test::TestEnv env;
   auto file = env.Fs->OpenRead(path.string());

@@ -65,8 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         DiffCase{"lines inserted", "a\nx\ny\nb\n", "a\nb\n", kPlain, "=++=", "1 change, +2 \u22120 lines"},
         DiffCase{"lines deleted", "a\n", "a\nb\nc\n", kPlain, "=--", "1 change, +0 \u22122 lines"},
         DiffCase{"new file", "a\nb\n", "", kPlain, "++", "1 change, +2 \u22120 lines"},
-        DiffCase{"three lines for one", "a\n1\n2\n3\nz\n", "a\nq\nz\n", kPlain, "=~++=",
-                 "1 change, +3 \u22121 lines"},
+        DiffCase{"three lines for one", "a\n1\n2\n3\nz\n", "a\nq\nz\n", kPlain,
+                 "=~++=", "1 change, +3 \u22121 lines"},
         DiffCase{"two changes apart", "a\nB\nc\nd\nE\n", "a\nb\nc\nd\ne\n", kPlain, "=~==~",
                  "2 changes, +2 \u22122 lines"},
         DiffCase{"blanks count", "a  b\nc\n", "a b\nc\n", kPlain, "~=", "1 change, +1 \u22121 lines"},
@@ -74,9 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
         DiffCase{"blanks ignored, real change kept", "a  b\nX\n", "a b\nc\n", kNoBlanks, "=~",
                  "1 change, +1 \u22121 lines"},
         DiffCase{"line ends count", "a\r\nb\r\n", "a\nb\n", kPlain, "~~", "1 change, +2 \u22122 lines"},
-        DiffCase{"line ends ignored", "a\r\nb\r\n", "a\nb\n", kNoLineEnds, "==", "0 changes, +0 \u22120 lines"},
-        DiffCase{"missing last line end ignored", "a\nb", "a\nb\n", kNoLineEnds, "==",
-                 "0 changes, +0 \u22120 lines"}),
+        DiffCase{"line ends ignored", "a\r\nb\r\n", "a\nb\n", kNoLineEnds,
+                 "==", "0 changes, +0 \u22120 lines"},
+        DiffCase{"missing last line end ignored", "a\nb", "a\nb\n", kNoLineEnds,
+                 "==", "0 changes, +0 \u22120 lines"}),
     [](const auto& info) {
       std::string name = info.param.Title;
       for (char& c : name)
@@ -132,9 +133,9 @@ TEST(TextDecoding, Utf8KeptElseLatin1) {
       {"plain", TextEncoding::Utf8, "plain"},
       {"caf\xC3\xA9", TextEncoding::Utf8, "caf\xC3\xA9"},
       {"caf\xE9", TextEncoding::Latin1, "caf\xC3\xA9"},
-      {"\xC0\xAF", TextEncoding::Latin1, "\xC3\x80\xC2\xAF"},    // overlong "/"
+      {"\xC0\xAF", TextEncoding::Latin1, "\xC3\x80\xC2\xAF"},              // overlong "/"
       {"\xED\xA0\x80", TextEncoding::Latin1, "\xC3\xAD\xC2\xA0\xC2\x80"},  // a surrogate
-      {"\xE2\x82", TextEncoding::Latin1, "\xC3\xA2\xC2\x82"},    // cut short
+      {"\xE2\x82", TextEncoding::Latin1, "\xC3\xA2\xC2\x82"},              // cut short
   };
   for (const DecodeCase& c : cases) {
     const DecodedText decoded = DecodeText(c.Bytes);

@@ -26,7 +26,8 @@ int64_t ReadFull(ContentStream& stream, uint8_t* buffer, size_t count) {
 // Collects runs of differing bytes, joining those closer than the join distance.
 class RunCollector {
  public:
-  RunCollector(BinaryComparison& result, const BinaryCompareOptions& options) : result_(result), options_(options) {}
+  RunCollector(BinaryComparison& result, const BinaryCompareOptions& options)
+      : result_(result), options_(options) {}
 
   void Add(int64_t start, int64_t length) {
     if (open_ && start <= end_ + options_.JoinDistance) {
@@ -42,7 +43,8 @@ class RunCollector {
   void Flush() {
     if (!open_) return;
     ++result_.DifferenceCount;
-    if (result_.Differences.size() < options_.MaxDifferences) result_.Differences.push_back({start_, end_ - start_});
+    if (result_.Differences.size() < options_.MaxDifferences)
+      result_.Differences.push_back({start_, end_ - start_});
     open_ = false;
   }
 
@@ -77,8 +79,8 @@ void CompareBlock(const uint8_t* a, const uint8_t* b, size_t count, int64_t offs
 
 }  // namespace
 
-BinaryComparison CompareStreams(ContentStream& newSide, ContentStream& oldSide, const BinaryCompareOptions& options,
-                                const CompareProgress& progress) {
+BinaryComparison CompareStreams(ContentStream& newSide, ContentStream& oldSide,
+                                const BinaryCompareOptions& options, const CompareProgress& progress) {
   BinaryComparison result;
   const size_t block = std::max<size_t>(options.BlockBytes, 64);
   IoBuffer newBlock = MakeIoBuffer(block);

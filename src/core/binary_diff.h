@@ -46,8 +46,8 @@ struct BinaryComparison {
 // false stops the compare (Aborted).
 using CompareProgress = std::function<bool(int64_t bytesDone)>;
 
-BinaryComparison CompareStreams(ContentStream& newSide, ContentStream& oldSide, const BinaryCompareOptions& options,
-                                const CompareProgress& progress = {});
+BinaryComparison CompareStreams(ContentStream& newSide, ContentStream& oldSide,
+                                const BinaryCompareOptions& options, const CompareProgress& progress = {});
 
 // The index of the difference after (before) index; -1 when there is none.
 int64_t NextDifference(const BinaryComparison& comparison, int64_t index);

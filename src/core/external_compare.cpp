@@ -67,7 +67,8 @@ std::optional<ExternalCommand> BuildExternalCommand(std::string_view command, co
   ExternalCommand result;
   bool used = false;
   result.Program = Substitute(words->front(), newPath, oldPath, used);
-  for (size_t i = 1; i < words->size(); ++i) result.Arguments.push_back(Substitute((*words)[i], newPath, oldPath, used));
+  for (size_t i = 1; i < words->size(); ++i)
+    result.Arguments.push_back(Substitute((*words)[i], newPath, oldPath, used));
   if (!used) {
     result.Arguments.push_back(newPath);
     result.Arguments.push_back(oldPath);

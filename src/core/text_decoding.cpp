@@ -64,6 +64,8 @@ DecodedText DecodeText(std::string_view bytes) {
   return decoded;
 }
 
-const char* EncodingName(TextEncoding encoding) { return encoding == TextEncoding::Utf8 ? "UTF-8" : "Latin-1"; }
+const char* EncodingName(TextEncoding encoding) {
+  return encoding == TextEncoding::Utf8 ? "UTF-8" : "Latin-1";
+}
 
 }  // namespace vantorel

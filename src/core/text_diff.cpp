@@ -47,8 +47,8 @@ bool DiffBuffers(std::string_view oldText, std::string_view newText, const TextD
   diffOptions.interhunk_lines = 0;
   diffOptions.flags = GIT_DIFF_PATIENCE | GIT_DIFF_FORCE_TEXT;
   if (options.IgnoreWhitespace) diffOptions.flags |= GIT_DIFF_IGNORE_WHITESPACE;
-  const int rc = git_diff_buffers(oldText.data(), oldText.size(), nullptr, newText.data(), newText.size(), nullptr,
-                                  &diffOptions, nullptr, nullptr, CollectHunk, nullptr, &hunks);
+  const int rc = git_diff_buffers(oldText.data(), oldText.size(), nullptr, newText.data(), newText.size(),
+                                  nullptr, &diffOptions, nullptr, nullptr, CollectHunk, nullptr, &hunks);
   if (rc == 0) return true;
   const git_error* last = git_error_last();
   error = last && last->message ? last->message : "the diff engine failed";
@@ -108,7 +108,8 @@ std::string TokenLines(std::string_view line, const std::vector<TextSpan>& token
 
 // Adds tokens [first, first + count) to spans as one span from the first token's start to
 // the last one's end.
-void AddTokenRange(const std::vector<TextSpan>& tokens, int64_t first, int64_t count, std::vector<TextSpan>& spans) {
+void AddTokenRange(const std::vector<TextSpan>& tokens, int64_t first, int64_t count,
+                   std::vector<TextSpan>& spans) {
   if (count <= 0) return;
   const TextSpan& a = tokens[static_cast<size_t>(first)];
   const TextSpan& b = tokens[static_cast<size_t>(first + count - 1)];
@@ -146,7 +147,8 @@ void DiffWords(std::string_view newLine, std::string_view oldLine, const TextDif
   const std::vector<TextSpan> oldTokens = Tokens(oldLine);
   std::vector<LineRange> hunks;
   std::string error;
-  if (!DiffBuffers(TokenLines(oldLine, oldTokens), TokenLines(newLine, newTokens), options, hunks, error)) return;
+  if (!DiffBuffers(TokenLines(oldLine, oldTokens), TokenLines(newLine, newTokens), options, hunks, error))
+    return;
   for (const LineRange& h : hunks) {
     AddTokenRange(newTokens, h.NewStart, h.NewCount, newWords);
     AddTokenRange(oldTokens, h.OldStart, h.OldCount, oldWords);
@@ -193,8 +195,8 @@ TextDiff DiffTexts(std::string_view newText, std::string_view oldText, const Tex
       if (nextOld < oldEnd) row.OldLine = static_cast<int32_t>(nextOld++);
       if (row.NewLine >= 0 && row.OldLine >= 0) {
         row.Kind = DiffRowKind::Changed;
-        DiffWords(diff.NewLines[static_cast<size_t>(row.NewLine)], diff.OldLines[static_cast<size_t>(row.OldLine)],
-                  options, row.NewWords, row.OldWords);
+        DiffWords(diff.NewLines[static_cast<size_t>(row.NewLine)],
+                  diff.OldLines[static_cast<size_t>(row.OldLine)], options, row.NewWords, row.OldWords);
       } else {
         row.Kind = row.NewLine >= 0 ? DiffRowKind::NewOnly : DiffRowKind::OldOnly;
       }
@@ -207,8 +209,8 @@ TextDiff DiffTexts(std::string_view newText, std::string_view oldText, const Tex
 
 std::string DiffSummary(const TextDiff& diff) {
   const size_t changes = diff.Changes.size();
-  return std::to_string(changes) + (changes == 1 ? " change, +" : " changes, +") + std::to_string(diff.LinesAdded) +
-         " \u2212" + std::to_string(diff.LinesRemoved) + " lines";
+  return std::to_string(changes) + (changes == 1 ? " change, +" : " changes, +") +
+         std::to_string(diff.LinesAdded) + " \u2212" + std::to_string(diff.LinesRemoved) + " lines";
 }
 
 int64_t NextChangeRow(const TextDiff& diff, int64_t row) {

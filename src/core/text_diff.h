@@ -18,10 +18,10 @@ struct TextDiffOptions {
 };
 
 enum class DiffRowKind : uint8_t {
-  Same,      // the line is on both sides (perhaps with ignored differences)
-  Changed,   // a New line and the Old line it replaced
-  NewOnly,   // a line only the New file has
-  OldOnly,   // a line only the Old file has
+  Same,     // the line is on both sides (perhaps with ignored differences)
+  Changed,  // a New line and the Old line it replaced
+  NewOnly,  // a line only the New file has
+  OldOnly,  // a line only the Old file has
 };
 
 // Bytes [Start, Start + Length) of a line's text.

@@ -41,8 +41,8 @@ class ZipEntryStream : public ContentStream {
       return false;
     }
     if (entry_.Method != 0 && entry_.Method != 8) {
-      error = "the entry \"" + entry_.StoredName + "\" uses compression method " + std::to_string(entry_.Method) +
-              ", which cannot be read";
+      error = "the entry \"" + entry_.StoredName + "\" uses compression method " +
+              std::to_string(entry_.Method) + ", which cannot be read";
       return false;
     }
     if (!archive_->Seek(static_cast<int64_t>(entry_.DataOffset))) {
@@ -96,7 +96,8 @@ class ZipEntryStream : public ContentStream {
         ended_ = true;
         break;
       }
-      if (rc == Z_BUF_ERROR && z_.avail_in == 0 && remaining_ == 0) return Fail("the compressed data ends early");
+      if (rc == Z_BUF_ERROR && z_.avail_in == 0 && remaining_ == 0)
+        return Fail("the compressed data ends early");
       if (rc != Z_OK && rc != Z_BUF_ERROR) return Fail("the compressed data is damaged");
     }
     return static_cast<int64_t>(reinterpret_cast<uint8_t*>(z_.next_out) - static_cast<uint8_t*>(buffer));
@@ -154,10 +155,12 @@ std::string ContentPath(const ContentSide& side) {
 
 std::unique_ptr<ContentStream> OpenContent(FileSystem& fs, const ContentSide& side, std::string& error) {
   if (!HasContents(side)) {
-    error = side.Present ? "only the size, date and CRC of this file are known" : "the file is not on this side";
+    error =
+        side.Present ? "only the size, date and CRC of this file are known" : "the file is not on this side";
     return nullptr;
   }
-  std::unique_ptr<InputFile> file = fs.OpenRead(side.Kind == KindDirectory ? side.Source + side.Name : side.Source);
+  std::unique_ptr<InputFile> file =
+      fs.OpenRead(side.Kind == KindDirectory ? side.Source + side.Name : side.Source);
   if (!file) {
     error = fs.LastError();
     return nullptr;
@@ -224,7 +227,8 @@ bool ReadContentRange(FileSystem& fs, const ContentSide& side, int64_t offset, s
   std::vector<char> skip(kInputChunk);
   int64_t toSkip = offset;
   while (toSkip > 0) {
-    const int64_t got = ReadFull(*stream, skip.data(), static_cast<size_t>(std::min<int64_t>(toSkip, kInputChunk)));
+    const int64_t got =
+        ReadFull(*stream, skip.data(), static_cast<size_t>(std::min<int64_t>(toSkip, kInputChunk)));
     if (got < 0) {
       error = stream->Error();
       return false;

@@ -90,7 +90,8 @@ bool FindCentralDirectory(InputFile& file, CentralDirectory& central, std::strin
 }
 
 // The sizes and offset of a record, replaced from its ZIP64 extra block where saturated.
-void ApplyZip64Extra(const uint8_t* extra, size_t length, uint64_t& size, uint64_t& compressed, uint64_t& offset) {
+void ApplyZip64Extra(const uint8_t* extra, size_t length, uint64_t& size, uint64_t& compressed,
+                     uint64_t& offset) {
   size_t at = 0;
   while (at + 4 <= length) {
     const uint16_t id = Get16(extra + at);
@@ -159,24 +160,26 @@ bool FindZipEntry(InputFile& archive, std::string_view name, ZipEntryLocation& e
   bool byLastComponent = false;
   uint64_t localOffset = 0;
   const bool bare = name.find('/') == std::string_view::npos;
-  const bool walked = WalkRecords(archive, central, error, [&](const uint8_t* fixed, const uint8_t* variable) {
-    const uint16_t nameLength = Get16(fixed + 28);
-    const std::string stored(reinterpret_cast<const char*>(variable), nameLength);
-    const std::string rowName = ZipRowName(stored);
-    if (rowName.empty() || rowName.back() == '/') return false;
-    const bool isExact = rowName == name;
-    if (!isExact && (!bare || byLastComponent || LastComponent(rowName) != name)) return false;
-    entry.StoredName = stored;
-    entry.Flags = Get16(fixed + 8);
-    entry.Method = Get16(fixed + 10);
-    entry.Crc = Get32(fixed + 16);
-    entry.CompressedSize = Get32(fixed + 20);
-    entry.Size = Get32(fixed + 24);
-    localOffset = Get32(fixed + 42);
-    ApplyZip64Extra(variable + nameLength, Get16(fixed + 30), entry.Size, entry.CompressedSize, localOffset);
-    byLastComponent = true;
-    return isExact;
-  });
+  const bool walked =
+      WalkRecords(archive, central, error, [&](const uint8_t* fixed, const uint8_t* variable) {
+        const uint16_t nameLength = Get16(fixed + 28);
+        const std::string stored(reinterpret_cast<const char*>(variable), nameLength);
+        const std::string rowName = ZipRowName(stored);
+        if (rowName.empty() || rowName.back() == '/') return false;
+        const bool isExact = rowName == name;
+        if (!isExact && (!bare || byLastComponent || LastComponent(rowName) != name)) return false;
+        entry.StoredName = stored;
+        entry.Flags = Get16(fixed + 8);
+        entry.Method = Get16(fixed + 10);
+        entry.Crc = Get32(fixed + 16);
+        entry.CompressedSize = Get32(fixed + 20);
+        entry.Size = Get32(fixed + 24);
+        localOffset = Get32(fixed + 42);
+        ApplyZip64Extra(variable + nameLength, Get16(fixed + 30), entry.Size, entry.CompressedSize,
+                        localOffset);
+        byLastComponent = true;
+        return isExact;
+      });
   if (!walked) return false;
   if (!byLastComponent) {
     error = "the archive holds no entry \"" + std::string(name) + "\"";

@@ -1,0 +1,48 @@
+#include "core/row_facts.h"
+
+#include <cstdio>
+
+#include "sources/text_forms.h"
+
+namespace vantorel {
+
+namespace {
+
+std::string GroupedNumber(int64_t value) {
+  std::string digits = std::to_string(value < 0 ? -value : value);
+  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ",");
+  return value < 0 ? "-" + digits : digits;
+}
+
+}  // namespace
+
+std::string RowDateText(const FileEntry& row, Side side) {
+  const DosDateTime t = UnpackDosDateTime(side == Side::New ? row.NewDateTime : row.OldDateTime);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.Year, t.Month, t.Day, t.Hour, t.Minute,
+                t.Second);
+  return text;
+}
+
+RowFacts RowFactsOf(const AppState& state, const FileEntry& row, Side side, bool present) {
+  RowFacts facts;
+  facts.Present = present;
+  if (!present) return facts;
+  facts.Size = side == Side::New ? row.NewSize : row.OldSize;
+  facts.SizeText = GroupedNumber(facts.Size) + (facts.Size == 1 ? " byte" : " bytes");
+  facts.DateText = RowDateText(row, side);
+  const uint32_t crc = side == Side::New ? row.NewCrc : row.OldCrc;
+  char text[16];
+  if (state.RunCrcKind == Crc32) {
+    std::snprintf(text, sizeof text, "%08X", crc);
+    facts.CrcText = text;
+  } else if (state.RunCrcKind == Crc16) {
+    std::snprintf(text, sizeof text, "%04X", crc & 0xFFFF);
+    facts.CrcText = text;
+  } else {
+    facts.CrcText = "-";
+  }
+  return facts;
+}
+
+}  // namespace vantorel
