@@ -9,9 +9,13 @@ namespace vantorel {
 namespace {
 
 std::string GroupedNumber(int64_t value) {
-  std::string digits = std::to_string(value < 0 ? -value : value);
-  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ",");
-  return value < 0 ? "-" + digits : digits;
+  const std::string digits = std::to_string(value < 0 ? -value : value);
+  std::string out = value < 0 ? "-" : "";
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+    out.push_back(digits[i]);
+  }
+  return out;
 }
 
 }  // namespace
@@ -32,16 +36,12 @@ RowFacts RowFactsOf(const AppState& state, const FileEntry& row, Side side, bool
   facts.SizeText = GroupedNumber(facts.Size) + (facts.Size == 1 ? " byte" : " bytes");
   facts.DateText = RowDateText(row, side);
   const uint32_t crc = side == Side::New ? row.NewCrc : row.OldCrc;
-  char text[16];
-  if (state.RunCrcKind == Crc32) {
+  char text[16] = "-";
+  if (state.RunCrcKind == Crc32)
     std::snprintf(text, sizeof text, "%08X", crc);
-    facts.CrcText = text;
-  } else if (state.RunCrcKind == Crc16) {
+  else if (state.RunCrcKind == Crc16)
     std::snprintf(text, sizeof text, "%04X", crc & 0xFFFF);
-    facts.CrcText = text;
-  } else {
-    facts.CrcText = "-";
-  }
+  facts.CrcText = text;
   return facts;
 }
 
