@@ -12,6 +12,10 @@ namespace {
 // Changed lines are compared word by word only up to this length; a longer line (minified
 // code, a data dump) is marked as a whole.
 constexpr size_t kWordDiffLineLimit = 10000;
+// Changed lines are paired by likeness in hunks of up to this many lines a side; bigger
+// hunks are paired line by line. Lines are alike from this likeness on.
+constexpr int64_t kPairingLimit = 200;
+constexpr double kAlikeLines = 0.3;
 
 void InitialiseLibgit2() {
   static std::once_flag once;
@@ -117,6 +121,82 @@ void AddTokenRange(const std::vector<TextSpan>& tokens, int64_t first, int64_t c
   spans.push_back({a.Start, end - a.Start});
 }
 
+// How alike two lines look, from 0 to 1: the bytes of their common start and common end
+// against the longer line.
+double Likeness(std::string_view a, std::string_view b) {
+  const size_t longer = std::max(a.size(), b.size());
+  if (longer == 0) return 1;
+  const size_t shorter = std::min(a.size(), b.size());
+  size_t prefix = 0;
+  while (prefix < shorter && a[prefix] == b[prefix]) ++prefix;
+  size_t suffix = 0;
+  while (suffix < shorter - prefix && a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix]) ++suffix;
+  return static_cast<double>(prefix + suffix) / static_cast<double>(longer);
+}
+
+// The rows of one hunk: New lines [newBegin, newEnd) against Old lines [oldBegin, oldEnd),
+// as (New line, Old line) pairs in order, -1 for a line that stands alone. Lines that look
+// alike are paired (the best order-keeping choice, for hunks of up to kPairingLimit lines
+// a side), so that an inserted line does not push every later pair one line off; a hunk
+// with no lines alike is paired line by line.
+std::vector<std::pair<int64_t, int64_t>> PairChangedLines(const std::vector<std::string>& newLines,
+                                                          int64_t newBegin, int64_t newEnd,
+                                                          const std::vector<std::string>& oldLines,
+                                                          int64_t oldBegin, int64_t oldEnd) {
+  std::vector<std::pair<int64_t, int64_t>> rows;
+  const int64_t n = newEnd - newBegin, m = oldEnd - oldBegin;
+  auto positional = [&] {
+    for (int64_t k = 0; k < std::max(n, m); ++k)
+      rows.emplace_back(k < n ? newBegin + k : -1, k < m ? oldBegin + k : -1);
+    return rows;
+  };
+  if (n == 0 || m == 0 || n > kPairingLimit || m > kPairingLimit || (n == 1 && m == 1)) return positional();
+  // best[i][j]: the most likeness of pairs among the first i New and j Old lines.
+  const size_t width = static_cast<size_t>(m) + 1;
+  std::vector<double> best((static_cast<size_t>(n) + 1) * width, 0.0);
+  std::vector<double> like(static_cast<size_t>(n * m), 0.0);
+  for (int64_t i = 0; i < n; ++i)
+    for (int64_t j = 0; j < m; ++j) {
+      const double l =
+          Likeness(newLines[static_cast<size_t>(newBegin + i)], oldLines[static_cast<size_t>(oldBegin + j)]);
+      like[static_cast<size_t>(i * m + j)] = l >= kAlikeLines ? l : 0.0;
+    }
+  auto at = [&](int64_t i, int64_t j) -> double& {
+    return best[static_cast<size_t>(i) * width + static_cast<size_t>(j)];
+  };
+  for (int64_t i = 1; i <= n; ++i)
+    for (int64_t j = 1; j <= m; ++j) {
+      const double pair = like[static_cast<size_t>((i - 1) * m + (j - 1))];
+      at(i, j) = std::max({at(i - 1, j), at(i, j - 1), pair > 0 ? at(i - 1, j - 1) + pair : 0.0});
+    }
+  if (at(n, m) == 0) return positional();
+  std::vector<std::pair<int64_t, int64_t>> pairs;  // found from the end
+  for (int64_t i = n, j = m; i > 0 && j > 0;) {
+    const double pair = like[static_cast<size_t>((i - 1) * m + (j - 1))];
+    if (pair > 0 && at(i, j) == at(i - 1, j - 1) + pair) {
+      pairs.emplace_back(i - 1, j - 1);
+      --i;
+      --j;
+    } else if (at(i, j) == at(i - 1, j)) {
+      --i;
+    } else {
+      --j;
+    }
+  }
+  std::reverse(pairs.begin(), pairs.end());
+  int64_t i = 0, j = 0;
+  auto alone = [&](int64_t newStop, int64_t oldStop) {
+    for (; i < newStop; ++i) rows.emplace_back(newBegin + i, -1);
+    for (; j < oldStop; ++j) rows.emplace_back(-1, oldBegin + j);
+  };
+  for (const auto& [pi, pj] : pairs) {
+    alone(pi, pj);
+    rows.emplace_back(newBegin + i++, oldBegin + j++);
+  }
+  alone(n, m);
+  return rows;
+}
+
 }  // namespace
 
 std::vector<std::string> SplitLines(std::string_view text) {
@@ -189,19 +269,22 @@ TextDiff DiffTexts(std::string_view newText, std::string_view oldText, const Tex
     nextOld = std::max(nextOld, h.OldStart);
     diff.LinesAdded += newEnd - nextNew;
     diff.LinesRemoved += oldEnd - nextOld;
-    while (nextNew < newEnd || nextOld < oldEnd) {
+    for (const auto& [n, o] :
+         PairChangedLines(diff.NewLines, nextNew, newEnd, diff.OldLines, nextOld, oldEnd)) {
       DiffRow row;
-      if (nextNew < newEnd) row.NewLine = static_cast<int32_t>(nextNew++);
-      if (nextOld < oldEnd) row.OldLine = static_cast<int32_t>(nextOld++);
-      if (row.NewLine >= 0 && row.OldLine >= 0) {
+      row.NewLine = static_cast<int32_t>(n);
+      row.OldLine = static_cast<int32_t>(o);
+      if (n >= 0 && o >= 0) {
         row.Kind = DiffRowKind::Changed;
-        DiffWords(diff.NewLines[static_cast<size_t>(row.NewLine)],
-                  diff.OldLines[static_cast<size_t>(row.OldLine)], options, row.NewWords, row.OldWords);
+        DiffWords(diff.NewLines[static_cast<size_t>(n)], diff.OldLines[static_cast<size_t>(o)], options,
+                  row.NewWords, row.OldWords);
       } else {
-        row.Kind = row.NewLine >= 0 ? DiffRowKind::NewOnly : DiffRowKind::OldOnly;
+        row.Kind = n >= 0 ? DiffRowKind::NewOnly : DiffRowKind::OldOnly;
       }
       diff.Rows.push_back(std::move(row));
     }
+    nextNew = newEnd;
+    nextOld = oldEnd;
   }
   sameRowsUntil(newTotal, oldTotal);
   return diff;

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
@@ -36,7 +37,7 @@ const QColor kFillerLine(0xEE, 0xEE, 0xEE);
 const QColor kHexDifference(0xFF, 0xB0, 0x6E);
 
 // The hex view shows this many bytes before a difference, and at most this many of it.
-constexpr int64_t kHexLead = 32;
+constexpr int64_t kHexLead = 96;
 constexpr int64_t kHexMostBytes = 1024;
 // The binary compare lets the window repaint this often.
 constexpr int kPumpMs = 100;
@@ -392,13 +393,9 @@ void FileViewWindow::RunTextDiff() {
   for (const std::string& l : diff->NewLines) longest = std::max(longest, l.size());
   for (const std::string& l : diff->OldLines) longest = std::max(longest, l.size());
   const QFontMetrics metrics(newPane_->font());
-  const int textWidth =
-      static_cast<int>(std::min<size_t>(longest, 2000)) * metrics.horizontalAdvance('M') + 16;
-  const int numberWidth = metrics.horizontalAdvance(QString::number(diff->Rows.size() + 1)) + 12;
-  for (QTableView* pane : {newPane_, oldPane_}) {
-    pane->setColumnWidth(pane == newPane_ ? kNewNumber : kOldNumber, numberWidth);
-    pane->setColumnWidth(pane == newPane_ ? kNewText : kOldText, textWidth);
-  }
+  textWidth_ = static_cast<int>(std::min<size_t>(longest, 2000)) * metrics.horizontalAdvance('M') + 16;
+  numberWidth_ = metrics.horizontalAdvance(QString::number(diff->Rows.size() + 1)) + 12;
+  FitColumns();
   summary_->setText(single ? QString("%1 lines").arg(diff->Rows.size()) : FromUtf8(DiffSummary(*diff)));
   previous_->setEnabled(!diff->Changes.empty());
   next_->setEnabled(!diff->Changes.empty());
@@ -416,6 +413,8 @@ void FileViewWindow::LoadBinary() {
   newHex_->setVisible(newSide_.Present);
   oldHex_->setVisible(oldSide_.Present);
   summary_->setText("Comparing...");
+  previous_->setEnabled(false);
+  next_->setEnabled(false);
   std::string error;
   std::unique_ptr<ContentStream> newStream, oldStream;
   if (newSide_.Present && !(newStream = OpenContent(fs_, newSide_, error))) {
@@ -555,6 +554,22 @@ void FileViewWindow::UpdateTitle() {
   if (mode_ == Mode::Text && !encodings_.isEmpty()) title += " (" + encodings_ + ")";
   if (mode_ == Mode::Binary) title += " (binary)";
   setWindowTitle(title);
+}
+
+void FileViewWindow::FitColumns() {
+  // The text column is as wide as the longest line, and at least as wide as the pane, so
+  // that the row colours reach across it.
+  for (QTableView* pane : {newPane_, oldPane_}) {
+    const bool left = pane == newPane_;
+    pane->setColumnWidth(left ? kNewNumber : kOldNumber, numberWidth_);
+    pane->setColumnWidth(left ? kNewText : kOldText,
+                         std::max(textWidth_, pane->viewport()->width() - numberWidth_));
+  }
+}
+
+void FileViewWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (mode_ == Mode::Text) FitColumns();
 }
 
 void FileViewWindow::GoToRow(int64_t row) {

@@ -90,6 +90,7 @@ class FileViewWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void BuildControls();
@@ -98,6 +99,7 @@ class FileViewWindow : public QWidget {
   void LoadBinary();
   void ShowFacts(const QString& note);
   void ShowError(const QString& message);
+  void FitColumns();
   void GoToRow(int64_t row);
   void ShowBinaryDifference(int64_t index);
   void UpdateTitle();
@@ -116,6 +118,8 @@ class FileViewWindow : public QWidget {
   BinaryComparison binary_;
   int64_t current_ = -1;
   QString encodings_;
+  int textWidth_ = 0;
+  int numberWidth_ = 0;
 
   QStackedWidget* stack_ = nullptr;
   QLabel* summary_ = nullptr;

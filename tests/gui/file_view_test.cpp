@@ -171,7 +171,7 @@ void FileViewTest::BinaryPairFirstDifference() {
   QCOMPARE(view.windowTitle(), QString("b.bin - File view (binary)"));
   // The hex lines around the difference, with the changed byte on the New side.
   const QStringList lines = view.HexText(Side::New).split('\n');
-  QCOMPARE(lines.first().left(10), QString("0000001210"));
+  QCOMPARE(lines.first().left(10), QString("00000011D0"));
   QVERIFY(view.HexText(Side::New).contains("0000001230  43 44 45 46 78"));
   QVERIFY(view.HexText(Side::Old).contains("0000001230  43 44 45 46 47"));
   view.NextDifference();
@@ -252,6 +252,12 @@ void FileViewTest::MainWindowOpensTheViewOfTheCurrentRow() {
   // An item view takes a double click on the row its press chose.
   QTest::mousePress(form.Grid()->viewport(), Qt::LeftButton, {}, at);
   QTest::mouseDClick(form.Grid()->viewport(), Qt::LeftButton, {}, at);
+  QCOMPARE(form.findChildren<FileViewWindow*>().size(), 1);
+  form.findChildren<FileViewWindow*>().first()->close();
+  QTRY_COMPARE(form.findChildren<FileViewWindow*>().size(), 0);
+
+  // And so does Enter.
+  QTest::keyClick(form.Grid(), Qt::Key_Return);
   QCOMPARE(form.findChildren<FileViewWindow*>().size(), 1);
 }
 
