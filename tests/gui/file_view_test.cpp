@@ -1,12 +1,17 @@
 // The file view on small pairs of files in memory: the rows of a text diff with their
 // highlights and stepping, the binary view's first difference and hex lines, the facts
 // of a list side, a file on one side only, and the main window opening the view.
+#include <sys/stat.h>
+
 #include <QCheckBox>
 #include <QDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <filesystem>
+#include <fstream>
 
 #include "core/set_selection.h"
 #include "core/terminate.h"
@@ -14,6 +19,7 @@
 #include "support/test_env.h"
 #include "ui/desktop_windows.h"
 #include "ui/event_dispatch.h"
+#include "ui/file_view_launch.h"
 #include "ui/file_view_window.h"
 #include "ui/main_window.h"
 #include "ui/qt_ui.h"
@@ -74,6 +80,7 @@ class FileViewTest : public QObject {
   void ListSideShowsTheFacts();
   void FileOnOneSideOnly();
   void MainWindowOpensTheViewOfTheCurrentRow();
+  void ExternalCommandGetsBothPathsAsArguments();
 };
 
 void FileViewTest::TextPairRowsAndHighlights() {
@@ -259,6 +266,55 @@ void FileViewTest::MainWindowOpensTheViewOfTheCurrentRow() {
   // And so does Enter.
   QTest::keyClick(form.Grid(), Qt::Key_Return);
   QCOMPARE(form.findChildren<FileViewWindow*>().size(), 1);
+}
+
+void FileViewTest::ExternalCommandGetsBothPathsAsArguments() {
+  if (std::system("command -v zip >/dev/null 2>&1") != 0) QSKIP("zip is not installed");
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  const std::string root = dir.path().toStdString();
+  const std::string newDir = root + "/new $(touch pwned)/";
+  std::filesystem::create_directories(newDir);
+  std::filesystem::create_directories(root + "/old");
+  std::ofstream(newDir + "a b.txt") << "new text\n";
+  std::ofstream(root + "/old/a b.txt") << "old text\n";
+  QCOMPARE(std::system(("cd '" + root + "/old' && zip -q -X ../old.zip 'a b.txt'").c_str()), 0);
+
+  test::TestEnv env;
+  AppState& state = *env.State;
+  state.NewSet.Kind = KindDirectory;
+  state.NewSet.Source = newDir;
+  state.OldSet.Kind = KindZip;
+  state.OldSet.Source = root + "/old.zip";
+  // The program is the shell only because the test asks for it: it writes its two
+  // arguments and the Old file's contents, then renames the result into place.
+  const std::string out = root + "/out.txt";
+  state.Options.ExternalCompare =
+      "/bin/sh -c 'printf \"%s\\n\" \"$0\" \"$1\" > \"$2.tmp\"; cat \"$1\" >> \"$2.tmp\"; "
+      "mv \"$2.tmp\" \"$2\"' %1 %2 '" +
+      out + "'";
+  FileEntry row;
+  row.Name = "a b.txt";
+  row.Status = CrcDiffers;
+  CompareRowContents(state, row, nullptr);
+  QTRY_VERIFY(std::filesystem::exists(out));
+  std::ifstream in(out);
+  std::string first, second, contents;
+  std::getline(in, first);
+  std::getline(in, second);
+  std::getline(in, contents);
+  QCOMPARE(first, newDir + "a b.txt");
+  // The entry, extracted into a private directory of its own.
+  const std::string tail = "/Old/a b.txt";
+  QVERIFY2(second.size() > tail.size() && second.compare(second.size() - tail.size(), tail.size(), tail) == 0,
+           second.c_str());
+  QVERIFY2(second.find("/vantorel-") != std::string::npos, second.c_str());
+  struct stat info {};
+  QCOMPARE(::stat(second.substr(0, second.size() - tail.size()).c_str(), &info), 0);
+  QCOMPARE(info.st_mode & 0777, 0700u);
+  QCOMPARE(contents, std::string("old text"));
+  QVERIFY(!std::filesystem::exists(root + "/pwned"));
+  QVERIFY(!std::filesystem::exists("pwned"));
 }
 
 QTEST_MAIN(FileViewTest)
