@@ -328,18 +328,22 @@ void FileViewWindow::Load() {
     loading_ = false;
     return;
   }
+  // The first block of each side tells binary from text, before a text is read whole.
   std::string newBytes, oldBytes, error;
   bool newCut = false, oldCut = false;
-  if (newReadable && !ReadContentPrefix(fs_, newSide_, kTextViewLimit, newBytes, newCut, error)) {
-    ShowError("The New file cannot be read: " + FromUtf8(error));
-  } else if (oldReadable && !ReadContentPrefix(fs_, oldSide_, kTextViewLimit, oldBytes, oldCut, error)) {
-    ShowError("The Old file cannot be read: " + FromUtf8(error));
-  } else if (LooksBinary(newBytes) || LooksBinary(oldBytes)) {
-    newBytes.clear();
-    oldBytes.clear();
-    LoadBinary();
-  } else {
-    LoadText(newBytes, newCut, oldBytes, oldCut);
+  auto read = [&](const ContentSide& side, size_t limit, std::string& bytes, bool& cut, const char* which) {
+    if (!side.Present || ReadContentPrefix(fs_, side, limit, bytes, cut, error)) return true;
+    ShowError(QString("The %1 file cannot be read: ").arg(which) + FromUtf8(error));
+    return false;
+  };
+  if (read(newSide_, kBinaryProbeBytes, newBytes, newCut, "New") &&
+      read(oldSide_, kBinaryProbeBytes, oldBytes, oldCut, "Old")) {
+    if (LooksBinary(newBytes) || LooksBinary(oldBytes)) {
+      LoadBinary();
+    } else if ((!newCut || read(newSide_, kTextViewLimit, newBytes, newCut, "New")) &&
+               (!oldCut || read(oldSide_, kTextViewLimit, oldBytes, oldCut, "Old"))) {
+      LoadText(newBytes, newCut, oldBytes, oldCut);
+    }
   }
   loading_ = false;
   if (closing_ && deleteOnClose_) deleteLater();
