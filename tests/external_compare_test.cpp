@@ -6,7 +6,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/scripted_ui.h"
+#include "platform/memory_file_system.h"
 #include "platform/private_temp_directory.h"
+#include "platform/profile_file.h"
+#include "reports/settings_file.h"
+#include "support/test_env.h"
 
 namespace vantorel {
 namespace {
@@ -68,6 +73,35 @@ TEST(PrivateTempDirectory, OwnerOnlyAndRemovedWithItsFiles) {
     std::ofstream(path + "/inner/file.txt") << "x";
   }
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+}  // namespace
+}  // namespace vantorel
+
+namespace vantorel {
+namespace {
+
+// The command lives in [FileView] ExternalCompare of the settings file, read and saved whole.
+TEST(ExternalCompareSetting, ReadAndSavedWithTheSettings) {
+  ScriptedUi ui;
+  MemoryFileSystem fs;
+  test::ManualClock clock;
+  fs.AddDirectory("/cfg");
+  const SettingsLocation where{"/cfg/Vantorel.ini", "", DateOrder::USA};
+  fs.AddFile(where.IniPath, "[FileView]\r\nExternalCompare=meld \"%1\" %2 --label=\"a b\"\r\n");
+  AppState state(ui, fs, clock);
+  LoadSettings(state, where);
+  EXPECT_EQ(state.Options.ExternalCompare, "meld \"%1\" %2 --label=\"a b\"");
+
+  state.Options.ExternalCompare = "kdiff3 %1 %2";
+  SaveSettings(state, where);
+  ProfileFile ini;
+  ini.LoadText(fs.Contents(where.IniPath));
+  EXPECT_EQ(ini.GetString("FileView", "ExternalCompare"), std::optional<std::string>("kdiff3 %1 %2"));
+
+  AppState fresh(ui, fs, clock);
+  LoadSettings(fresh, where);
+  EXPECT_EQ(fresh.Options.ExternalCompare, "kdiff3 %1 %2");
 }
 
 }  // namespace
