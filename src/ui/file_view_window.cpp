@@ -48,6 +48,17 @@ QString FromUtf8(const std::string& s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
+// A line is shown up to this many bytes (a megabyte-long line would stall every paint).
+constexpr size_t kShownLineBytes = 4000;
+
+// The part of a line that is shown, cut on a UTF-8 character's first byte, with "…" after a cut.
+QString ShownLine(const std::string& line) {
+  if (line.size() <= kShownLineBytes) return FromUtf8(line);
+  size_t end = kShownLineBytes;
+  while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) --end;
+  return QString::fromUtf8(line.data(), static_cast<qsizetype>(end)) + QChar(0x2026);
+}
+
 QString Megabytes(int64_t bytes) { return QString::number(bytes / (1024.0 * 1024.0), 'f', 1) + " MB"; }
 
 QString Offset(int64_t offset) {
@@ -58,6 +69,7 @@ QString Offset(int64_t offset) {
 QVariantList WordPositions(const std::string& line, const std::vector<TextSpan>& words) {
   QVariantList list;
   for (const TextSpan& w : words) {
+    if (w.Start + w.Length > kShownLineBytes) break;  // past the shown part
     const int start = static_cast<int>(QString::fromUtf8(line.data(), w.Start).size());
     const int length = static_cast<int>(QString::fromUtf8(line.data() + w.Start, w.Length).size());
     list << QPoint(start, length);
@@ -157,8 +169,8 @@ QVariant TextDiffModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
       if (line < 0) return QString();
       if (!isText) return QString::number(line + 1);
-      return FromUtf8(newSide ? diff_->NewLines[static_cast<size_t>(line)]
-                              : diff_->OldLines[static_cast<size_t>(line)]);
+      return ShownLine(newSide ? diff_->NewLines[static_cast<size_t>(line)]
+                               : diff_->OldLines[static_cast<size_t>(line)]);
     case Qt::TextAlignmentRole:
       return isText ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                     : QVariant(Qt::AlignRight | Qt::AlignVCenter);

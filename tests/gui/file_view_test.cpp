@@ -210,14 +210,18 @@ void FileViewTest::ListSideShowsTheFacts() {
 
 void FileViewTest::FileOnOneSideOnly() {
   MemoryFileSystem fs;
-  fs.AddFile("/n/only.txt", "one\ntwo\n");
+  fs.AddFile("/n/only.txt", "one\ntwo\n" + std::string(5000, 'x'));
   FileViewWindow view(fs, DirectorySide("/n/", "only.txt"), DirectorySide("/o/", "only.txt", false),
                       Facts(1, "-"), RowFacts{});
   view.show();
   view.Load();
   QCOMPARE(view.ViewMode(), FileViewWindow::Mode::Text);
-  QCOMPARE(Shape(*view.TextModel()), QString("=="));
-  QCOMPARE(view.SummaryText(), QString("2 lines"));
+  QCOMPARE(Shape(*view.TextModel()), QString("==="));
+  QCOMPARE(view.SummaryText(), QString("3 lines"));
+  // A very long line is shown cut.
+  const QString longLine = view.TextModel()->index(2, 1).data().toString();
+  QCOMPARE(longLine.size(), 4001);
+  QCOMPARE(longLine.back(), QChar(0x2026));
   QVERIFY(view.Pane(Side::New)->isVisible());
   QVERIFY(!view.Pane(Side::Old)->isVisible());
   QCOMPARE(view.windowTitle(), QString("only.txt - File view (New: UTF-8)"));
