@@ -1,13 +1,16 @@
 #include "ui/file_view_launch.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QProcess>
+#include <QTimer>
 #include <memory>
 #include <vector>
 
 #include "core/external_compare.h"
 #include "core/row_facts.h"
 #include "platform/private_temp_directory.h"
+#include "platform/process_status.h"
 #include "sources/content_source.h"
 #include "ui/file_view_window.h"
 
@@ -15,11 +18,35 @@ namespace vantorel {
 
 namespace {
 
-// The directories of extracted entries handed to outside programs. The programs run
-// detached, so the directories last until Vantorel ends, and go then.
-std::vector<std::unique_ptr<PrivateTempDirectory>>& ExtractionDirectories() {
-  static std::vector<std::unique_ptr<PrivateTempDirectory>> directories;
-  return directories;
+// How often the program looks whether an outside compare program has ended.
+constexpr int kWatchMs = 2000;
+
+// The directories of extracted entries handed to outside programs, each with the process
+// it was made for. The programs run detached; a directory goes when its program has
+// ended (looked at every kWatchMs), and those left go when Vantorel ends.
+struct Extraction {
+  std::unique_ptr<PrivateTempDirectory> Folder;
+  int64_t Pid = 0;
+};
+
+std::vector<Extraction>& Extractions() {
+  static std::vector<Extraction> extractions;
+  return extractions;
+}
+
+void WatchExtractions() {
+  static QTimer* timer = nullptr;
+  if (timer) return;
+  timer = new QTimer(QCoreApplication::instance());
+  QObject::connect(timer, &QTimer::timeout, [] {
+    auto& all = Extractions();
+    std::erase_if(all, [](const Extraction& e) { return !ProcessRunning(e.Pid); });
+    if (all.empty()) {
+      timer->deleteLater();
+      timer = nullptr;
+    }
+  });
+  timer->start(kWatchMs);
 }
 
 std::string LastComponent(const std::string& name) {
@@ -65,13 +92,16 @@ void RunExternalCompare(AppState& state, const ContentSide& newSide, const Conte
   }
   QStringList arguments;
   for (const std::string& a : command->Arguments) arguments << QString::fromStdString(a);
-  if (!QProcess::startDetached(QString::fromStdString(command->Program), arguments)) {
+  qint64 pid = 0;
+  if (!QProcess::startDetached(QString::fromStdString(command->Program), arguments, QString(), &pid)) {
     QMessageBox::warning(
         parent, "File view",
         QString::fromStdString("The compare program \"" + command->Program + "\" cannot be started."));
     return;
   }
-  if (!folder->Path().empty()) ExtractionDirectories().push_back(std::move(folder));
+  if (folder->Path().empty()) return;
+  Extractions().push_back({std::move(folder), pid});
+  WatchExtractions();
 }
 
 }  // namespace

@@ -319,6 +319,8 @@ void FileViewTest::ExternalCommandGetsBothPathsAsArguments() {
   QCOMPARE(contents, std::string("old text"));
   QVERIFY(!std::filesystem::exists(root + "/pwned"));
   QVERIFY(!std::filesystem::exists("pwned"));
+  // The program has ended, so its extracted files go.
+  QTRY_VERIFY_WITH_TIMEOUT(!std::filesystem::exists(second), 20000);
 }
 
 QTEST_MAIN(FileViewTest)
