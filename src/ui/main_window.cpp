@@ -454,7 +454,9 @@ void TForm1::CallHook(const std::function<void()>& hook) {
 }
 
 void TForm1::CompareContents(int32_t row) {
-  if (!state_ || !state_->DisplayIndex || !grid_->isVisible()) return;
+  // Not while a run, a report or a file operation is changing the rows.
+  if (!state_ || !state_->DisplayIndex || !grid_->isVisible() || Busy() || !CommandEnabled(Command::EditMenu))
+    return;
   if (row < 1 || row > grid_->Model().Rows()) return;
   CompareRowContents(*state_, grid_->Model().Entry(row - 1), this);
 }
