@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the desktop program under a virtual X server (Xvfb) and saves pictures of its
 # windows under docs/screenshots/: the empty main window, a comparison result showing
-# every status, list mode, the progress dialog, the status dialog and the file error
-# prompt. Each picture is one start of the program with its own settings file, grabbed
+# every status, list mode, the progress dialog, the status dialog, the file error
+# prompt, and the file view on a text pair and on a binary pair (these two need xdotool,
+# which opens the view on the row). Each picture is one start of the program with its own settings file, grabbed
 # after a few seconds; the program is then stopped.
 #
 #   scripts/screenshots.sh [BUILD_DIR]      (default: build)
@@ -84,3 +85,74 @@ settings CloseProgressDlg=Y ShowStatusDlg=Y
 shot status-dialog "$work/sets/new" "$work/sets/old"
 settings CloseProgressDlg=Y
 shot file-error-prompt "$work/broken" "$work/sets/old"
+
+# The file view: a one-row comparison, the row clicked and Enter pressed (xdotool), the
+# main window then hidden so that the picture shows the file view alone.
+view_shot() {
+  local name=$1
+  shift
+  if ! command -v xdotool >/dev/null; then
+    echo "xdotool is not installed: $name.png skipped" >&2
+    return
+  fi
+  settings CloseProgressDlg=Y
+  "$program" "$@" >"$work/$name.log" 2>&1 &
+  local pid=$!
+  sleep 3
+  # The grid's only row: the window stands at (40, 40); the row lies below the speed
+  # buttons, the menu and the captions.
+  xdotool mousemove 160 165 click 1
+  sleep 1
+  xdotool key Return
+  sleep 2
+  local form
+  form=$(xdotool search --pid "$pid" --name "^Vantorel" | head -n 1)
+  [ -n "$form" ] && xdotool windowunmap "$form"
+  # Away from the screen's corner, whose colour the grabber takes for the background.
+  local view
+  view=$(xdotool search --onlyvisible --name " - File view" | head -n 1)
+  [ -n "$view" ] && xdotool windowmove "$view" 40 40 && xdotool windowsize "$view" 1180 500
+  sleep 1
+  "$grab" "$out/$name.png"
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  echo "docs/screenshots/$name.png"
+}
+
+mkdir -p "$work/text/new" "$work/text/old" "$work/binary/new" "$work/binary/old"
+cat >"$work/text/old/backup.conf" <<'TEXT'
+# Nightly backup of the project tree
+source      = /srv/project
+target      = /mnt/backup/project
+keep        = 7
+compress    = no
+exclude     = *.tmp *.bak
+notify      = admin@example.org
+schedule    = 02:00
+
+[checks]
+verify      = crc
+report      = /var/log/backup.dif
+TEXT
+cat >"$work/text/new/backup.conf" <<'TEXT'
+# Nightly backup of the project tree
+source      = /srv/project
+target      = /mnt/backup/project
+keep        = 14
+compress    = zstd
+exclude     = *.tmp *.bak *.swp
+schedule    = 02:30
+
+[checks]
+verify      = crc
+report      = /var/log/backup.dif
+mail-report = yes
+TEXT
+head -c 6000 /dev/zero | tr '\0' 'V' >"$work/binary/old/firmware.bin"
+printf 'FW\0\1' | cat - "$work/binary/old/firmware.bin" >"$work/binary/new/firmware.bin.tmp"
+printf 'FW\0\1' | cat - "$work/binary/old/firmware.bin" >"$work/binary/old/firmware.bin.tmp"
+printf 'Vantorel 1.1' | dd of="$work/binary/new/firmware.bin.tmp" bs=1 seek=1060 conv=notrunc 2>/dev/null
+mv "$work/binary/new/firmware.bin.tmp" "$work/binary/new/firmware.bin"
+mv "$work/binary/old/firmware.bin.tmp" "$work/binary/old/firmware.bin"
+view_shot file-view-text "$work/text/new" "$work/text/old"
+view_shot file-view-binary "$work/binary/new" "$work/binary/old"

@@ -62,6 +62,10 @@ struct Settings {
   std::array<uint8_t, 8> CustomStyles{0,         StyleBold, StyleUnderline, StyleStrikeout,
                                       StyleBold, StyleBold, StyleBold,      StyleBold};
 
+  // [FileView]: the outside program that compares two files instead of the file view
+  // ("meld %1 %2"; empty: the file view)
+  std::string ExternalCompare;
+
   // [Batch]; BatchBefore holds one blank appended and BatchAfter one blank in front
   // when they are not empty.
   std::string OutputFile;

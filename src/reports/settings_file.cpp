@@ -24,6 +24,7 @@ constexpr const char* kSaving = "Saving";
 constexpr const char* kDisplay = "Display";
 constexpr const char* kPrinter = "Printer";
 constexpr const char* kBatch = "Batch";
+constexpr const char* kFileView = "FileView";
 constexpr const char* kLayout = "Layout";
 constexpr const char* kWindowPos = "WindowPos";
 constexpr const char* kHistory = "History";
@@ -325,6 +326,7 @@ void ReadAllKeys(AppState& state, const ProfileFile& ini) {
   keys.Integer(kPrinter, "PrinterOrientation", o.PrinterOrientation, 0, 1);
   keys.Integer(kPrinter, "PrinterStyleSet", o.PrinterStyleSet, 0, 2);
   keys.Path(kPrinter, "PdfFile", o.PdfFile);
+  keys.Path(kFileView, "ExternalCompare", o.ExternalCompare);
   for (size_t n = 0; n < 8; ++n) keys.Style(kPrinter, "St" + std::to_string(n), o.CustomStyles[n]);
 
   keys.YesNo(kVantorel, "FilterClear", o.FilterClear);
@@ -440,6 +442,7 @@ void WriteAllKeys(const Settings& o, ProfileFile& ini) {
   number(kPrinter, "PrinterOrientation", o.PrinterOrientation);
   number(kPrinter, "PrinterStyleSet", o.PrinterStyleSet);
   if (!o.PdfFile.empty()) ini.WriteString(kPrinter, "PdfFile", Trimmed(o.PdfFile));
+  if (!o.ExternalCompare.empty()) ini.WriteString(kFileView, "ExternalCompare", Trimmed(o.ExternalCompare));
   // Plain is written as "-": an empty value would read back as "keep the initial style",
   // and a plain choice would be lost at the next start. "-" reads as plain everywhere.
   for (size_t n = 0; n < 8; ++n) {

@@ -27,6 +27,7 @@
 #include "ui/about_box.h"
 #include "ui/artwork.h"
 #include "ui/event_dispatch.h"
+#include "ui/file_view_launch.h"
 #include "ui/help_window.h"
 #include "ui/hints.h"
 #include "ui/open_directory_dialog.h"
@@ -287,6 +288,9 @@ void TForm1::CreateControls() {
           [this](int x, int y, int32_t row, int column, QPoint screen) {
             RunGuarded([&] { OpenPopup(x, y, row, column, screen); });
           });
+  // A double click or Enter on a row opens its file view.
+  connect(grid_, &QAbstractItemView::activated, this,
+          [this](const QModelIndex& index) { RunGuarded([&] { CompareContents(index.row() + 1); }); });
 
   panel1_ = new QFrame(area_);
   panel1_->setObjectName("Panel1");
@@ -388,6 +392,10 @@ void TForm1::CreateMenus() {
   hooked(editMenu_, "FileOperations1", "&File operations...", [this] {
     if (hooks_.FileOperations) hooks_.FileOperations();
   });
+  QAction* compare =
+      AddAction(editMenu_, "CompareContents1", "Compare con&tents", nullptr, QKeySequence("Ctrl+D"));
+  connect(compare, &QAction::triggered, this,
+          [this] { RunGuarded([&] { CompareContents(grid_->CurrentRow()); }); });
 
   QMenu* options = menuBar()->addMenu("&Options");
   const char* pages[] = {"&Scanning...", "&User...",  "&Layout...", "&Printing...",
@@ -443,6 +451,14 @@ void TForm1::CallHook(const std::function<void()>& hook) {
     BusyScope busy(*this);
     hook();
   });
+}
+
+void TForm1::CompareContents(int32_t row) {
+  // Not while a run, a report or a file operation is changing the rows.
+  if (!state_ || !state_->DisplayIndex || !grid_->isVisible() || Busy() || !CommandEnabled(Command::EditMenu))
+    return;
+  if (row < 1 || row > grid_->Model().Rows()) return;
+  CompareRowContents(*state_, grid_->Model().Entry(row - 1), this);
 }
 
 QAction* TForm1::Action(const std::string& name) const {

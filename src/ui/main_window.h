@@ -115,6 +115,8 @@ class TForm1 : public QMainWindow {
   void Status1Click();
   void WebPage1Click();
   void About1Click();
+  // Opens the file view of grid row row (1..), or the outside compare program.
+  void CompareContents(int32_t row);
   // The close query: false keeps the window open.
   bool FormCloseQuery();
   // The normal end after the close query (Terminate).

@@ -1,0 +1,279 @@
+#include "sources/content_source.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "sources/zip_entry_lookup.h"
+
+namespace vantorel {
+
+namespace {
+
+constexpr size_t kInputChunk = 256 * 1024;
+
+class FileStream : public ContentStream {
+ public:
+  explicit FileStream(std::unique_ptr<InputFile> file) : file_(std::move(file)) { file_->HintSequential(); }
+  int64_t Read(void* buffer, size_t count) override { return file_->Read(buffer, count); }
+  std::string Error() const override { return file_->LastError(); }
+  InputFile& File() { return *file_; }
+
+ private:
+  std::unique_ptr<InputFile> file_;
+};
+
+// The data of one ZIP entry: stored bytes copied, deflated bytes inflated with zlib's raw
+// inflate, reading the archive a chunk at a time.
+class ZipEntryStream : public ContentStream {
+ public:
+  ZipEntryStream(std::unique_ptr<InputFile> archive, const ZipEntryLocation& entry)
+      : archive_(std::move(archive)), entry_(entry), remaining_(entry.CompressedSize), input_(kInputChunk) {}
+
+  ~ZipEntryStream() override {
+    if (inflating_) inflateEnd(&z_);
+  }
+
+  bool Start(std::string& error) {
+    if (entry_.Flags & 1) {
+      error = "the entry \"" + entry_.StoredName + "\" is encrypted";
+      return false;
+    }
+    if (entry_.Method != 0 && entry_.Method != 8) {
+      error = "the entry \"" + entry_.StoredName + "\" uses compression method " +
+              std::to_string(entry_.Method) + ", which cannot be read";
+      return false;
+    }
+    if (!archive_->Seek(static_cast<int64_t>(entry_.DataOffset))) {
+      error = archive_->LastError();
+      return false;
+    }
+    if (entry_.Method == 8) {
+      z_ = z_stream{};
+      if (inflateInit2(&z_, -MAX_WBITS) != Z_OK) {
+        error = "the inflater cannot start";
+        return false;
+      }
+      inflating_ = true;
+    }
+    return true;
+  }
+
+  int64_t Read(void* buffer, size_t count) override {
+    if (!error_.empty()) return -1;
+    return entry_.Method == 0 ? ReadStored(buffer, count) : ReadDeflated(buffer, count);
+  }
+
+  std::string Error() const override { return error_; }
+
+ private:
+  int64_t ReadStored(void* buffer, size_t count) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(count, remaining_));
+    if (want == 0) return 0;
+    const int64_t got = archive_->Read(buffer, want);
+    if (got <= 0) return Fail(got < 0 ? archive_->LastError() : "the archive ends inside the entry");
+    remaining_ -= static_cast<uint64_t>(got);
+    return got;
+  }
+
+  int64_t ReadDeflated(void* buffer, size_t count) {
+    if (ended_ || count == 0) return 0;
+    z_.next_out = static_cast<Bytef*>(buffer);
+    z_.avail_out = static_cast<uInt>(std::min<size_t>(count, 1u << 30));
+    // Inflate until some output comes (a Read of 0 means the end).
+    while (z_.next_out == static_cast<Bytef*>(buffer)) {
+      if (z_.avail_in == 0 && remaining_ > 0) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(input_.size(), remaining_));
+        const int64_t got = archive_->Read(input_.data(), want);
+        if (got <= 0) return Fail(got < 0 ? archive_->LastError() : "the archive ends inside the entry");
+        remaining_ -= static_cast<uint64_t>(got);
+        z_.next_in = input_.data();
+        z_.avail_in = static_cast<uInt>(got);
+      }
+      const int rc = inflate(&z_, Z_NO_FLUSH);
+      if (rc == Z_STREAM_END) {
+        ended_ = true;
+        break;
+      }
+      if (rc == Z_BUF_ERROR && z_.avail_in == 0 && remaining_ == 0)
+        return Fail("the compressed data ends early");
+      if (rc != Z_OK && rc != Z_BUF_ERROR) return Fail("the compressed data is damaged");
+    }
+    return static_cast<int64_t>(reinterpret_cast<uint8_t*>(z_.next_out) - static_cast<uint8_t*>(buffer));
+  }
+
+  int64_t Fail(const std::string& message) {
+    error_ = message;
+    return -1;
+  }
+
+  std::unique_ptr<InputFile> archive_;
+  ZipEntryLocation entry_;
+  uint64_t remaining_;
+  std::vector<uint8_t> input_;
+  z_stream z_{};
+  bool inflating_ = false;
+  bool ended_ = false;
+  std::string error_;
+};
+
+// Reads until count bytes or the end: the bytes read, -1 on failure.
+int64_t ReadFull(ContentStream& stream, char* buffer, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    const int64_t got = stream.Read(buffer + done, count - done);
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return static_cast<int64_t>(done);
+}
+
+}  // namespace
+
+ContentSide SideOfRow(const AppState& state, const FileEntry& row, Side side) {
+  const FileSet& set = side == Side::New ? state.NewSet : state.OldSet;
+  ContentSide result;
+  result.Kind = set.Kind;
+  result.Source = set.Source;
+  result.Name = std::string(row.Name);
+  // A half the row does not have is all zero; an inserted row has no Old half, a deleted no New.
+  result.Present = side == Side::New ? !(row.Status & Deleted) : !(row.Status & Inserted);
+  if (state.ListMode) result.Present = side == Side::New;
+  return result;
+}
+
+bool HasContents(const ContentSide& side) {
+  return side.Present && (side.Kind == KindDirectory || side.Kind == KindZip);
+}
+
+std::string ContentPath(const ContentSide& side) {
+  if (side.Kind == KindDirectory) return side.Source + side.Name;
+  return side.Source + " : " + side.Name;
+}
+
+std::unique_ptr<ContentStream> OpenContent(FileSystem& fs, const ContentSide& side, std::string& error) {
+  if (!HasContents(side)) {
+    error =
+        side.Present ? "only the size, date and CRC of this file are known" : "the file is not on this side";
+    return nullptr;
+  }
+  std::unique_ptr<InputFile> file =
+      fs.OpenRead(side.Kind == KindDirectory ? side.Source + side.Name : side.Source);
+  if (!file) {
+    error = fs.LastError();
+    return nullptr;
+  }
+  if (side.Kind == KindDirectory) return std::make_unique<FileStream>(std::move(file));
+  ZipEntryLocation entry;
+  if (!FindZipEntry(*file, side.Name, entry, error)) return nullptr;
+  auto stream = std::make_unique<ZipEntryStream>(std::move(file), entry);
+  if (!stream->Start(error)) return nullptr;
+  return stream;
+}
+
+bool ReadContentPrefix(FileSystem& fs, const ContentSide& side, size_t limit, std::string& out, bool& cut,
+                       std::string& error) {
+  out.clear();
+  cut = false;
+  std::unique_ptr<ContentStream> stream = OpenContent(fs, side, error);
+  if (!stream) return false;
+  constexpr size_t kStep = 1 << 20;
+  while (out.size() < limit) {
+    const size_t want = std::min(kStep, limit - out.size());
+    const size_t before = out.size();
+    out.resize(before + want);
+    const int64_t got = ReadFull(*stream, out.data() + before, want);
+    if (got < 0) {
+      error = stream->Error();
+      return false;
+    }
+    out.resize(before + static_cast<size_t>(got));
+    if (static_cast<size_t>(got) < want) return true;
+  }
+  char probe;
+  const int64_t more = stream->Read(&probe, 1);
+  cut = more > 0;
+  return true;
+}
+
+bool ReadContentRange(FileSystem& fs, const ContentSide& side, int64_t offset, size_t count, std::string& out,
+                      std::string& error) {
+  out.clear();
+  if (offset < 0) offset = 0;
+  if (HasContents(side) && side.Kind == KindDirectory) {
+    std::unique_ptr<InputFile> file = fs.OpenRead(side.Source + side.Name);
+    if (!file) {
+      error = fs.LastError();
+      return false;
+    }
+    if (!file->Seek(offset)) {
+      error = file->LastError();
+      return false;
+    }
+    FileStream stream(std::move(file));
+    out.resize(count);
+    const int64_t got = ReadFull(stream, out.data(), count);
+    if (got < 0) {
+      error = stream.Error();
+      return false;
+    }
+    out.resize(static_cast<size_t>(got));
+    return true;
+  }
+  std::unique_ptr<ContentStream> stream = OpenContent(fs, side, error);
+  if (!stream) return false;
+  std::vector<char> skip(kInputChunk);
+  int64_t toSkip = offset;
+  while (toSkip > 0) {
+    const int64_t got =
+        ReadFull(*stream, skip.data(), static_cast<size_t>(std::min<int64_t>(toSkip, kInputChunk)));
+    if (got < 0) {
+      error = stream->Error();
+      return false;
+    }
+    if (got == 0) return true;  // the offset lies past the end
+    toSkip -= got;
+  }
+  out.resize(count);
+  const int64_t got = ReadFull(*stream, out.data(), count);
+  if (got < 0) {
+    error = stream->Error();
+    return false;
+  }
+  out.resize(static_cast<size_t>(got));
+  return true;
+}
+
+bool ExtractContent(FileSystem& fs, const ContentSide& side, const std::string& target, std::string& error) {
+  std::unique_ptr<ContentStream> stream = OpenContent(fs, side, error);
+  if (!stream) return false;
+  std::unique_ptr<OutputFile> out = fs.Create(target, CreateMode::Truncate);
+  if (!out) {
+    error = fs.LastError();
+    return false;
+  }
+  std::vector<char> block(kInputChunk);
+  for (;;) {
+    const int64_t got = stream->Read(block.data(), block.size());
+    if (got < 0) {
+      error = stream->Error();
+      out->Discard();
+      return false;
+    }
+    if (got == 0) break;
+    if (!out->Write(block.data(), static_cast<size_t>(got))) {
+      error = out->LastError();
+      out->Discard();
+      return false;
+    }
+  }
+  if (!out->Close()) {
+    error = out->LastError();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,48 @@
+// The contents of one half of a row, for the file view: a file below a directory side,
+// read through the file system; an entry of a ZIP side, found in the archive's central
+// directory and read (stored) or inflated (deflated) as it streams, never extracted; a
+// list side, and archive kinds that are not read, only have the metadata the row holds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "model/app_state.h"
+#include "model/file_entry.h"
+#include "sources/content_stream.h"
+
+namespace vantorel {
+
+struct ContentSide {
+  uint8_t Kind = KindNone;  // the set's SetKind
+  std::string Source;       // the directory (ending in "/"), archive or list of the set
+  std::string Name;         // the row's name
+  bool Present = false;     // the row has this half
+};
+
+ContentSide SideOfRow(const AppState& state, const FileEntry& row, Side side);
+
+// True when the side's bytes can be read (a file of a directory side, a ZIP entry).
+bool HasContents(const ContentSide& side);
+
+// The path of the side as the view shows it: the file's path, or "archive : entry".
+std::string ContentPath(const ContentSide& side);
+
+// Opens the side's bytes from the start; null with a message on failure.
+std::unique_ptr<ContentStream> OpenContent(FileSystem& fs, const ContentSide& side, std::string& error);
+
+// Reads at most limit bytes from the start into out. cut tells whether more followed.
+bool ReadContentPrefix(FileSystem& fs, const ContentSide& side, size_t limit, std::string& out, bool& cut,
+                       std::string& error);
+
+// Reads up to count bytes from offset into out (fewer at the end). A file is read from
+// the offset; an archive entry is inflated from its start and the bytes before skipped.
+bool ReadContentRange(FileSystem& fs, const ContentSide& side, int64_t offset, size_t count, std::string& out,
+                      std::string& error);
+
+// Writes the side's bytes to a new file at target (for an outside compare program).
+bool ExtractContent(FileSystem& fs, const ContentSide& side, const std::string& target, std::string& error);
+
+}  // namespace vantorel

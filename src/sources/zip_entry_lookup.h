@@ -1,0 +1,32 @@
+// Finding one entry of a ZIP archive by name for the file view: the end record (or the
+// ZIP64 end record) gives the central directory, whose records are searched for the name
+// a row shows; the entry's local header then gives where its data starts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace vantorel {
+
+struct ZipEntryLocation {
+  std::string StoredName;
+  uint16_t Method = 0;  // 0 stored, 8 deflated
+  uint16_t Flags = 0;   // bit 0: encrypted
+  uint32_t Crc = 0;
+  uint64_t CompressedSize = 0;
+  uint64_t Size = 0;
+  uint64_t DataOffset = 0;  // the first byte of the entry's data in the file
+};
+
+// The name as rows show it: "\" read as "/", leading separators dropped.
+std::string ZipRowName(std::string_view storedName);
+
+// Looks up the entry whose row name is name; when no entry has that name and name holds
+// no "/", the first entry whose last component is name (rows of a run that kept no paths).
+// False with a message when the archive cannot be read or has no such entry.
+bool FindZipEntry(InputFile& archive, std::string_view name, ZipEntryLocation& entry, std::string& error);
+
+}  // namespace vantorel

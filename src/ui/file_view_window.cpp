@@ -1,0 +1,641 @@
+#include "ui/file_view_window.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace vantorel {
+
+namespace {
+
+// Colours of the rows: a changed line, its changed words, a line of one side only, and
+// the empty place of that line on the other side.
+const QColor kChangedLine(0xFF, 0xF4, 0xC2);
+const QColor kChangedWords(0xFF, 0xC8, 0x6E);
+const QColor kNewOnlyLine(0xD6, 0xF5, 0xD6);
+const QColor kOldOnlyLine(0xFA, 0xD6, 0xD6);
+const QColor kFillerLine(0xEE, 0xEE, 0xEE);
+const QColor kHexDifference(0xFF, 0xB0, 0x6E);
+
+// The hex view shows this many bytes before a difference, and at most this many of it.
+constexpr int64_t kHexLead = 96;
+constexpr int64_t kHexMostBytes = 1024;
+// The binary compare lets the window repaint this often.
+constexpr int kPumpMs = 100;
+
+enum Column { kNewNumber = 0, kNewText = 1, kOldNumber = 2, kOldText = 3 };
+
+QString FromUtf8(const std::string& s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// A line is shown up to this many bytes (a megabyte-long line would stall every paint).
+constexpr size_t kShownLineBytes = 4000;
+
+// The part of a line that is shown, cut on a UTF-8 character's first byte, with "…" after a cut.
+QString ShownLine(const std::string& line) {
+  if (line.size() <= kShownLineBytes) return FromUtf8(line);
+  size_t end = kShownLineBytes;
+  while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) --end;
+  return QString::fromUtf8(line.data(), static_cast<qsizetype>(end)) + QChar(0x2026);
+}
+
+QString Megabytes(int64_t bytes) { return QString::number(bytes / (1024.0 * 1024.0), 'f', 1) + " MB"; }
+
+QString Offset(int64_t offset) {
+  return QString("%1 (0x%2)").arg(offset).arg(QString::number(offset, 16).toUpper());
+}
+
+// Spans of bytes of a UTF-8 line as positions in its UTF-16 text.
+QVariantList WordPositions(const std::string& line, const std::vector<TextSpan>& words) {
+  QVariantList list;
+  for (const TextSpan& w : words) {
+    if (w.Start + w.Length > kShownLineBytes) break;  // past the shown part
+    const int start = static_cast<int>(QString::fromUtf8(line.data(), w.Start).size());
+    const int length = static_cast<int>(QString::fromUtf8(line.data() + w.Start, w.Length).size());
+    list << QPoint(start, length);
+  }
+  return list;
+}
+
+QTableView* MakePane(TextDiffModel* model, QWidget* parent, Column number, Column text) {
+  auto* pane = new QTableView(parent);
+  pane->setModel(model);
+  pane->setItemDelegateForColumn(text, new DiffLineDelegate(pane));
+  for (int c = 0; c < 4; ++c) pane->setColumnHidden(c, c != number && c != text);
+  pane->setShowGrid(false);
+  pane->setSelectionBehavior(QAbstractItemView::SelectRows);
+  pane->setSelectionMode(QAbstractItemView::SingleSelection);
+  pane->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  pane->setWordWrap(false);
+  pane->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  pane->verticalHeader()->setVisible(false);
+  pane->horizontalHeader()->setVisible(false);
+  pane->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  pane->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  pane->setFont(font);
+  pane->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 2);
+  return pane;
+}
+
+void SyncScrollBars(QScrollBar* a, QScrollBar* b) {
+  QObject::connect(a, &QScrollBar::valueChanged, b, &QScrollBar::setValue);
+  QObject::connect(b, &QScrollBar::valueChanged, a, &QScrollBar::setValue);
+}
+
+QPlainTextEdit* MakeHexPane(QWidget* parent) {
+  auto* pane = new QPlainTextEdit(parent);
+  pane->setReadOnly(true);
+  pane->setLineWrapMode(QPlainTextEdit::NoWrap);
+  pane->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  return pane;
+}
+
+// A hex dump of bytes read from offset; differing marks, per byte, whether the other side
+// differs there (or has no byte there).
+QString HexDump(int64_t offset, const std::string& bytes) {
+  QStringList lines;
+  for (size_t at = 0; at < bytes.size(); at += 16) {
+    const size_t n = std::min<size_t>(16, bytes.size() - at);
+    lines << QString::fromStdString(
+        HexLine(offset + static_cast<int64_t>(at), reinterpret_cast<const uint8_t*>(bytes.data()) + at, n));
+  }
+  return lines.join('\n');
+}
+
+// Marks the bytes of pane's dump (made by HexDump of mine) that differ from other.
+void MarkHexDifferences(QPlainTextEdit* pane, const std::string& mine, const std::string& other) {
+  QList<QTextEdit::ExtraSelection> marks;
+  QTextCharFormat format;
+  format.setBackground(kHexDifference);
+  for (size_t i = 0; i < mine.size(); ++i) {
+    if (i < other.size() && mine[i] == other[i]) continue;
+    const QTextBlock block = pane->document()->findBlockByNumber(static_cast<int>(i / 16));
+    const int column = static_cast<int>(i % 16);
+    const int position = 10 + 1 + column * 3 + (column >= 8 ? 1 : 0) + 1;  // see HexLine
+    QTextEdit::ExtraSelection mark;
+    mark.cursor = QTextCursor(block);
+    mark.cursor.setPosition(block.position() + position);
+    mark.cursor.setPosition(block.position() + position + 2, QTextCursor::KeepAnchor);
+    mark.format = format;
+    marks << mark;
+  }
+  pane->setExtraSelections(marks);
+}
+
+}  // namespace
+
+// --- TextDiffModel ---------------------------------------------------------------------
+
+void TextDiffModel::SetDiff(std::shared_ptr<const TextDiff> diff) {
+  beginResetModel();
+  diff_ = std::move(diff);
+  endResetModel();
+}
+
+int TextDiffModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() || !diff_ ? 0 : static_cast<int>(diff_->Rows.size());
+}
+
+int TextDiffModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 4; }
+
+QVariant TextDiffModel::data(const QModelIndex& index, int role) const {
+  if (!diff_ || !index.isValid() || index.row() >= rowCount()) return {};
+  const DiffRow& row = diff_->Rows[static_cast<size_t>(index.row())];
+  const bool newSide = index.column() <= kNewText;
+  const int32_t line = newSide ? row.NewLine : row.OldLine;
+  const bool isText = index.column() == kNewText || index.column() == kOldText;
+  switch (role) {
+    case Qt::DisplayRole:
+      if (line < 0) return QString();
+      if (!isText) return QString::number(line + 1);
+      return ShownLine(newSide ? diff_->NewLines[static_cast<size_t>(line)]
+                               : diff_->OldLines[static_cast<size_t>(line)]);
+    case Qt::TextAlignmentRole:
+      return isText ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                    : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    case Qt::ForegroundRole: return isText ? QVariant() : QVariant(QColor(Qt::darkGray));
+    case KindRole: return static_cast<int>(row.Kind);
+    case WordsRole:
+      if (line < 0 || row.Kind != DiffRowKind::Changed) return QVariantList();
+      return newSide ? WordPositions(diff_->NewLines[static_cast<size_t>(line)], row.NewWords)
+                     : WordPositions(diff_->OldLines[static_cast<size_t>(line)], row.OldWords);
+    default: return {};
+  }
+}
+
+// --- DiffLineDelegate ------------------------------------------------------------------
+
+void DiffLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+  const auto kind = static_cast<DiffRowKind>(index.data(TextDiffModel::KindRole).toInt());
+  const bool newSide = index.column() == kNewText;
+  const bool hasLine = !index.siblingAtColumn(newSide ? kNewNumber : kOldNumber).data().toString().isEmpty();
+  QColor back = option.palette.base().color();
+  if (kind == DiffRowKind::Changed) back = kChangedLine;
+  if (kind == DiffRowKind::NewOnly) back = newSide ? kNewOnlyLine : kFillerLine;
+  if (kind == DiffRowKind::OldOnly) back = newSide ? kFillerLine : kOldOnlyLine;
+  if (!hasLine && kind == DiffRowKind::Same) back = kFillerLine;
+  painter->save();
+  painter->fillRect(option.rect, back);
+  if (option.state & QStyle::State_Selected) {
+    QColor frame = option.palette.highlight().color();
+    painter->setPen(frame);
+    painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+  }
+  const QString text = index.data().toString();
+  QTextLayout layout(text, option.font);
+  QList<QTextLayout::FormatRange> formats;
+  for (const QVariant& v : index.data(TextDiffModel::WordsRole).toList()) {
+    const QPoint word = v.toPoint();
+    QTextLayout::FormatRange range;
+    range.start = word.x();
+    range.length = word.y();
+    range.format.setBackground(kChangedWords);
+    formats << range;
+  }
+  layout.setFormats(formats);
+  QTextOption textOption;
+  textOption.setWrapMode(QTextOption::NoWrap);
+  layout.setTextOption(textOption);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  if (line.isValid()) line.setLineWidth(1e6);
+  layout.endLayout();
+  painter->setPen(option.palette.text().color());
+  const qreal top = option.rect.top() + (option.rect.height() - (line.isValid() ? line.height() : 0)) / 2;
+  layout.draw(painter, QPointF(option.rect.left() + 4, top));
+  painter->restore();
+}
+
+// --- FileViewWindow --------------------------------------------------------------------
+
+FileViewWindow::FileViewWindow(FileSystem& fs, ContentSide newSide, ContentSide oldSide, RowFacts newFacts,
+                               RowFacts oldFacts, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      fs_(fs),
+      newSide_(std::move(newSide)),
+      oldSide_(std::move(oldSide)),
+      newFacts_(std::move(newFacts)),
+      oldFacts_(std::move(oldFacts)) {
+  setObjectName("FileView");
+  BuildControls();
+  UpdateTitle();
+  resize(1000, 640);
+}
+
+FileViewWindow::~FileViewWindow() = default;
+
+void FileViewWindow::BuildControls() {
+  auto* layout = new QVBoxLayout(this);
+  auto* bar = new QHBoxLayout;
+  previous_ = new QPushButton("&Previous difference", this);
+  previous_->setObjectName("PreviousDifference");
+  previous_->setToolTip("Shift+F7");
+  next_ = new QPushButton("&Next difference", this);
+  next_->setObjectName("NextDifference");
+  next_->setToolTip("F7");
+  ignoreWhitespace_ = new QCheckBox("Ignore &whitespace", this);
+  ignoreWhitespace_->setObjectName("IgnoreWhitespace");
+  ignoreLineEnds_ = new QCheckBox("Ignore &line ends", this);
+  ignoreLineEnds_->setObjectName("IgnoreLineEnds");
+  summary_ = new QLabel(this);
+  summary_->setObjectName("Summary");
+  bar->addWidget(previous_);
+  bar->addWidget(next_);
+  bar->addSpacing(12);
+  bar->addWidget(ignoreWhitespace_);
+  bar->addWidget(ignoreLineEnds_);
+  bar->addStretch(1);
+  bar->addWidget(summary_);
+  layout->addLayout(bar);
+
+  info_ = new QLabel(this);
+  info_->setObjectName("Info");
+  info_->setTextFormat(Qt::PlainText);
+  info_->setWordWrap(true);
+  info_->setVisible(false);
+  layout->addWidget(info_);
+
+  stack_ = new QStackedWidget(this);
+  layout->addWidget(stack_, 1);
+
+  model_ = new TextDiffModel(this);
+  auto* textSplit = new QSplitter(Qt::Horizontal, stack_);
+  newPane_ = MakePane(model_, textSplit, kNewNumber, kNewText);
+  newPane_->setObjectName("NewPane");
+  oldPane_ = MakePane(model_, textSplit, kOldNumber, kOldText);
+  oldPane_->setObjectName("OldPane");
+  SyncScrollBars(newPane_->verticalScrollBar(), oldPane_->verticalScrollBar());
+  stack_->addWidget(textSplit);
+
+  auto* hexSplit = new QSplitter(Qt::Horizontal, stack_);
+  newHex_ = MakeHexPane(hexSplit);
+  newHex_->setObjectName("NewHex");
+  oldHex_ = MakeHexPane(hexSplit);
+  oldHex_->setObjectName("OldHex");
+  SyncScrollBars(newHex_->verticalScrollBar(), oldHex_->verticalScrollBar());
+  stack_->addWidget(hexSplit);
+
+  facts_ = new QTableWidget(3, 2, stack_);
+  facts_->setObjectName("Facts");
+  facts_->setHorizontalHeaderLabels({"New", "Old"});
+  facts_->setVerticalHeaderLabels({"Size", "Date", "CRC"});
+  facts_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  facts_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  stack_->addWidget(facts_);
+
+  connect(next_, &QPushButton::clicked, this, &FileViewWindow::NextDifference);
+  connect(previous_, &QPushButton::clicked, this, &FileViewWindow::PreviousDifference);
+  connect(new QShortcut(QKeySequence(Qt::Key_F7), this), &QShortcut::activated, this,
+          &FileViewWindow::NextDifference);
+  connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F7), this), &QShortcut::activated, this,
+          &FileViewWindow::PreviousDifference);
+  connect(ignoreWhitespace_, &QCheckBox::toggled, this, &FileViewWindow::SetIgnoreWhitespace);
+  connect(ignoreLineEnds_, &QCheckBox::toggled, this, &FileViewWindow::SetIgnoreLineEnds);
+  auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(close, &QShortcut::activated, this, &QWidget::close);
+}
+
+void FileViewWindow::Open() {
+  deleteOnClose_ = true;
+  show();
+  raise();
+  activateWindow();
+  Load();
+}
+
+void FileViewWindow::Load() {
+  loading_ = true;
+  const bool newReadable = HasContents(newSide_), oldReadable = HasContents(oldSide_);
+  if ((newSide_.Present && !newReadable) || (oldSide_.Present && !oldReadable)) {
+    const bool both = (newSide_.Present && !newReadable) && (oldSide_.Present && !oldReadable);
+    const QString which = both                                 ? "either file"
+                          : (newSide_.Present && !newReadable) ? "the New file"
+                                                               : "the Old file";
+    ShowFacts(
+        QString("The contents of %1 cannot be read here (it comes from a list or an archive of a kind that "
+                "is not read): only the size, date and CRC are known.")
+            .arg(which));
+    loading_ = false;
+    return;
+  }
+  // The first block of each side tells binary from text, before a text is read whole.
+  std::string newBytes, oldBytes, error;
+  bool newCut = false, oldCut = false;
+  auto read = [&](const ContentSide& side, size_t limit, std::string& bytes, bool& cut, const char* which) {
+    if (!side.Present || ReadContentPrefix(fs_, side, limit, bytes, cut, error)) return true;
+    ShowError(QString("The %1 file cannot be read: ").arg(which) + FromUtf8(error));
+    return false;
+  };
+  if (read(newSide_, kBinaryProbeBytes, newBytes, newCut, "New") &&
+      read(oldSide_, kBinaryProbeBytes, oldBytes, oldCut, "Old")) {
+    if (LooksBinary(newBytes) || LooksBinary(oldBytes)) {
+      LoadBinary();
+    } else if ((!newCut || read(newSide_, kTextViewLimit, newBytes, newCut, "New")) &&
+               (!oldCut || read(oldSide_, kTextViewLimit, oldBytes, oldCut, "Old"))) {
+      LoadText(newBytes, newCut, oldBytes, oldCut);
+    }
+  }
+  loading_ = false;
+  if (closing_ && deleteOnClose_) deleteLater();
+}
+
+void FileViewWindow::LoadText(const std::string& newBytes, bool newCut, const std::string& oldBytes,
+                              bool oldCut) {
+  // A cut text ends at its last line end, so that no line (or UTF-8 character) is cut.
+  auto whole = [](const std::string& bytes, bool cut) {
+    if (!cut) return std::string_view(bytes);
+    const size_t end = bytes.rfind('\n');
+    return std::string_view(bytes).substr(0, end == std::string::npos ? bytes.size() : end + 1);
+  };
+  newText_ = DecodeText(whole(newBytes, newCut));
+  oldText_ = DecodeText(whole(oldBytes, oldCut));
+  QStringList parts;
+  if (newSide_.Present) parts << QString("New: %1").arg(EncodingName(newText_.Encoding));
+  if (oldSide_.Present) parts << QString("Old: %1").arg(EncodingName(oldText_.Encoding));
+  encodings_ = parts.join(", ");
+  mode_ = Mode::Text;
+  stack_->setCurrentIndex(0);
+  newPane_->setVisible(newSide_.Present);
+  oldPane_->setVisible(oldSide_.Present);
+  QStringList notes;
+  const QString limit = Megabytes(static_cast<int64_t>(kTextViewLimit));
+  if (newCut) notes << QString("Only the first %1 of the New file are shown and compared.").arg(limit);
+  if (oldCut) notes << QString("Only the first %1 of the Old file are shown and compared.").arg(limit);
+  if (!newSide_.Present) notes << "The file is only in the Old set.";
+  if (!oldSide_.Present) notes << "The file is only in the New set.";
+  info_->setText(notes.join(' '));
+  info_->setVisible(!notes.isEmpty());
+  RunTextDiff();
+  UpdateTitle();
+}
+
+void FileViewWindow::RunTextDiff() {
+  auto diff = std::make_shared<TextDiff>(DiffTexts(newText_.Utf8, oldText_.Utf8, options_));
+  if (!diff->Error.empty()) {
+    ShowError("The files cannot be compared: " + FromUtf8(diff->Error));
+    return;
+  }
+  const bool single = !newSide_.Present || !oldSide_.Present;
+  if (single) {
+    // One file alone: its lines, none of them marked.
+    diff->Changes.clear();
+    for (DiffRow& row : diff->Rows) row.Kind = DiffRowKind::Same;
+  }
+  diff_ = diff;
+  model_->SetDiff(diff_);
+  size_t longest = 1;
+  for (const std::string& l : diff->NewLines) longest = std::max(longest, l.size());
+  for (const std::string& l : diff->OldLines) longest = std::max(longest, l.size());
+  const QFontMetrics metrics(newPane_->font());
+  textWidth_ = static_cast<int>(std::min<size_t>(longest, 2000)) * metrics.horizontalAdvance('M') + 16;
+  numberWidth_ = metrics.horizontalAdvance(QString::number(diff->Rows.size() + 1)) + 12;
+  FitColumns();
+  summary_->setText(single ? QString("%1 lines").arg(diff->Rows.size()) : FromUtf8(DiffSummary(*diff)));
+  previous_->setEnabled(!diff->Changes.empty());
+  next_->setEnabled(!diff->Changes.empty());
+  ignoreWhitespace_->setEnabled(!single);
+  ignoreLineEnds_->setEnabled(!single);
+  current_ = -1;
+  if (!diff->Changes.empty()) GoToRow(static_cast<int64_t>(diff->Changes.front()));
+}
+
+void FileViewWindow::LoadBinary() {
+  mode_ = Mode::Binary;
+  stack_->setCurrentIndex(1);
+  ignoreWhitespace_->setEnabled(false);
+  ignoreLineEnds_->setEnabled(false);
+  newHex_->setVisible(newSide_.Present);
+  oldHex_->setVisible(oldSide_.Present);
+  summary_->setText("Comparing...");
+  previous_->setEnabled(false);
+  next_->setEnabled(false);
+  std::string error;
+  std::unique_ptr<ContentStream> newStream, oldStream;
+  if (newSide_.Present && !(newStream = OpenContent(fs_, newSide_, error))) {
+    ShowError("The New file cannot be read: " + FromUtf8(error));
+    return;
+  }
+  if (oldSide_.Present && !(oldStream = OpenContent(fs_, oldSide_, error))) {
+    ShowError("The Old file cannot be read: " + FromUtf8(error));
+    return;
+  }
+  // A side the row does not have compares as an empty file.
+  struct NoBytes : ContentStream {
+    int64_t Read(void*, size_t) override { return 0; }
+    std::string Error() const override { return {}; }
+  } none;
+  QElapsedTimer pump;
+  pump.start();
+  binary_ = CompareStreams(newStream ? *newStream : none, oldStream ? *oldStream : none,
+                           BinaryCompareOptions{}, [&](int64_t done) {
+                             if (pump.elapsed() >= kPumpMs) {
+                               summary_->setText(QString("Comparing... %1").arg(Megabytes(done)));
+                               QCoreApplication::processEvents();
+                               pump.restart();
+                             }
+                             return !closing_;
+                           });
+  if (!binary_.Error.empty() || binary_.Aborted) {
+    ShowError(binary_.Aborted ? QString("The compare was stopped.") : FromUtf8(binary_.Error));
+    return;
+  }
+  QStringList lines;
+  auto sideText = [](const char* name, int64_t size, uint32_t crc) {
+    return QString("%1: %2 bytes, CRC-32 %3")
+        .arg(name)
+        .arg(size)
+        .arg(QString("%1").arg(crc, 8, 16, QChar('0')).toUpper());
+  };
+  if (newSide_.Present) lines << sideText("New", binary_.NewSize, binary_.NewCrc);
+  if (oldSide_.Present) lines << sideText("Old", binary_.OldSize, binary_.OldCrc);
+  const bool single = !newSide_.Present || !oldSide_.Present;
+  if (single)
+    lines << QString("The file is only in the %1 set.").arg(newSide_.Present ? "New" : "Old");
+  else if (binary_.Identical())
+    lines << "The files are identical.";
+  else
+    lines << "First difference at offset " + Offset(binary_.FirstDifference());
+  info_->setText(lines.join('\n'));
+  info_->setVisible(true);
+  if (single) {
+    summary_->setText(QString("%1 bytes").arg(std::max(binary_.NewSize, binary_.OldSize)));
+    binary_.Differences.clear();
+    binary_.DifferenceCount = 0;
+    current_ = -1;
+    previous_->setEnabled(false);
+    next_->setEnabled(false);
+    // The first bytes of the file.
+    const ContentSide& side = newSide_.Present ? newSide_ : oldSide_;
+    std::string bytes;
+    ReadContentRange(fs_, side, 0, kHexMostBytes * 4, bytes, error);
+    (newSide_.Present ? newHex_ : oldHex_)->setPlainText(HexDump(0, bytes));
+  } else {
+    const int64_t count = binary_.DifferenceCount;
+    summary_->setText(
+        count == 0
+            ? QString("Identical")
+            : QString("%1 difference%2%3")
+                  .arg(count)
+                  .arg(count == 1 ? "" : "s")
+                  .arg(static_cast<size_t>(count) > binary_.Differences.size()
+                           ? QString(" (the first %1 can be stepped through)").arg(binary_.Differences.size())
+                           : QString()));
+    previous_->setEnabled(count > 0);
+    next_->setEnabled(count > 0);
+    if (count > 0) ShowBinaryDifference(0);
+  }
+  UpdateTitle();
+}
+
+void FileViewWindow::ShowBinaryDifference(int64_t index) {
+  if (index < 0 || index >= static_cast<int64_t>(binary_.Differences.size())) return;
+  current_ = index;
+  const ByteRange& d = binary_.Differences[static_cast<size_t>(index)];
+  const int64_t start = std::max<int64_t>(0, (d.Start & ~int64_t{15}) - kHexLead);
+  const int64_t end = std::min(((d.Start + d.Length + 15) & ~int64_t{15}) + kHexLead, start + kHexMostBytes);
+  std::string newBytes, oldBytes, error;
+  if (newSide_.Present)
+    ReadContentRange(fs_, newSide_, start, static_cast<size_t>(end - start), newBytes, error);
+  if (oldSide_.Present)
+    ReadContentRange(fs_, oldSide_, start, static_cast<size_t>(end - start), oldBytes, error);
+  newHex_->setPlainText(HexDump(start, newBytes));
+  oldHex_->setPlainText(HexDump(start, oldBytes));
+  MarkHexDifferences(newHex_, newBytes, oldBytes);
+  MarkHexDifferences(oldHex_, oldBytes, newBytes);
+  info_->setText(info_->text().section('\n', 0, 1) +
+                 QString("\nFirst difference at offset %1; difference %2 of %3 at offset %4, %5 bytes")
+                     .arg(Offset(binary_.FirstDifference()))
+                     .arg(index + 1)
+                     .arg(binary_.DifferenceCount)
+                     .arg(Offset(d.Start))
+                     .arg(d.Length));
+}
+
+void FileViewWindow::ShowFacts(const QString& note) {
+  mode_ = Mode::Facts;
+  stack_->setCurrentIndex(2);
+  previous_->setEnabled(false);
+  next_->setEnabled(false);
+  ignoreWhitespace_->setEnabled(false);
+  ignoreLineEnds_->setEnabled(false);
+  auto put = [this](int column, const RowFacts& facts) {
+    const QString texts[3] = {facts.Present ? FromUtf8(facts.SizeText) : "(none)", FromUtf8(facts.DateText),
+                              FromUtf8(facts.CrcText)};
+    for (int row = 0; row < 3; ++row) facts_->setItem(row, column, new QTableWidgetItem(texts[row]));
+  };
+  put(0, newFacts_);
+  put(1, oldFacts_);
+  const bool same = newFacts_.Present && oldFacts_.Present && newFacts_.Size == oldFacts_.Size &&
+                    newFacts_.CrcText == oldFacts_.CrcText && newFacts_.CrcText != "-";
+  summary_->setText(same ? "Same size and CRC" : "");
+  info_->setText(note);
+  info_->setVisible(true);
+  UpdateTitle();
+}
+
+void FileViewWindow::ShowError(const QString& message) {
+  mode_ = Mode::Empty;
+  info_->setText(message);
+  info_->setVisible(true);
+  summary_->clear();
+  previous_->setEnabled(false);
+  next_->setEnabled(false);
+}
+
+void FileViewWindow::UpdateTitle() {
+  const std::string& name = newSide_.Present ? newSide_.Name : oldSide_.Name;
+  QString title = FromUtf8(name) + " - File view";
+  if (mode_ == Mode::Text && !encodings_.isEmpty()) title += " (" + encodings_ + ")";
+  if (mode_ == Mode::Binary) title += " (binary)";
+  setWindowTitle(title);
+}
+
+void FileViewWindow::FitColumns() {
+  // The text column is as wide as the longest line, and at least as wide as the pane, so
+  // that the row colours reach across it.
+  for (QTableView* pane : {newPane_, oldPane_}) {
+    const bool left = pane == newPane_;
+    pane->setColumnWidth(left ? kNewNumber : kOldNumber, numberWidth_);
+    pane->setColumnWidth(left ? kNewText : kOldText,
+                         std::max(textWidth_, pane->viewport()->width() - numberWidth_));
+  }
+}
+
+void FileViewWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (mode_ == Mode::Text) FitColumns();
+}
+
+void FileViewWindow::GoToRow(int64_t row) {
+  if (row < 0 || row >= model_->rowCount()) return;
+  current_ = row;
+  for (QTableView* pane : {newPane_, oldPane_}) {
+    const QModelIndex index = model_->index(static_cast<int>(row), pane == newPane_ ? kNewText : kOldText);
+    pane->selectionModel()->setCurrentIndex(index,
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    pane->scrollTo(index, QAbstractItemView::PositionAtCenter);
+  }
+}
+
+void FileViewWindow::NextDifference() {
+  if (mode_ == Mode::Text && diff_) GoToRow(NextChangeRow(*diff_, current_));
+  if (mode_ == Mode::Binary) ShowBinaryDifference(vantorel::NextDifference(binary_, current_));
+}
+
+void FileViewWindow::PreviousDifference() {
+  if (mode_ == Mode::Text && diff_) GoToRow(PreviousChangeRow(*diff_, current_));
+  if (mode_ == Mode::Binary) ShowBinaryDifference(vantorel::PreviousDifference(binary_, current_));
+}
+
+void FileViewWindow::SetIgnoreWhitespace(bool on) {
+  if (ignoreWhitespace_->isChecked() != on) ignoreWhitespace_->setChecked(on);  // comes back here
+  if (options_.IgnoreWhitespace == on) return;
+  options_.IgnoreWhitespace = on;
+  if (mode_ == Mode::Text) RunTextDiff();
+}
+
+void FileViewWindow::SetIgnoreLineEnds(bool on) {
+  if (ignoreLineEnds_->isChecked() != on) ignoreLineEnds_->setChecked(on);
+  if (options_.IgnoreLineEnds == on) return;
+  options_.IgnoreLineEnds = on;
+  if (mode_ == Mode::Text) RunTextDiff();
+}
+
+QString FileViewWindow::SummaryText() const { return summary_->text(); }
+
+QString FileViewWindow::InfoText() const { return info_->text(); }
+
+QString FileViewWindow::HexText(Side side) const {
+  return (side == Side::New ? newHex_ : oldHex_)->toPlainText();
+}
+
+void FileViewWindow::closeEvent(QCloseEvent* event) {
+  closing_ = true;  // stops a binary compare in progress
+  event->accept();
+  // While Load runs, the window is deleted when it returns.
+  if (deleteOnClose_ && !loading_) deleteLater();
+}
+
+}  // namespace vantorel

@@ -1,0 +1,139 @@
+// The file view: what changed inside the file of one row, New on the left and Old on the
+// right. Text files show a side-by-side line diff (changed lines and the changed words in
+// them highlighted, line numbers, the two panes scrolling together, F7 / Shift+F7 to the
+// next / previous change, a summary, whitespace and line-end differences optionally
+// ignored). Binary files show the first differing offset, both sizes and CRCs and a hex
+// view of both around each difference. A side whose contents cannot be read (a list, an
+// archive kind that is not read) shows the facts the row holds side by side.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStyledItemDelegate>
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "engine/binary_diff.h"
+#include "engine/row_facts.h"
+#include "engine/text_decoding.h"
+#include "engine/text_diff.h"
+#include "platform/file_system.h"
+#include "sources/content_source.h"
+
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+class QTableWidget;
+
+namespace vantorel {
+
+// The most of each file that the text diff loads; the rest is left out and the view says so.
+inline constexpr size_t kTextViewLimit = 50u * 1024 * 1024;
+
+// The rows of a TextDiff as a table: 0 New line number, 1 New text, 2 Old line number, 3 Old text.
+class TextDiffModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  enum Role { KindRole = Qt::UserRole, WordsRole };  // WordsRole: QVariantList of QPoint(start, length)
+  explicit TextDiffModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+
+  void SetDiff(std::shared_ptr<const TextDiff> diff);
+  const TextDiff* Diff() const { return diff_.get(); }
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+ private:
+  std::shared_ptr<const TextDiff> diff_;
+};
+
+// Draws a text cell: the row's colour, the changed words darker.
+class DiffLineDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+class FileViewWindow : public QWidget {
+  Q_OBJECT
+ public:
+  enum class Mode { Empty, Text, Binary, Facts };
+
+  FileViewWindow(FileSystem& fs, ContentSide newSide, ContentSide oldSide, RowFacts newFacts,
+                 RowFacts oldFacts, QWidget* parent = nullptr);
+  ~FileViewWindow() override;
+
+  // Reads both sides and fills the view. Open shows the window, loads it, and has it
+  // deleted when it is closed.
+  void Load();
+  void Open();
+
+  Mode ViewMode() const { return mode_; }
+  TextDiffModel* TextModel() const { return model_; }
+  const BinaryComparison& Binary() const { return binary_; }
+  QString SummaryText() const;
+  QString InfoText() const;  // the binary facts, or the note of a facts view / a cut text
+  int64_t CurrentChange() const { return current_; }  // text: a row; binary: a difference index
+  QString HexText(Side side) const;
+  QTableView* Pane(Side side) const { return side == Side::New ? newPane_ : oldPane_; }
+  void SetIgnoreWhitespace(bool on);
+  void SetIgnoreLineEnds(bool on);
+
+ public slots:
+  void NextDifference();
+  void PreviousDifference();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void BuildControls();
+  void LoadText(const std::string& newBytes, bool newCut, const std::string& oldBytes, bool oldCut);
+  void RunTextDiff();
+  void LoadBinary();
+  void ShowFacts(const QString& note);
+  void ShowError(const QString& message);
+  void FitColumns();
+  void GoToRow(int64_t row);
+  void ShowBinaryDifference(int64_t index);
+  void UpdateTitle();
+
+  FileSystem& fs_;
+  ContentSide newSide_, oldSide_;
+  RowFacts newFacts_, oldFacts_;
+  Mode mode_ = Mode::Empty;
+  bool loading_ = false;
+  bool closing_ = false;
+  bool deleteOnClose_ = false;
+
+  DecodedText newText_, oldText_;
+  TextDiffOptions options_;
+  std::shared_ptr<const TextDiff> diff_;
+  BinaryComparison binary_;
+  int64_t current_ = -1;
+  QString encodings_;
+  int textWidth_ = 0;
+  int numberWidth_ = 0;
+
+  QStackedWidget* stack_ = nullptr;
+  QLabel* summary_ = nullptr;
+  QLabel* info_ = nullptr;
+  QPushButton* previous_ = nullptr;
+  QPushButton* next_ = nullptr;
+  QCheckBox* ignoreWhitespace_ = nullptr;
+  QCheckBox* ignoreLineEnds_ = nullptr;
+  TextDiffModel* model_ = nullptr;
+  QTableView* newPane_ = nullptr;
+  QTableView* oldPane_ = nullptr;
+  QPlainTextEdit* newHex_ = nullptr;
+  QPlainTextEdit* oldHex_ = nullptr;
+  QTableWidget* facts_ = nullptr;
+};
+
+}  // namespace vantorel
