@@ -10,6 +10,7 @@ packages=(
   libgit2-dev zlib1g-dev
   xvfb xauth fonts-dejavu-core
   poppler-utils
+  zip unzip
   desktop-file-utils groff-base dpkg-dev
 )
 
