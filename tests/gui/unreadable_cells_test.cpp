@@ -2,7 +2,7 @@
 // size cell says "Unreadable"; the other cells are as for any row.
 #include <QtTest>
 
-#include "ui/grid_cells.h"
+#include "reports/grid_cells.h"
 
 using namespace vantorel;
 
