@@ -44,14 +44,16 @@ TEST(Crc, CheckValuesOfBothChecksums) {
   EXPECT_EQ(Crc16Update(0xBEEF, nullptr, 0), 0xBEEF);
 }
 
+// From a zero register one byte gives the byte's table entry, so this reads the tables.
 TEST(Crc, TablesAreTheStandardTables) {
   for (unsigned i = 0; i < 256; ++i) {
     const uint8_t byte = static_cast<uint8_t>(i);
-    ASSERT_EQ(kCrc32Table[i], Crc32Bitwise(0, &byte, 1)) << i;
-    ASSERT_EQ(kCrc16Table[i], Crc16Bitwise(0, &byte, 1)) << i;
+    ASSERT_EQ(Crc32Bytewise(0, &byte, 1), Crc32Bitwise(0, &byte, 1)) << i;
+    ASSERT_EQ(Crc16Bytewise(0, &byte, 1), Crc16Bitwise(0, &byte, 1)) << i;
   }
-  EXPECT_EQ(kCrc32Table[1], 0x77073096u);
-  EXPECT_EQ(kCrc16Table[1], 0xC0C1);
+  const uint8_t one = 1;
+  EXPECT_EQ(Crc32Bytewise(0, &one, 1), 0x77073096u);
+  EXPECT_EQ(Crc16Bytewise(0, &one, 1), 0xC0C1);
 }
 
 TEST(Crc, BytewiseRoutinesMatchTheBitwiseRegister) {

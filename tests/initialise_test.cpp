@@ -291,23 +291,6 @@ TEST_F(InitialiseTest, HeadlessAutomodeNeedsItsSets) {
   EXPECT_EQ(off.LastBox(), "Automode : the comparison does not start by itself (StartIfCmdLine is off)");
 }
 
-TEST(AbsolutePathTest, ResolvesByName) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"new", "/work/new"},
-      {"./new/", "/work/new"},
-      {"../up", "/up"},
-      {"a//b/./c/../d", "/work/a/b/d"},
-      {"/abs/path", "/abs/path"},
-      {"/", "/"},
-      {"..", "/"},
-      {"../../..", "/"},
-      {".", "/work"},
-  };
-  for (const auto& [path, expected] : cases) EXPECT_EQ(AbsolutePath(path, "/work"), expected) << path;
-  EXPECT_EQ(AbsolutePath("", "/work"), "");
-  EXPECT_EQ(AbsolutePath("x", "/"), "/x");
-}
-
 TEST(ProgramFaceTest, ConsoleForAutomodeHelpAndNoDisplay) {
   using V = std::vector<std::string>;
   struct Case {

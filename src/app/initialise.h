@@ -45,11 +45,6 @@ void InitialiseProgram(AppState& state, const std::vector<std::string>& args, st
 // command line starts, even where choosing the sets clears the filter.
 void ApplyFileSpecs(AppState& state);
 
-// path made absolute against currentDirectory, with "." and ".." parts and doubled "/"
-// resolved by name, as the user reads the path; without a trailing "/" (the root stays
-// "/"). An empty path stays empty.
-std::string AbsolutePath(const std::string& path, const std::string& currentDirectory);
-
 // Which face of the program a start-up uses. The console face serves automode (the -A
 // switch, or AutoMode=Y in the settings file with a set named on the command line, so
 // that the run can start at once), the help and version switches, and every start-up

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <iostream>
 
 namespace vantorel {
@@ -21,7 +22,7 @@ std::string HostLineBreaks(const std::string& text) {
 }
 
 ConsoleUi ConsoleUi::ForTerminal() {
-  return ConsoleUi(isatty(STDIN_FILENO) != 0, isatty(STDERR_FILENO) != 0);
+  return ConsoleUi(std::cin, std::cerr, std::cerr, isatty(STDIN_FILENO) != 0, isatty(STDERR_FILENO) != 0);
 }
 
 namespace {
@@ -34,60 +35,70 @@ const char* BoxPrefix(BoxType type) {
   }
 }
 
-// Reads one answer line from the terminal; true for a first letter in yes.
-bool AskYes(const char* prompt, const char* yes) {
-  std::cerr << prompt << std::flush;
-  std::string line;
-  if (!std::getline(std::cin, line) || line.empty()) return false;
-  const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(line[0])));
-  return std::string(yes).find(c) != std::string::npos;
+char FirstLetter(const std::string& line) {
+  return static_cast<char>(std::tolower(static_cast<unsigned char>(line[0])));
 }
 
 }  // namespace
 
+void ConsoleUi::EndProgressLine() {
+  if (!lineShown_) return;
+  progress_ << '\n';
+  lineShown_ = false;
+}
+
+bool ConsoleUi::ReadAnswer(const char* prompt, std::string& line) {
+  messages_ << prompt << std::flush;
+  return static_cast<bool>(std::getline(answers_, line));
+}
+
 Answer ConsoleUi::MessageBox(BoxType type, const std::string& text, Buttons buttons) {
-  if (lineShown_) {
-    std::cerr << '\n';
-    lineShown_ = false;
-  }
-  std::cerr << "vantorel: " << BoxPrefix(type) << HostLineBreaks(text) << '\n';
+  EndProgressLine();
+  messages_ << "vantorel: " << BoxPrefix(type) << HostLineBreaks(text) << '\n';
+  std::string line;
   switch (buttons) {
-    case Buttons::Ok: return Answer::Ok;
+    case Buttons::Ok:
+      // A confirmation with only an OK button is the pause prompt: on a terminal it waits
+      // for the user (any answer, or the end of the input, goes on).
+      if (interactive_ && type == BoxType::Confirmation) ReadAnswer("[O]k? ", line);
+      return Answer::Ok;
     case Buttons::OkCancel:
-      // An unattended run goes on (the pause prompt); on a terminal the user decides.
-      if (!interactive_) return Answer::Ok;
-      return AskYes("[O]k / [c]ancel? ", "o\n") ? Answer::Ok : Answer::Cancel;
+      // OK is the default: an empty answer takes it. Anything but "o" cancels.
+      if (!interactive_ || !ReadAnswer("[O]k / [c]ancel? ", line)) return Answer::Cancel;
+      return line.empty() || FirstLetter(line) == 'o' ? Answer::Ok : Answer::Cancel;
     case Buttons::YesNo:
-      if (!interactive_) return Answer::No;
-      return AskYes("[y]es / [n]o? ", "y") ? Answer::Yes : Answer::No;
+      if (!interactive_ || !ReadAnswer("[y]es / [n]o? ", line)) return Answer::No;
+      return !line.empty() && FirstLetter(line) == 'y' ? Answer::Yes : Answer::No;
     case Buttons::YesCancel:
-      if (!interactive_) return Answer::Cancel;
-      return AskYes("[y]es / [c]ancel? ", "y") ? Answer::Yes : Answer::Cancel;
+      if (!interactive_ || !ReadAnswer("[y]es / [c]ancel? ", line)) return Answer::Cancel;
+      return !line.empty() && FirstLetter(line) == 'y' ? Answer::Yes : Answer::Cancel;
   }
   return Answer::Cancel;
 }
 
 FileErrorAnswer ConsoleUi::Ask(const std::string& message, const std::string& file, const std::string&,
                                bool showReplaceAll) {
-  if (lineShown_) {
-    std::cerr << '\n';
-    lineShown_ = false;
-  }
-  std::cerr << "vantorel: " << HostLineBreaks(message) << '\n' << "  " << file << '\n';
+  EndProgressLine();
+  messages_ << "vantorel: " << HostLineBreaks(message) << '\n' << "  " << file << '\n';
   if (!interactive_) return FileErrorAnswer::Skip;
-  std::cerr << (showReplaceAll ? "[r]etry / replace a[l]l / [s]kip / skip [a]ll / a[b]ort? "
-                               : "[r]etry / [s]kip / skip [a]ll / a[b]ort? ")
-            << std::flush;
+  const char* prompt = showReplaceAll ? "[r]etry / replace a[l]l / [s]kip / skip [a]ll / a[b]ort? "
+                                      : "[r]etry / [s]kip / skip [a]ll / a[b]ort? ";
+  // An answer that names no button asks again; the end of the input aborts.
   std::string line;
-  if (!std::getline(std::cin, line) || line.empty()) return FileErrorAnswer::Abort;
-  switch (std::tolower(static_cast<unsigned char>(line[0]))) {
-    case 'r': return FileErrorAnswer::Retry;
-    case 'l': return showReplaceAll ? FileErrorAnswer::ReplaceAll : FileErrorAnswer::Retry;
-    case 's': return FileErrorAnswer::Skip;
-    case 'a': return FileErrorAnswer::SkipAll;
-    case 'b': return FileErrorAnswer::Abort;
-    default: return FileErrorAnswer::Retry;
+  while (ReadAnswer(prompt, line)) {
+    if (line.empty()) continue;
+    switch (FirstLetter(line)) {
+      case 'r': return FileErrorAnswer::Retry;
+      case 'l':
+        if (showReplaceAll) return FileErrorAnswer::ReplaceAll;
+        break;
+      case 's': return FileErrorAnswer::Skip;
+      case 'a': return FileErrorAnswer::SkipAll;
+      case 'b': return FileErrorAnswer::Abort;
+      default: break;
+    }
   }
+  return FileErrorAnswer::Abort;
 }
 
 void ConsoleUi::SetProgressText(ProgressText which, const std::string& text) {
@@ -107,16 +118,13 @@ void ConsoleUi::SetProgressText(ProgressText which, const std::string& text) {
 }
 
 void ConsoleUi::ShowProgressDialog(DialogShow show) {
-  if (show == DialogShow::Hidden && lineShown_) {
-    std::cerr << '\n';
-    lineShown_ = false;
-  }
+  if (show == DialogShow::Hidden) EndProgressLine();
 }
 
 void ConsoleUi::DrawProgressLine() {
   std::string line = status_ + " " + files_ + " files, " + kbytes_ + " KB, " + elapsed_;
   if (line.size() > 100) line.resize(100);
-  std::cerr << "\r\033[K" << line << std::flush;
+  progress_ << "\r\033[K" << line << std::flush;
   lineShown_ = true;
 }
 

@@ -3,7 +3,7 @@
 // there is one, else with the answer that changes nothing (an unattended run never waits).
 #pragma once
 
-#include <cstdio>
+#include <iosfwd>
 #include <string>
 
 #include "model/user_interface.h"
@@ -12,10 +12,18 @@ namespace vantorel {
 
 class ConsoleUi : public UserInterface {
  public:
-  // interactive: questions may be asked on the terminal; showProgress: progress lines on
-  // standard error.
-  ConsoleUi(bool interactive, bool showProgress) : interactive_(interactive), showProgress_(showProgress) {}
-  // Decides both from whether standard input and standard error are terminals.
+  // Messages and questions are written to messages, answers read from answers when
+  // interactive; progress lines go to progress when showProgress. The streams must
+  // outlive the interface.
+  ConsoleUi(std::istream& answers, std::ostream& messages, std::ostream& progress, bool interactive,
+            bool showProgress)
+      : answers_(answers),
+        messages_(messages),
+        progress_(progress),
+        interactive_(interactive),
+        showProgress_(showProgress) {}
+  // On standard input and standard error; interactive and with progress when they are
+  // terminals.
   static ConsoleUi ForTerminal();
 
   Answer MessageBox(BoxType type, const std::string& text, Buttons buttons) override;
@@ -29,7 +37,14 @@ class ConsoleUi : public UserInterface {
 
  private:
   void DrawProgressLine();
+  // Ends a progress line that is shown, so that a message starts on a line of its own.
+  void EndProgressLine();
+  // Writes prompt and reads one answer line; false at the end of the input.
+  bool ReadAnswer(const char* prompt, std::string& line);
 
+  std::istream& answers_;
+  std::ostream& messages_;
+  std::ostream& progress_;
   bool interactive_;
   bool showProgress_;
   bool lineShown_ = false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/pump.h"
+#include "platform/absolute_path.h"
 
 namespace vantorel {
 
@@ -408,23 +409,8 @@ std::string CollapseSlashes(const std::string& path) {
 }
 
 std::string ExpandTargetDirectory(const std::string& text, const std::string& currentDirectory) {
-  const std::string full = !text.empty() && text[0] == '/' ? text : currentDirectory + "/" + text;
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start <= full.size()) {
-    size_t slash = full.find('/', start);
-    if (slash == std::string::npos) slash = full.size();
-    const std::string part = full.substr(start, slash - start);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    start = slash + 1;
-  }
-  std::string out = "/";
-  for (const std::string& part : parts) out += part + "/";
-  return out;
+  const std::string path = AbsolutePath(text.empty() ? "." : text, currentDirectory);
+  return path == "/" ? path : path + "/";
 }
 
 bool CreateMissingDirectories(AppState& state, const std::string& dir) {

@@ -4,6 +4,8 @@
 
 #include <climits>
 
+#include "platform/absolute_path.h"
+
 namespace vantorel {
 
 namespace {
@@ -20,27 +22,6 @@ constexpr const char* kInstalledHelpFolder = VANTOREL_INSTALLED_HELP_DIR;
 #else
 constexpr const char* kInstalledHelpFolder = "../share/vantorel/help";
 #endif
-
-// Removes "." components and folds "name/.." pairs of an absolute path, textually (the
-// program's folder is already free of links, so this gives the folder the system would).
-std::string PlainPath(const std::string& path) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    const std::string part = path.substr(start, end - start);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    start = end + 1;
-  }
-  std::string plain;
-  for (const std::string& part : parts) plain += "/" + part;
-  return plain.empty() ? "/" : plain;
-}
 
 }  // namespace
 
@@ -64,11 +45,12 @@ std::vector<std::string> HelpFolderCandidates(const std::string& executablePath,
   std::vector<std::string> folders;
   if (!executablePath.empty() && executablePath[0] == '/') {
     const std::string folder = FolderOf(executablePath);
-    folders.push_back(PlainPath(folder + "/help"));
+    folders.push_back(AbsolutePath(folder + "/help", "/"));
     if (!installedFolder.empty() && installedFolder[0] != '/')
-      folders.push_back(PlainPath(folder + "/" + installedFolder));
+      folders.push_back(AbsolutePath(folder + "/" + installedFolder, "/"));
   }
-  if (!installedFolder.empty() && installedFolder[0] == '/') folders.push_back(PlainPath(installedFolder));
+  if (!installedFolder.empty() && installedFolder[0] == '/')
+    folders.push_back(AbsolutePath(installedFolder, "/"));
   if (!builtInFolder.empty()) folders.push_back(builtInFolder);
   return folders;
 }

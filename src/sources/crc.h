@@ -4,7 +4,6 @@
 // at the end, a CRC-16 starts at 0 and is used as it is.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -13,13 +12,10 @@ namespace vantorel {
 uint32_t Crc32Update(uint32_t crc, const void* block, size_t count);
 uint16_t Crc16Update(uint16_t crc, const void* block, size_t count);
 
-// The byte-at-a-time routines over the standard 256-entry tables; the update routines
-// above compute the same values faster and are tested against these.
+// The byte-at-a-time routines over the standard 256-entry tables (entry i is the CRC
+// register after shifting the byte i through); the update routines above compute the
+// same values faster and are tested against these.
 uint32_t Crc32Bytewise(uint32_t crc, const void* block, size_t count);
 uint16_t Crc16Bytewise(uint16_t crc, const void* block, size_t count);
-
-// The standard tables: entry i is the CRC register after shifting the byte i through.
-extern const std::array<uint32_t, 256> kCrc32Table;
-extern const std::array<uint16_t, 256> kCrc16Table;
 
 }  // namespace vantorel

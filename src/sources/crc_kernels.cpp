@@ -307,12 +307,6 @@ uint32_t Crc32Kernel(CrcKernel kernel, uint32_t crc, const void* data, size_t co
 uint16_t Crc16Kernel(CrcKernel kernel, uint16_t crc, const void* data, size_t count) {
   return Update<uint16_t>(kernel, crc, data, count);
 }
-uint32_t Crc32Table(uint32_t crc, const void* data, size_t count) {
-  return TableUpdate<uint32_t>(crc, static_cast<const uint8_t*>(data), count);
-}
-uint16_t Crc16Table(uint16_t crc, const void* data, size_t count) {
-  return TableUpdate<uint16_t>(crc, static_cast<const uint8_t*>(data), count);
-}
 
 uint32_t Crc32Combine(uint32_t crcA, uint32_t crcB, uint64_t lengthB) {
   return ShiftByZeros<uint32_t>(crcA, lengthB) ^ crcB;

@@ -10,6 +10,8 @@
 
 namespace vantorel {
 
+// Table is the byte-at-a-time routine over the standard 256-entry table, the reference
+// for every other kernel.
 enum class CrcKernel : uint8_t { Table, Slicing8, Clmul, VClmul };
 
 // The fastest kernel this processor supports.
@@ -17,10 +19,6 @@ CrcKernel BestCrcKernel();
 
 uint32_t Crc32Kernel(CrcKernel kernel, uint32_t crc, const void* data, size_t count);
 uint16_t Crc16Kernel(CrcKernel kernel, uint16_t crc, const void* data, size_t count);
-
-// The byte-wise table routines, the reference for every kernel.
-uint32_t Crc32Table(uint32_t crc, const void* data, size_t count);
-uint16_t Crc16Table(uint16_t crc, const void* data, size_t count);
 
 // The CRC-32 of A followed by B, from crcA, crcB (both complete, with the usual initial
 // value and final complement) and B's length: lets parts of a large file be hashed in

@@ -3,7 +3,7 @@
 #include <QString>
 #include <algorithm>
 
-#include "ui/grid_cells.h"
+#include "reports/grid_cells.h"
 
 namespace vantorel {
 

@@ -21,9 +21,9 @@
 #include <string>
 
 #include "model/app_state.h"
-#include "ui/cell_colours.h"
+#include "reports/cell_colours.h"
+#include "reports/grid_cells.h"
 #include "ui/feature_hooks.h"
-#include "ui/grid_cells.h"
 
 namespace vantorel {
 

@@ -5,11 +5,11 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
-#include <map>
 
 #include "engine/comparison_engine.h"
 #include "engine/filter.h"
 #include "model/text_forms.h"
+#include "reports/colour_sets.h"
 #include "support/rows.h"
 #include "support/test_env.h"
 
@@ -19,13 +19,11 @@ namespace {
 
 QColor Bgr(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
-// The colour sets as the colour table of the program defines them, per status index
+// The DOS colour set as the colour table of the program defines it, per status index
 // (Identical, CRC differs, Inserted, Deleted, Newer, Older, Bigger, Smaller), then plain.
 struct Pair {
   uint32_t Fore, Back;
 };
-const Pair kWindows[9] = {{0x808080, 0xFFFFFF}, {0, 0x0000FF}, {0, 0x00FFFF}, {0, 0x00FF00}, {0, 0xFFFF00},
-                          {0, 0xFF00FF},        {0, 0xFFFF00}, {0, 0xFF00FF}, {0, 0xFFFFFF}};
 const Pair kDos[9] = {{0xFFFFFF, 0x800000}, {0xFFFFFF, 0x0000FF}, {0x00FFFF, 0x800000},
                       {0x0000FF, 0x800000}, {0, 0xFFFF00},        {0, 0xFF00FF},
                       {0, 0xFFFF00},        {0, 0xFF00FF},        {0xFFFFFF, 0x800000}};
@@ -72,8 +70,7 @@ class ResultGridTest : public QObject {
   void CellTextsOfEachKindOfRow();
   void CellColoursInEveryColourSet();
   void SelectedCellsAndListMode();
-  void FileNamesLineUpWithAFixedPitchFont();
-  void LayoutWidthsAndCaptions();
+  void ViewMeasuresTheDisplayFont();
   void CellsArePaintedInTheirColours();
   void ArrowKeysJumpOverTheSeparator();
   void SeparatorSnapsBackOnMouseUp();
@@ -122,6 +119,9 @@ void ResultGridTest::CellTextsOfEachKindOfRow() {
   QCOMPARE(m.headerData(3, Qt::Vertical, Qt::DisplayRole).toInt(), 4);
 }
 
+// The model gives each text cell the colours of the cell colour table built from the
+// colour set in force (its rules are tested with the table itself), and each blank cell
+// the set's plain background and no foreground.
 void ResultGridTest::CellColoursInEveryColourSet() {
   test::TestEnv env;
   AppState& s = *env.State;
@@ -129,51 +129,31 @@ void ResultGridTest::CellColoursInEveryColourSet() {
   GridModel m;
   m.SetState(&s);
   m.SetRows(s.DisplayIndex->Count());
-  const int ins = RowOf(s, "ins.txt"), del = RowOf(s, "del.txt");
-  const int nb = RowOf(s, "nb/newer.txt"), crc = RowOf(s, "sub/deep/crc.dat");
-  const int older = RowOf(s, "older.txt");
-
-  // The Custom set starts as the Windows set; two of its colours are changed here.
-  Pair custom[9];
-  std::copy(std::begin(kWindows), std::end(kWindows), std::begin(custom));
   s.Options.CustomBack[kInserted] = 0x123456;
-  s.Options.CustomFore[kNewer] = 0x654321;
-  custom[kInserted].Back = 0x123456;
-  custom[kNewer].Fore = 0x654321;
-  custom[kPlain] = {0x000000, 0xFFFFFF};
 
-  const std::map<int, const Pair*> sets = {{0, kWindows}, {1, kDos}, {2, custom}};
-  for (const auto& [set, pairs] : sets) {
+  for (int set : {0, 1, 2}) {
     s.Options.ColorSet = static_cast<uint16_t>(set);
     m.BuildCellColours();
-    auto expect = [&](int row, int column, int pair) {
-      const QByteArray where = QString("set %1 row %2 column %3").arg(set).arg(row).arg(column).toLatin1();
-      QVERIFY2(Fore(m, row, column) == Bgr(pairs[pair].Fore), where.constData());
-      QVERIFY2(Back(m, row, column) == Bgr(pairs[pair].Back), where.constData());
-    };
-    auto expectBlank = [&](int row, int column) {
-      QVERIFY(Back(m, row, column) == Bgr(pairs[kPlain].Back));
-      QVERIFY(!m.data(m.index(row, column - 1), Qt::ForegroundRole).isValid());
-    };
-    for (int c : {1, 2, 3}) expect(ins, c, kInserted);
-    for (int c : {5, 6, 7}) expectBlank(ins, c);
-    for (int c : {1, 2, 3}) expectBlank(del, c);
-    for (int c : {5, 6, 7}) expect(del, c, kDeleted);
-    expect(nb, 1, kIdentical);
-    expect(nb, 2, kBigger);
-    expect(nb, 3, kNewer);
-    expect(nb, 5, kIdentical);
-    expect(nb, 6, kSmaller);
-    expect(nb, 7, kOlder);
-    expect(crc, 1, kCrc);
-    expect(crc, 5, kCrc);
-    for (int c : {2, 3, 6, 7}) expect(crc, c, kIdentical);
-    expect(older, 2, kSmaller);
-    expect(older, 3, kOlder);
-    expect(older, 6, kBigger);
-    expect(older, 7, kNewer);
-    for (int row : {ins, del, nb, crc, older}) expect(row, 8, kIdentical);
+    CellColours table;
+    table.Build(s.Options);
+    int blanks = 0;
+    for (int row = 0; row < m.rowCount(); ++row) {
+      for (int column : {1, 2, 3, 5, 6, 7, 8}) {
+        const QByteArray where = QString("set %1 row %2 column %3").arg(set).arg(row).arg(column).toLatin1();
+        const uint16_t status = m.Entry(row).Status;
+        if (m.Content(row, column).Kind == CellKind::Blank) {
+          ++blanks;
+          QVERIFY2(Back(m, row, column) == Bgr(PlainPair(set).Back), where.constData());
+          QVERIFY2(!m.data(m.index(row, column - 1), Qt::ForegroundRole).isValid(), where.constData());
+        } else {
+          QVERIFY2(Fore(m, row, column) == Bgr(table.Fore(status, column)), where.constData());
+          QVERIFY2(Back(m, row, column) == Bgr(table.Back(status, column)), where.constData());
+        }
+      }
+    }
+    QCOMPARE(blanks, 6);  // the Old half of the Inserted row, the New half of the Deleted one
   }
+  QVERIFY(Back(m, RowOf(s, "ins.txt"), 1) == Bgr(0x123456));  // the Custom set, built last
 }
 
 void ResultGridTest::SelectedCellsAndListMode() {
@@ -218,67 +198,8 @@ void ResultGridTest::SelectedCellsAndListMode() {
   }
 }
 
-void ResultGridTest::FileNamesLineUpWithAFixedPitchFont() {
-  struct Case {
-    const char* Name;
-    bool Fixed;
-    const char* Shown;
-  };
-  const Case cases[] = {
-      {"ab.txt", true, "      ab.txt"},
-      {"abcdef", true, "  abcdef"},
-      {"abcdefgh.c", true, "abcdefgh.c"},
-      {"dir/x.y/readme", true, "  readme"},
-      {"a.b.c", true, "     a.b.c"},
-      {"averylongbasename.txt", true, "averylongbasename.txt"},
-      {"ab.txt", false, "ab.txt"},
-      {"dir/sub/ab.txt", false, "ab.txt"},
-      {"\xC3\xA9t\xC3\xA9.txt", true, "     \xC3\xA9t\xC3\xA9.txt"},
-  };
-  for (const Case& c : cases) QCOMPARE(GridFileName(c.Name, c.Fixed), std::string(c.Shown));
-  QCOMPARE(GridDirectory("plain.txt"), std::string());
-  QCOMPARE(GridDirectory("a/b/c.txt"), std::string("a/b"));
-}
-
-void ResultGridTest::LayoutWidthsAndCaptions() {
-  const GridFontMetrics m{6, 5, 13, false};
-  const auto captions = InitialColumnCaptions();
-  GridLayout g = ComputeGridLayout(m, 5, false, 0, captions);
-  QCOMPARE(g.Widths[0], 6 + 4);
-  QCOMPARE(g.Widths[1], 13 * 6);
-  QCOMPARE(g.Widths[2], 11 * 5);
-  QCOMPARE(g.Widths[3], 14 * 5);
-  QCOMPARE(g.Widths[4], 1);
-  QCOMPARE(g.Widths[5], g.Widths[1]);
-  QCOMPARE(g.Widths[6], g.Widths[2]);
-  QCOMPARE(g.Widths[7], g.Widths[3]);
-  QCOMPARE(g.Widths[8], 160 * 6);
-  QCOMPARE(g.Captions[5], std::string("Old file"));
-  QCOMPARE(g.Captions[6], std::string("Size"));
-  QCOMPARE(g.Captions[7], std::string("DateTime"));
-  QCOMPARE(ComputeGridLayout(m, 12000, false, 0, captions).Widths[0], 5 * 6 + 4);
-  QCOMPARE(ComputeGridLayout({6, 5, 13, true}, 1, false, 0, captions).Widths[3], 15 * 5);
-  // Long names widen the name columns, up to 40 letters.
-  QCOMPARE(ComputeGridLayout(m, 1, false, 30, captions).Widths[1], 30 * 6);
-  QCOMPARE(ComputeGridLayout(m, 1, false, 300, captions).Widths[5], 40 * 6);
-
-  g = ComputeGridLayout(m, 5, true, 0, captions);
-  QCOMPARE(g.Captions[5], std::string("Crc16"));
-  QCOMPARE(g.Captions[6], std::string("Crc32"));
-  QCOMPARE(g.Widths[5], 5 * 6);
-  QCOMPARE(g.Widths[6], 9 * 6);
-  QCOMPARE(g.Widths[7], 0);
-  QCOMPARE(g.Widths[4], 0);
-  // Back in compare mode the captions come back.
-  g = ComputeGridLayout(m, 5, false, 0, g.Captions);
-  QCOMPARE(g.Captions[5], std::string("Old file"));
-  QCOMPARE(g.Captions[6], std::string("Size"));
-
-  QCOMPARE(RoundHalfEven(2.5), 2);
-  QCOMPARE(RoundHalfEven(3.5), 4);
-  QCOMPARE(RoundHalfEven(6.333), 6);
-
-  // The view measures the display font the same way.
+// The view measures the display font as the layout expects.
+void ResultGridTest::ViewMeasuresTheDisplayFont() {
   test::TestEnv env;
   FillRows(*env.State);
   ResultGrid grid;

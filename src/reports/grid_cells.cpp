@@ -1,4 +1,4 @@
-#include "ui/grid_cells.h"
+#include "reports/grid_cells.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ui/cell_colours.h"
+#include "reports/cell_colours.h"
 
 #include "model/file_entry.h"
 #include "reports/colour_sets.h"
