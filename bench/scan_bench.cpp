@@ -96,12 +96,13 @@ int Run(const std::string& dir, const std::string& mode, unsigned threads) {
     SettleComparison(state);
     settleSeconds += Seconds(from);
   };
-  ScanDirectory(state, state.NewSet.Source, Side::New);
+  ComparisonSink comparison(state);
+  ScanDirectory(state, state.NewSet.Source, Side::New, comparison);
   settle();
   const double newSeconds = Seconds(start);
   const auto oldStart = std::chrono::steady_clock::now();
   if (mode != "list") {
-    ScanDirectory(state, state.OldSet.Source, Side::Old);
+    ScanDirectory(state, state.OldSet.Source, Side::Old, comparison);
     settle();
   }
   const double oldSeconds = Seconds(oldStart);

@@ -21,6 +21,9 @@ inline constexpr const char* kPhaseComplete = "Operation complete";
 // The caller sets ListMode first.
 void RunComparison(AppState& state);
 
+// "&Generate list...": lists the New set alone (list-generation mode).
+void GenerateList(AppState& state);
+
 // The progress dialog's button while it is an Abort button: asks for confirmation and
 // sets AbortRequested (the readers stop after the current file). Nothing when an abort is
 // already requested. Once the button has become Close, it only closes the dialog (the
