@@ -1,7 +1,8 @@
 // One complete comparison run: counters reset, CRC width agreed, sources verified, the
 // New set and then the Old set read (only the New set in list mode), the filter applied
 // and the result left on screen, with the progress dialog showing each phase and
-// offering Abort. Also the figures of the status dialog.
+// offering Abort. Also the figures of the status dialog, and "&Generate list...", which
+// starts a run of the New set alone.
 #pragma once
 
 #include <cstdint>
