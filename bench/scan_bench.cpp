@@ -19,6 +19,7 @@
 
 #include "engine/comparison_engine.h"
 #include "model/app_state.h"
+#include "model/state_setup.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "sources/directory_scanner.h"
@@ -96,12 +97,13 @@ int Run(const std::string& dir, const std::string& mode, unsigned threads) {
     SettleComparison(state);
     settleSeconds += Seconds(from);
   };
-  ScanDirectory(state, state.NewSet.Source, Side::New);
+  ComparisonSink comparison(state);
+  ScanDirectory(state, state.NewSet.Source, Side::New, comparison);
   settle();
   const double newSeconds = Seconds(start);
   const auto oldStart = std::chrono::steady_clock::now();
   if (mode != "list") {
-    ScanDirectory(state, state.OldSet.Source, Side::Old);
+    ScanDirectory(state, state.OldSet.Source, Side::Old, comparison);
     settle();
   }
   const double oldSeconds = Seconds(oldStart);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/app_state.h"
+#include "model/state_setup.h"
 #include "model/user_interface.h"
 #include "platform/clock.h"
 #include "support/memory_file_system.h"

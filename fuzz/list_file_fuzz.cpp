@@ -85,7 +85,11 @@ struct RowFacts {
   int32_t DateTime;  // as the list shows it
 };
 
-bool ListCanHold(std::string_view name) { return name.find_first_of("\r\n\\") == std::string_view::npos; }
+// The names a list line carries back unchanged; the writer leaves the others out (and
+// says so): names with a backslash or any control character.
+bool ListCanHold(std::string_view name) {
+  return name.find('\\') == std::string_view::npos && !HasControlCharacters(name);
+}
 
 // The facts of the rows a list of side holds: the rows saved for that side, with that
 // side's half.

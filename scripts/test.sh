@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds every test (normal and with AddressSanitizer +
-# UndefinedBehaviorSanitizer) and runs them all.
+# Installs what is missing, checks the include layers, builds every test (normal and
+# with AddressSanitizer + UndefinedBehaviorSanitizer) and runs them all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+
+# The include structure first: an include going up the layers or in a circle fails at
+# once, before anything is built.
+python3 tools/check_layers.py
 
 jobs=$(nproc)
 run_suite() {

@@ -25,6 +25,7 @@
 #include "sources/directory_scanner.h"
 #include "support/gated_file_system.h"
 #include "support/memory_file_system.h"
+#include "support/read_sets.h"
 #include "support/scripted_ui.h"
 
 namespace vantorel {
@@ -142,11 +143,11 @@ struct ScanRun {
 
   Outcome Scan(const std::string& newRoot, const std::string& oldRoot = "") {
     state.NewSet.Source = newRoot;
-    ScanDirectory(state, newRoot, Side::New);
+    test::ScanIntoComparison(state, newRoot, Side::New);
     SettleComparison(state);
     if (!oldRoot.empty() && !state.AbortRequested) {
       state.OldSet.Source = oldRoot;
-      ScanDirectory(state, oldRoot, Side::Old);
+      test::ScanIntoComparison(state, oldRoot, Side::Old);
       SettleComparison(state);
     }
     Outcome o;

@@ -19,7 +19,9 @@
 #include "model/row_time.h"
 #include "model/text_forms.h"
 #include "sources/crc.h"
+#include "support/collecting_sink.h"
 #include "support/memory_file_system.h"
+#include "support/read_sets.h"
 #include "support/rows.h"
 #include "support/test_env.h"
 
@@ -87,7 +89,7 @@ struct HostScan : ::testing::Test {
   AppState& state() { return *env.State; }
   void Scan(Side side = Side::New) {
     SetOf(state(), side).Source = tree.Root() + "/";
-    ScanDirectory(state(), tree.Root() + "/", side);
+    test::ScanIntoComparison(state(), tree.Root() + "/", side);
     SettleComparison(state());
   }
   // The names of the rows, sorted.
@@ -362,10 +364,17 @@ TEST_F(MemoryScan, TheOrderOfTheExampleTree) {
   fs.AddFile("/src/SUB1/B.TXT", "b");
   fs.AddFile("/src/SUB2/C.TXT", "c");
   fs.AddFile("/src/SUB2/SUB3/D.TXT", "d");
-  // Listed as A.TXT, SUB1, SUB2 and, in SUB2, C.TXT, SUB3.
-  ScanDirectory(state(), "/src/", Side::New);
+  // Listed as A.TXT, SUB1, SUB2 and, in SUB2, C.TXT, SUB3. The files reach the sink in
+  // the order they are read, the comparison only through a sink of its own.
+  test::CollectingSink sink;
+  ScanDirectory(state(), "/src/", Side::New, sink);
   EXPECT_EQ(fs.OpenLog(), (std::vector<std::string>{"/src/SUB1/B.TXT", "/src/SUB2/SUB3/D.TXT",
                                                     "/src/SUB2/C.TXT", "/src/A.TXT"}));
+  EXPECT_EQ(sink.Names(), (std::vector<std::string>{"SUB1/B.TXT", "SUB2/SUB3/D.TXT", "SUB2/C.TXT", "A.TXT"}));
+  ASSERT_EQ(sink.Rows.size(), 4u);
+  EXPECT_EQ(sink.Rows[3].Entry.Size, 1);
+  EXPECT_EQ(sink.Rows[3].Entry.Crc, Crc32Update(0xFFFFFFFF, "a", 1) ^ 0xFFFFFFFF);
+  EXPECT_EQ(state().Comparison->Count(), 0);
   EXPECT_EQ(env.Ui.Progress[ProgressText::NewLabel], "/src");  // the last directory listed
 }
 
@@ -374,7 +383,7 @@ TEST_F(MemoryScan, UnreadableDirectoryIsSkippedAndCounted) {
   fs.AddFile("/src/LOCKED/B.TXT", "b");
   fs.AddFile("/src/OPEN/C.TXT", "c");
   fs.FailList("/src/LOCKED");
-  ScanDirectory(state(), "/src/", Side::New);
+  test::ScanIntoComparison(state(), "/src/", Side::New);
   SettleComparison(state());
   EXPECT_EQ(state().FilesRead, 2);
   EXPECT_EQ(state().ErrorFiles, 1);
@@ -386,7 +395,7 @@ TEST_F(MemoryScan, DirectoryLinksAndSpecialEntriesAreLeftOut) {
   fs.AddFile("/src/A.TXT", "a");
   fs.AddDirectoryLink("/src/LINKED");
   fs.AddSpecial("/src/socket");
-  ScanDirectory(state(), "/src/", Side::New);
+  test::ScanIntoComparison(state(), "/src/", Side::New);
   EXPECT_EQ(fs.OpenLog(), std::vector<std::string>{"/src/A.TXT"});
   EXPECT_EQ(state().FilesRead, 1);
   EXPECT_EQ(state().ErrorFiles, 0);
@@ -397,7 +406,7 @@ TEST_F(MemoryScan, AbortUnwindsTheWholeScan) {
     fs.AddFile(f, std::string(10, 'x'));
   fs.FailOpen("/src/D1/b");
   env.Ui.AskAnswers = {FileErrorAnswer::Abort};
-  ScanDirectory(state(), "/src/", Side::New);
+  test::ScanIntoComparison(state(), "/src/", Side::New);
   EXPECT_TRUE(state().AbortRequested);
   SettleComparison(state());
   // Depth first: D1/D2 before D1's own files; the abort at D1/b stops every level, so
@@ -414,7 +423,7 @@ TEST_F(MemoryScan, RootDirectoryAndNetworkLabel) {
   fs.AddMount("/", "9p", "hostshare");
   state().NewSet.Source = "/";
   state().Options.Recurse = false;
-  ScanDirectory(state(), "/", Side::New);
+  test::ScanIntoComparison(state(), "/", Side::New);
   SettleComparison(state());
   EXPECT_NE(FindRow(state(), "top.txt"), nullptr);  // no leading "/"
   EXPECT_EQ(env.Ui.Progress[ProgressText::NewLabel], "hostshare/");

@@ -29,6 +29,7 @@
 #include "sources/directory_scanner.h"
 #include "sources/list_file.h"
 #include "support/memory_file_system.h"
+#include "support/read_sets.h"
 #include "support/rows.h"
 #include "support/test_env.h"
 
@@ -113,7 +114,7 @@ struct FaultEnv {
   ScriptedUi& Ui() { return env->Ui; }
 
   void Scan() {
-    ScanDirectory(State(), "/set/", Side::New);
+    test::ScanIntoComparison(State(), "/set/", Side::New);
     SettleComparison(State());
   }
   const FileEntry* Row(const std::string& name) { return test::FindRow(State(), name); }
@@ -271,7 +272,8 @@ TEST(ReadFaults, FileThatChangesSizeWhileItIsReadIsReadToItsEndWithoutAPrompt) {
     ASSERT_TRUE(m.fs->Stat("/set/moving.bin", info));
     DirEntry entry{"moving.bin", info};
     entry.Info.Size = static_cast<int64_t>(c.Listed);
-    AddScannedFile(m.State(), "/set", entry, Side::New);
+    ComparisonSink sink(m.State());
+    AddScannedFile(m.State(), "/set", entry, Side::New, sink);
     SettleComparison(m.State());
     EXPECT_TRUE(m.Ui().Asks.empty());
     ASSERT_NE(m.Row("moving.bin"), nullptr);

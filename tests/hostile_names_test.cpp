@@ -19,6 +19,7 @@
 #include "sources/list_file.h"
 #include "sources/zip_reader.h"
 #include "support/memory_file_system.h"
+#include "support/read_sets.h"
 #include "support/rows.h"
 #include "support/test_env.h"
 #include "support/zip_builder.h"
@@ -193,7 +194,7 @@ TEST(HostileNamesList, NamesWithControlCharactersAreLeftOutWithAWarningAndTheRes
   back.State->Options.Recurse = true;
   back.State->NewSet.Kind = KindList;
   back.State->NewSet.Source = "/x.lst";
-  ReadListFile(*back.State, Side::New);
+  test::ReadListIntoComparison(*back.State, Side::New);
   SettleComparison(*back.State);
   ASSERT_EQ(back.State->Comparison->Count(), 1);
   EXPECT_EQ(back.State->Comparison->ItemAt(0)->Name, "plain.txt");
@@ -299,9 +300,9 @@ TEST(HostileNamesBatch, EscapingNamesFromAZipOrAListAreNeverWritten) {
       s.NewSet.Kind = c.Kind;
       s.NewSet.Source = "/in/set";
       if (c.Kind == KindZip)
-        ReadZipArchive(s, Side::New);
+        test::ReadZipIntoComparison(s, Side::New);
       else
-        ReadListFile(s, Side::New);
+        test::ReadListIntoComparison(s, Side::New);
       SettleComparison(s);
       ASSERT_EQ(s.Comparison->Count(), static_cast<int32_t>(c.Refused + c.WithPaths.size()));
       ASSERT_TRUE(SaveSetAs(s, "/out/b.sh", kSaveNewBatch));

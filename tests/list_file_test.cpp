@@ -17,7 +17,9 @@
 #include "model/row_time.h"
 #include "model/text_forms.h"
 #include "sources/directory_scanner.h"
+#include "support/collecting_sink.h"
 #include "support/memory_file_system.h"
+#include "support/read_sets.h"
 #include "support/rows.h"
 #include "support/test_env.h"
 
@@ -82,24 +84,6 @@ std::vector<std::string> RowNames(AppState& state) {
   for (int32_t i = 0; i < state.Comparison->Count(); ++i)
     names.emplace_back(state.Comparison->ItemAt(i)->Name);
   return names;
-}
-
-// Runs f expecting the program to end with an error box; returns the box's text.
-template <typename F>
-std::string FatalText(ScriptedUi& ui, F f) {
-  try {
-    f();
-  } catch (const ProgramExit& exit) {
-    EXPECT_EQ(exit.Code, 1);
-    if (ui.Boxes.empty()) {
-      ADD_FAILURE() << "no message box";
-      return {};
-    }
-    EXPECT_EQ(ui.Boxes.back().Type, BoxType::Error);
-    return ui.Boxes.back().Text;
-  }
-  ADD_FAILURE() << "the program did not end";
-  return {};
 }
 
 TEST(ListEntryLine, FixedColumnsAndWideSizes) {
@@ -474,9 +458,22 @@ struct ListReadEnv : MemoryEnv {
     set.Kind = KindList;
     set.Source = path;
   }
+  // Reads side into the comparison, as a run does.
   void Read(Side side = Side::New) {
-    ReadListFile(State(), side);
+    ComparisonSink comparison(State());
+    const ReadStatus status = ReadListFile(State(), side, comparison);
+    EXPECT_FALSE(status.IsFailed()) << status.Message();
     SettleComparison(State());
+  }
+  // Reads expecting the list to be refused; returns the message of the error box the
+  // refusal asks for. The reader itself shows nothing.
+  std::string FailureText(Side side = Side::New) {
+    test::CollectingSink sink;
+    const ReadStatus status = ReadListFile(State(), side, sink);
+    EXPECT_TRUE(status.IsFailed());
+    EXPECT_EQ(status.Box(), BoxType::Error);
+    EXPECT_TRUE(Ui().Boxes.empty());
+    return status.Message();
   }
 };
 
@@ -529,7 +526,7 @@ TEST(ReadList, MalformedLinesAreSkippedSilently) {
   EXPECT_TRUE(m.Ui().Boxes.empty());
 }
 
-TEST(ReadList, DamagedListsEndTheProgram) {
+TEST(ReadList, DamagedListsAreRefusedWithTheirMessage) {
   struct Case {
     const char* What;
     std::string Text;
@@ -550,29 +547,54 @@ TEST(ReadList, DamagedListsEndTheProgram) {
     SCOPED_TRACE(c.What);
     ListReadEnv m;
     m.PlaceList(c.Text);
-    EXPECT_EQ(FatalText(m.Ui(), [&] { m.Read(); }), c.Message);
+    EXPECT_EQ(m.FailureText(), c.Message);
   }
 }
 
 TEST(ReadList, OldSideIsNamedInItsMessages) {
   ListReadEnv m;
   m.PlaceList(ListText({}, "\r\n", false), Side::Old);
-  EXPECT_EQ(FatalText(m.Ui(), [&] { m.Read(Side::Old); }), "Error in OLD listing (no ending line).");
+  EXPECT_EQ(m.FailureText(Side::Old), "Error in OLD listing (no ending line).");
 }
 
-TEST(ReadList, ListThatCannotBeOpenedOrReadEndsTheProgram) {
+TEST(ReadList, ListThatCannotBeOpenedOrReadIsRefused) {
   ListReadEnv m;
   m.State().NewSet.Kind = KindList;
   m.State().NewSet.Source = "/lists/missing.lst";
-  EXPECT_EQ(FatalText(m.Ui(), [&] { m.Read(); }), "Error opening /lists/missing.lst");
+  EXPECT_EQ(m.FailureText(), "Error opening /lists/missing.lst");
 
-  ListReadEnv r;
+  // A read failure is reported as itself wherever it happens: in the block that holds the
+  // header (not as a missing header) or among the entries (not as a missing end).
   std::vector<std::string> entries;
   for (int i = 0; i < 5000; ++i)
     entries.push_back("         1 97.03.05 14:07:08 0000 00000001 file" + std::to_string(i));
-  r.PlaceList(ListText(entries));
-  r.fs->FailReadAt("/lists/set.lst", 150000);
-  EXPECT_EQ(FatalText(r.Ui(), [&] { r.Read(); }), "Error reading /lists/set.lst\rInput/output error");
+  for (const int64_t failingByte : {int64_t{5}, int64_t{150000}}) {
+    SCOPED_TRACE("read fails at byte " + std::to_string(failingByte));
+    ListReadEnv r;
+    r.PlaceList(ListText(entries));
+    r.fs->FailReadAt("/lists/set.lst", failingByte);
+    EXPECT_EQ(r.FailureText(), "Error reading /lists/set.lst\rInput/output error");
+  }
+}
+
+TEST(ReadList, EntriesReachTheSinkInListOrderAndNoneReachTheComparison) {
+  ListReadEnv m;
+  ASSERT_FALSE(SetIncludeMask(m.State(), "*.c"));
+  m.PlaceList(ListText({"        10 97.03.05 14:07:08 0000 0000000A ZETA.C",
+                        "        20 97.03.05 14:07:08 0000 0000000B README.TXT",
+                        "        30 97.03.05 14:07:08 0000 0000000C SRC\\ALPHA.C"}),
+              Side::Old);
+  test::CollectingSink sink;
+  const ReadStatus status = ReadListFile(m.State(), Side::Old, sink);
+  EXPECT_EQ(status.Result(), ReadStatus::Outcome::Complete);
+  EXPECT_EQ(sink.Names(), (std::vector<std::string>{"ZETA.C", "SRC/ALPHA.C"}));
+  ASSERT_EQ(sink.Rows.size(), 2u);
+  EXPECT_EQ(sink.Rows[1].From, Side::Old);
+  EXPECT_EQ(sink.Rows[1].Entry.Crc, 0x0000000Cu);
+  EXPECT_EQ(sink.Rows[1].Entry.Size, 30);
+  EXPECT_EQ(m.State().Comparison->Count(), 0);
+  // Every entry of the list counts as read, the masked ones too.
+  EXPECT_EQ(m.State().BytesRead, 10 + 20 + 30);
 }
 
 TEST(ReadList, EmptySavedListGivesAnEmptySet) {
@@ -698,7 +720,7 @@ TEST(ListRoundTrip, ScannedTreeComesBackAsScanned) {
   s.ListMode = true;
   s.NewSet.Kind = KindDirectory;
   s.NewSet.Source = (dir / "tree").string() + "/";
-  ScanDirectory(s, s.NewSet.Source, Side::New);
+  test::ScanIntoComparison(s, s.NewSet.Source, Side::New);
   SettleComparison(s);
   ASSERT_EQ(s.Comparison->Count(), 3);
   const std::string listPath = (dir / "tree.lst").string();
@@ -710,7 +732,7 @@ TEST(ListRoundTrip, ScannedTreeComesBackAsScanned) {
   b.ListMode = true;
   b.NewSet.Kind = KindList;
   b.NewSet.Source = listPath;
-  ReadListFile(b, Side::New);
+  test::ReadListIntoComparison(b, Side::New);
   SettleComparison(b);
   ASSERT_EQ(b.Comparison->Count(), 3);
   for (int32_t i = 0; i < 3; ++i) {

@@ -28,6 +28,7 @@
 #include "model/text_forms.h"
 #include "sources/crc.h"
 #include "sources/list_file.h"
+#include "support/read_sets.h"
 #include "support/test_env.h"
 
 namespace vantorel {
@@ -262,7 +263,7 @@ std::map<std::string, const FileEntry*> SaveAndReadBack(AppState& state, test::T
   again.Options.Recurse = true;
   again.NewSet.Kind = KindList;
   again.NewSet.Source = list;
-  ReadListFile(again, Side::New);
+  test::ReadListIntoComparison(again, Side::New);
   SettleComparison(again);
   return RowsByName(again);
 }

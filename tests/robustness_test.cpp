@@ -22,6 +22,7 @@
 #include "sources/list_file.h"
 #include "sources/zip_reader.h"
 #include "support/memory_file_system.h"
+#include "support/read_sets.h"
 #include "support/rows.h"
 #include "support/test_env.h"
 #include "support/zip_builder.h"
@@ -94,7 +95,7 @@ std::string ReadZip(MemoryEnv& m, const std::string& bytes, Outcome& outcome) {
   m.State().NewSet.Kind = KindZip;
   m.State().NewSet.Source = kArchive;
   outcome = m.Run([&] {
-    ReadZipArchive(m.State(), Side::New);
+    test::ReadZipIntoComparison(m.State(), Side::New);
     SettleComparison(m.State());
   });
   return outcome.Message;
@@ -260,7 +261,7 @@ TEST(BadList, BrokenListsEndWithTheirMessage) {
     m.fs->AddFile(kList, c.Text);
     m.State().NewSet.Kind = KindList;
     m.State().NewSet.Source = kList;
-    const Outcome outcome = m.Run([&] { ReadListFile(m.State(), Side::New); });
+    const Outcome outcome = m.Run([&] { test::ReadListIntoComparison(m.State(), Side::New); });
     EXPECT_TRUE(outcome.Ended);
     EXPECT_EQ(outcome.Code, 1);
     EXPECT_EQ(outcome.Type, BoxType::Error);
@@ -292,7 +293,7 @@ TEST(BadList, HugeAndBinaryLinesAreSkippedAndTheEntriesAroundThemRead) {
   m.State().NewSet.Kind = KindList;
   m.State().NewSet.Source = kList;
   const Outcome outcome = m.Run([&] {
-    ReadListFile(m.State(), Side::New);
+    test::ReadListIntoComparison(m.State(), Side::New);
     SettleComparison(m.State());
   });
   EXPECT_FALSE(outcome.Ended) << outcome.Message;

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/comparison_run.h"
 #include "engine/filter.h"
 #include "support/memory_file_system.h"
 #include "support/rows.h"
 #include "support/test_env.h"
+#include "support/zip_builder.h"
 
 namespace vantorel {
 namespace {
@@ -431,6 +433,66 @@ TEST_F(SetSelectionTest, LoadSetWithPauseVerifiesTheDirectoryAfterThePrompt) {
   ASSERT_EQ(ui().Boxes.size(), 2u);
   EXPECT_EQ(ui().Boxes[0].Text, "Press a key before reading /gone/");
   EXPECT_EQ(ui().Boxes[0].Type, BoxType::Confirmation);
+}
+
+TEST_F(SetSelectionTest, LoadSetWithPauseAsksBeforeReadingAnArchive) {
+  test::ZipBuilder zip;
+  zip.Add("one.txt", 1, 1);
+  zip.Add("two.txt", 2, 2);
+  fs->AddFile("/sets/two.zip", zip.Build());
+  ChooseArchiveOrList(state(), "/sets/two.zip", Side::New);
+  state().Options.Pause = true;
+  ui().Boxes.clear();
+  LoadSet(state(), Side::New);
+  ASSERT_EQ(ui().Boxes.size(), 1u);
+  EXPECT_EQ(ui().Boxes[0].Type, BoxType::Confirmation);
+  EXPECT_EQ(ui().Boxes[0].Text, "Press a key before reading /sets/two.zip");
+  EXPECT_EQ(state().FilesRead, 2);
+
+  // The archive is verified after the key press, before the reader opens it.
+  fs->Remove("/sets/two.zip");
+  ui().Boxes.clear();
+  EXPECT_EQ(FatalText([&] { LoadSet(state(), Side::New); }), "Error opening NEW archive : /sets/two.zip");
+  ASSERT_EQ(ui().Boxes.size(), 2u);
+  EXPECT_EQ(ui().Boxes[0].Text, "Press a key before reading /sets/two.zip");
+}
+
+TEST_F(SetSelectionTest, LoadSetEndsTheProgramWithTheMessageOfAReaderThatFails) {
+  struct Case {
+    const char* What;
+    std::string Path;
+    std::string Bytes;
+    uint8_t Kind;
+    std::string Text;
+  };
+  const std::string dash = "---------- -------- -------- ---- -------- ------------\r\n";
+  const std::vector<Case> cases = {
+      {"list without its end", "/sets/cut.lst", "[Plexo LIST]\r\n" + dash, KindList,
+       "Error in OLD listing (no ending line)."},
+      {"list without its table", "/sets/bare.lst", "[Plexo LIST]\r\n", KindList,
+       "Error in OLD listing.\r(no file ?)"},
+      {"archive too small", "/sets/tiny.zip", "PK\x05\x06", KindZip,
+       "Zip too small to contain EndOfCentralDir record"},
+      {"archive without its end record", "/sets/cut.zip", "PK\x03\x04" + std::string(100, 'z'), KindZip,
+       "End_central_dir_signature not found at end of archive"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    // The end of the program releases the state's long-lived objects: a fresh one each.
+    auto memory = std::make_unique<MemoryFileSystem>();
+    memory->AddFile(c.Path, c.Bytes);
+    test::TestEnv fresh(std::move(memory));
+    ChooseArchiveOrList(*fresh.State, c.Path, Side::Old, c.Kind);
+    try {
+      LoadSet(*fresh.State, Side::Old);
+      ADD_FAILURE() << "the program did not end";
+    } catch (const ProgramExit& exit) {
+      EXPECT_EQ(exit.Code, 1);
+      ASSERT_EQ(fresh.Ui.Boxes.size(), 1u);
+      EXPECT_EQ(fresh.Ui.Boxes[0].Type, BoxType::Error);
+      EXPECT_EQ(fresh.Ui.Boxes[0].Text, c.Text);
+    }
+  }
 }
 
 TEST_F(SetSelectionTest, LoadSetReadsADirectoryAndEnablesTheSideCommands) {

@@ -28,6 +28,7 @@
 #include "sources/list_file.h"
 #include "support/gated_file_system.h"
 #include "support/memory_file_system.h"
+#include "support/read_sets.h"
 #include "support/rows.h"
 #include "support/test_env.h"
 
@@ -220,7 +221,7 @@ TEST(WrittenFiles, HugeFileThatIsNoListIsRefusedAfterItsFirstBytes) {
     env.State->NewSet.Source = path;
     const long residentBefore = MaxResidentKiB();
     try {
-      ReadListFile(*env.State, Side::New);
+      test::ReadListIntoComparison(*env.State, Side::New);
       ADD_FAILURE() << "the list was accepted";
     } catch (const ProgramExit& exit) {
       EXPECT_EQ(exit.Code, 1);
@@ -307,7 +308,7 @@ TEST(WrittenFiles, EveryListTheProgramWritesReadsBackAsTheSameRows) {
     back.State->Options.Recurse = true;
     back.State->NewSet.Kind = KindList;
     back.State->NewSet.Source = "/x.lst";
-    ReadListFile(*back.State, Side::New);
+    test::ReadListIntoComparison(*back.State, Side::New);
     SettleComparison(*back.State);
     std::map<std::string, std::pair<int64_t, uint32_t>> read;
     const ComparisonList& rows = *back.State->Comparison;

@@ -15,7 +15,9 @@
 #include "model/masks.h"
 #include "model/row_time.h"
 #include "sources/crc.h"
+#include "support/collecting_sink.h"
 #include "support/memory_file_system.h"
+#include "support/read_sets.h"
 #include "support/rows.h"
 #include "support/test_env.h"
 #include "support/zip_builder.h"
@@ -52,8 +54,11 @@ class ZipReaderTest : public ::testing::Test {
     set.Source = kArchive;
   }
 
+  // Reads side into the comparison, as a run does.
   void Read(Side side = Side::New) {
-    ReadZipArchive(State(), side);
+    ComparisonSink comparison(State());
+    const ReadStatus status = ReadZipArchive(State(), side, comparison);
+    EXPECT_FALSE(status.IsFailed()) << status.Message();
     SettleComparison(State());
   }
 
@@ -64,19 +69,16 @@ class ZipReaderTest : public ::testing::Test {
     return names;
   }
 
-  // Reads expecting the program to end with an error box; returns the box's text.
-  std::string FatalText() {
-    try {
-      ReadZipArchive(State(), Side::New);
-    } catch (const ProgramExit& exit) {
-      EXPECT_EQ(exit.Code, 1);
-      EXPECT_FALSE(Ui().Boxes.empty());
-      if (Ui().Boxes.empty()) return {};
-      EXPECT_EQ(Ui().Boxes.back().Type, BoxType::Error);
-      return Ui().Boxes.back().Text;
-    }
-    ADD_FAILURE() << "the reader did not end the program";
-    return {};
+  // Reads expecting the archive to be refused; returns the message of the error box the
+  // refusal asks for. The reader itself shows nothing and hands on no file.
+  std::string FailureText() {
+    test::CollectingSink sink;
+    const ReadStatus status = ReadZipArchive(State(), Side::New, sink);
+    EXPECT_TRUE(status.IsFailed());
+    EXPECT_EQ(status.Box(), BoxType::Error);
+    EXPECT_TRUE(Ui().Boxes.empty());
+    EXPECT_TRUE(sink.Rows.empty());
+    return status.Message();
   }
 
   MemoryFileSystem* fs = nullptr;
@@ -143,11 +145,49 @@ TEST_F(ZipReaderTest, CommentHoldingTheEndSignatureDoesNotHideTheRealRecord) {
   EXPECT_EQ(Names().size(), 3u);
 }
 
+TEST_F(ZipReaderTest, FilesReachTheSinkInArchiveOrderAndNoneReachTheComparison) {
+  ZipBuilder zip;
+  zip.Add("zeta.txt", 0x0000000A, 10);
+  zip.Add("alpha.c", 0x0000000B, 20);  // left out by the mask
+  zip.Add("mid/beta.TXT", 0x0000000C, 30, 0x01);
+  zip.Add("hidden.txt", 0x0000000D, 40, 0x02);  // left out by its attribute
+  zip.Add("alpha.txt", 0x0000000E, 50);
+  Place(zip.Build(), Side::Old);
+  ASSERT_FALSE(SetIncludeMask(State(), "*.txt"));
+  test::CollectingSink sink;
+  const ReadStatus status = ReadZipArchive(State(), Side::Old, sink);
+  EXPECT_EQ(status.Result(), ReadStatus::Outcome::Complete);
+  EXPECT_EQ(sink.Names(), (std::vector<std::string>{"zeta.txt", "mid/beta.TXT", "alpha.txt"}));
+  ASSERT_EQ(sink.Rows.size(), 3u);
+  EXPECT_EQ(sink.Rows[1].From, Side::Old);
+  EXPECT_EQ(sink.Rows[1].Entry.Crc, 0x0000000Cu);
+  EXPECT_EQ(sink.Rows[1].Entry.Size, 30);
+  EXPECT_EQ(sink.Rows[1].Entry.Attr, 0x01);
+  EXPECT_EQ(State().Comparison->Count(), 0);
+  EXPECT_EQ(State().FilesRead, 0);
+  EXPECT_EQ(State().BytesRead, 10 + 30 + 50);
+}
+
+TEST_F(ZipReaderTest, AnAbortStopsTheReadingAfterTheCurrentFile) {
+  Place(ThreeFiles().Build());
+  struct AbortingSink : test::CollectingSink {
+    AppState* State = nullptr;
+    void Add(ScratchEntry& entry, Side side) override {
+      CollectingSink::Add(entry, side);
+      State->AbortRequested = true;
+    }
+  } sink;
+  sink.State = &State();
+  const ReadStatus status = ReadZipArchive(State(), Side::New, sink);
+  EXPECT_EQ(status.Result(), ReadStatus::Outcome::Aborted);
+  EXPECT_EQ(sink.Names(), std::vector<std::string>{"readme.txt"});
+}
+
 TEST_F(ZipReaderTest, EndRecordIsFoundOnlyInTheLastBufferOfTheFile) {
   ZipBuilder zip = ThreeFiles();
   zip.Comment = std::string(65535, 'c');  // pushes the record out of the searched window
   Place(zip.Build());
-  EXPECT_EQ(FatalText(), "End_central_dir_signature not found at end of archive");
+  EXPECT_EQ(FailureText(), "End_central_dir_signature not found at end of archive");
 }
 
 TEST_F(ZipReaderTest, EmptyArchiveGivesAnEmptySetAndNoMessage) {
@@ -161,7 +201,7 @@ TEST_F(ZipReaderTest, EmptyArchiveGivesAnEmptySetAndNoMessage) {
   EXPECT_EQ(Ui().Bars, std::vector<int>{100});
 }
 
-TEST_F(ZipReaderTest, FailuresOfTheWholeArchiveEndTheProgram) {
+TEST_F(ZipReaderTest, FailuresOfTheWholeArchiveAreRefusedWithTheirMessage) {
   struct Case {
     const char* What;
     std::string Bytes;
@@ -186,14 +226,14 @@ TEST_F(ZipReaderTest, FailuresOfTheWholeArchiveEndTheProgram) {
     env = std::make_unique<test::TestEnv>(std::make_unique<MemoryFileSystem>());
     fs = static_cast<MemoryFileSystem*>(env->Fs.get());
     Place(c.Bytes);
-    EXPECT_EQ(FatalText(), c.Text);
+    EXPECT_EQ(FailureText(), c.Text);
   }
 }
 
-TEST_F(ZipReaderTest, ArchiveThatCannotBeOpenedEndsTheProgram) {
+TEST_F(ZipReaderTest, ArchiveThatCannotBeOpenedIsRefused) {
   State().NewSet.Kind = KindZip;
   State().NewSet.Source = "/sets/missing.zip";
-  EXPECT_EQ(FatalText(), "Error opening /sets/missing.zip");
+  EXPECT_EQ(FailureText(), "Error opening /sets/missing.zip");
 }
 
 TEST_F(ZipReaderTest, OtherArchiveKindsAreOpenedButNotRead) {
@@ -350,7 +390,7 @@ TEST_F(ZipReaderTest, NamesFromUnixOrInValidUtf8AreTakenAsStored) {
     memory.AddFile(kArchive, zip.Build());
     fresh.State->NewSet.Kind = KindZip;
     fresh.State->NewSet.Source = kArchive;
-    ReadZipArchive(*fresh.State, Side::New);
+    test::ReadZipIntoComparison(*fresh.State, Side::New);
     SettleComparison(*fresh.State);
     ASSERT_EQ(fresh.State->Comparison->Count(), 1);
     EXPECT_EQ(std::string(fresh.State->Comparison->ItemAt(0)->Name), c.Expected);
@@ -591,17 +631,6 @@ TEST_F(ZipReaderTest, DiagnosticModeShowsTheEndRecord) {
   EXPECT_EQ(Names().size(), 3u);
 }
 
-TEST_F(ZipReaderTest, PauseAsksBeforeReading) {
-  Options().Pause = true;
-  Place(ThreeFiles().Build());
-  Ui().BoxAnswers.push_back(Answer::Ok);
-  Read();
-  ASSERT_EQ(Ui().Boxes.size(), 1u);
-  EXPECT_EQ(Ui().Boxes[0].Type, BoxType::Confirmation);
-  EXPECT_EQ(Ui().Boxes[0].Text, std::string("Press a key before reading ") + kArchive);
-  EXPECT_EQ(Names().size(), 3u);
-}
-
 ZipBuilder ManyFiles(int count) {
   ZipBuilder zip;
   for (int i = 0; i < count; ++i)
@@ -670,7 +699,7 @@ TEST(ZipReaderHostArchive, ArchiveMadeByZipToolIsRead) {
   env.State->Options.Recurse = true;
   env.State->NewSet.Kind = KindZip;
   env.State->NewSet.Source = (dir / "made.zip").string();
-  ReadZipArchive(*env.State, Side::New);
+  test::ReadZipIntoComparison(*env.State, Side::New);
   SettleComparison(*env.State);
   const FileEntry* top = test::FindRow(*env.State, "Top.txt");
   ASSERT_NE(top, nullptr);

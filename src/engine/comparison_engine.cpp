@@ -44,10 +44,11 @@ void CompleteRow(AppState& state, FileEntry& row, const ScratchEntry& old) {
 
 }  // namespace
 
-void AddFileToComparison(AppState& state, Side side) {
+void AddFileToComparison(AppState& state, Side side) { AddFileToComparison(state, *state.Scratch, side); }
+
+void AddFileToComparison(AppState& state, ScratchEntry& scratch, Side side) {
   PumpIfDue(state);
   ++state.FilesRead;
-  ScratchEntry& scratch = *state.Scratch;
   ComparisonList& list = *state.Comparison;
 
   if (side == Side::Old) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/app_state.h"
+#include "model/row_sink.h"
 
 namespace vantorel {
 
@@ -13,6 +14,18 @@ FileEntry* CreateEntry(AppState& state, const ScratchEntry& source, Side side);
 
 // Hands the scratch entry to the comparison (see the file comment).
 void AddFileToComparison(AppState& state, Side side);
+// The same for entry, which may have its status set.
+void AddFileToComparison(AppState& state, ScratchEntry& entry, Side side);
+
+// The sink of a run: every file a reader takes goes into the comparison.
+class ComparisonSink : public RowSink {
+ public:
+  explicit ComparisonSink(AppState& state) : state_(state) {}
+  void Add(ScratchEntry& entry, Side side) override { AddFileToComparison(state_, entry, side); }
+
+ private:
+  AppState& state_;
+};
 
 // Merges the rows added in bulk into name order; called when a side has been read.
 void SettleComparison(AppState& state);

@@ -61,6 +61,40 @@ void DiscardRun(AppState& state) {
 
 }  // namespace
 
+void GenerateList(AppState& state) {
+  if (!state.NewSet.Pending && state.OldSet.Pending) {
+    state.ListMode = true;
+    RunComparison(state);
+    return;
+  }
+  // Without a New set there is nothing to list, whatever the Old side holds.
+  if (state.NewSet.Source == kEmptySource) {
+    state.Ui.MessageBox(BoxType::Error,
+                        "You must specify a NEW set of files\rfirst to generate a list.\r\r"
+                        "Click on NewDir or NewArc speedbutton.",
+                        Buttons::Ok);
+    return;
+  }
+  const Answer answer =
+      state.Ui.MessageBox(BoxType::Warning,
+                          "You must specify a NEW set of files to\rgenerate a list (and a NEW "
+                          "set only). \r\rDo you want to generate a new list from :\r" +
+                              state.NewSet.Source + " ?",
+                          Buttons::YesCancel);
+  if (answer != Answer::Yes) return;
+  // The Old side becomes "not chosen" (pending, as at start-up) before the New one is
+  // chosen again.
+  FileSet& old = state.OldSet;
+  old.Source = kEmptySource;
+  old.Kind = KindNone;
+  old.Suffix.clear();
+  old.Pending = true;
+  state.Ui.SetMainText(MainText::OldLabel, kEmptySource);
+  RearmSets(state);
+  state.ListMode = true;
+  RunComparison(state);
+}
+
 std::string SideKindCaption(uint8_t kind, Side side) {
   const std::string word = side == Side::New ? "New" : "Old";
   switch (kind) {

@@ -1,7 +1,8 @@
 // One complete comparison run: counters reset, CRC width agreed, sources verified, the
 // New set and then the Old set read (only the New set in list mode), the filter applied
 // and the result left on screen, with the progress dialog showing each phase and
-// offering Abort. Also the figures of the status dialog.
+// offering Abort. Also the figures of the status dialog, and "&Generate list...", which
+// starts a run of the New set alone.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,9 @@ inline constexpr const char* kPhaseComplete = "Operation complete";
 
 // The caller sets ListMode first.
 void RunComparison(AppState& state);
+
+// "&Generate list...": lists the New set alone (list-generation mode).
+void GenerateList(AppState& state);
 
 // The progress dialog's button while it is an Abort button: asks for confirmation and
 // sets AbortRequested (the readers stop after the current file). Nothing when an abort is

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "engine/comparison_engine.h"
-#include "engine/comparison_run.h"
 #include "model/terminate.h"
 #include "model/text_forms.h"
 #include "sources/directory_scanner.h"
@@ -178,11 +177,6 @@ void AddToHistory(std::vector<std::string>& history, const std::string& path) {
 
 }  // namespace
 
-const char* SetKindName(uint8_t kind) {
-  static constexpr const char* kNames[] = {"N/A", "ZIP", "ARJ", "LHA", "ZOO", "ARC", "DIR", "LST"};
-  return kind < std::size(kNames) ? kNames[kind] : "N/A";
-}
-
 DetectedKind DetectSetKind(AppState& state, const std::string& path) {
   DetectedKind result;
   FileInfo info;
@@ -274,17 +268,26 @@ void RearmSets(AppState& state) {
 void LoadSet(AppState& state, Side side) {
   const FileSet& set = SetOf(state, side);
   state.Scratch->Flags = 0;
+  ComparisonSink comparison(state);
+  // With the Pause option on, a directory or archive side is verified only after the
+  // user's key press, right before it is read.
+  auto pauseBeforeReading = [&state, side](const std::string& source) {
+    PausePrompt(state, "Press a key before reading " + source);
+    if (state.Options.Pause) CheckSetSource(state, side);
+  };
   switch (set.Kind) {
-    case KindList: ReadListFile(state, side); break;
+    case KindList: EndIfFailed(state, ReadListFile(state, side, comparison)); break;
     case KindDirectory: {
       const std::string source = set.Source;
-      PausePrompt(state, "Press a key before reading " + source);
-      if (state.Options.Pause) CheckSetSource(state, side);
-      ScanDirectory(state, source, side);
+      pauseBeforeReading(source);
+      ScanDirectory(state, source, side, comparison);
       break;
     }
     case KindNone: break;  // nothing chosen: an empty set
-    default: ReadZipArchive(state, side); break;
+    default:
+      pauseBeforeReading(set.Source);
+      EndIfFailed(state, ReadZipArchive(state, side, comparison));
+      break;
   }
   UserInterface& ui = state.Ui;
   if (side == Side::New) {
@@ -332,6 +335,10 @@ void CheckSetSource(AppState& state, Side side) {
   }
 }
 
+void EndIfFailed(AppState& state, const ReadStatus& status) {
+  if (status.IsFailed()) Terminate(state, status.Box(), status.Message());
+}
+
 void PausePrompt(AppState& state, const std::string& text) {
   if (state.Options.Pause) state.Ui.MessageBox(BoxType::Confirmation, text, Buttons::Ok);
 }
@@ -339,40 +346,6 @@ void PausePrompt(AppState& state, const std::string& text) {
 void AddDirHistory(AppState& state, const std::string& path) { AddToHistory(state.DirHistory, path); }
 
 void AddFileHistory(AppState& state, const std::string& path) { AddToHistory(state.FileHistory, path); }
-
-void GenerateList(AppState& state) {
-  if (!state.NewSet.Pending && state.OldSet.Pending) {
-    state.ListMode = true;
-    RunComparison(state);
-    return;
-  }
-  // Without a New set there is nothing to list, whatever the Old side holds.
-  if (state.NewSet.Source == kEmptySource) {
-    state.Ui.MessageBox(BoxType::Error,
-                        "You must specify a NEW set of files\rfirst to generate a list.\r\r"
-                        "Click on NewDir or NewArc speedbutton.",
-                        Buttons::Ok);
-    return;
-  }
-  const Answer answer =
-      state.Ui.MessageBox(BoxType::Warning,
-                          "You must specify a NEW set of files to\rgenerate a list (and a NEW "
-                          "set only). \r\rDo you want to generate a new list from :\r" +
-                              state.NewSet.Source + " ?",
-                          Buttons::YesCancel);
-  if (answer != Answer::Yes) return;
-  // The Old side becomes "not chosen" (pending, as at start-up) before the New one is
-  // chosen again.
-  FileSet& old = state.OldSet;
-  old.Source = kEmptySource;
-  old.Kind = KindNone;
-  old.Suffix.clear();
-  old.Pending = true;
-  state.Ui.SetMainText(MainText::OldLabel, kEmptySource);
-  RearmSets(state);
-  state.ListMode = true;
-  RunComparison(state);
-}
 
 std::string SideLabelText(AppState& state, Side side) {
   const FileSet& set = SetOf(state, side);

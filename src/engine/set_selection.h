@@ -1,13 +1,15 @@
 // Choosing the two sets: the kind of a source, the choice of a directory, an archive or a
 // list for a side, the side labels of the main window, arming the Diff command, the
-// "Reset Diff" and "Generate list..." commands, and, during a run, handing the reading of
-// a side to the reader of its kind.
+// "Reset Diff" command, and, during a run, handing the reading of a side to the reader of
+// its kind, which turns a reader's failure into the end of the program.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "model/app_state.h"
+#include "model/read_status.h"
+#include "model/set_kind_names.h"
 
 namespace vantorel {
 
@@ -16,10 +18,6 @@ struct DetectedKind {
   uint8_t Kind = KindDirectory;
   uint8_t CrcKind = Crc32;
 };
-
-// Short names of the set kinds by SetKind number ("N/A", "ZIP", ..., "DIR", "LST"); "N/A"
-// for a number outside the table.
-const char* SetKindName(uint8_t kind);
 
 // An existing file whose first bytes are those of a ZIP archive or a list file is of that
 // kind whatever its name (a ZIP named .jar or .whl is a ZIP). Otherwise its extension in
@@ -47,15 +45,15 @@ void ResetResultDisplay(AppState& state);
 void LoadSet(AppState& state, Side side);
 // Verifies that a side's source is present; every failure ends the program.
 void CheckSetSource(AppState& state, Side side);
+// Ends the program with the box and message of a reader's failed status; nothing
+// otherwise.
+void EndIfFailed(AppState& state, const ReadStatus& status);
 // With the Pause option on, shows text in a confirmation box and waits for OK.
 void PausePrompt(AppState& state, const std::string& text);
 
 // Most-recently-used lists of the directory chooser and the archive/list dialog.
 void AddDirHistory(AppState& state, const std::string& path);
 void AddFileHistory(AppState& state, const std::string& path);
-
-// "&Generate list...": lists the New set alone (list-generation mode).
-void GenerateList(AppState& state);
 
 // The text a side's label shows: the network form of its source followed by its suffix,
 // or "<Empty>".

@@ -1,7 +1,7 @@
 #include "sources/batch_writer.h"
 
+#include "model/saved_rows.h"
 #include "model/text_forms.h"
-#include "sources/list_file.h"
 
 namespace vantorel {
 

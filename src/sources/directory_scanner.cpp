@@ -4,7 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include "engine/comparison_engine.h"
 #include "model/masks.h"
 #include "model/pump.h"
 #include "model/text_forms.h"
@@ -35,10 +34,10 @@ bool EnteredAsDirectory(const AppState& state, const DirEntry& entry) {
 }
 
 // The side's fields of the scratch entry for a file that was read (or, unreadable, whose
-// contents could not be read: it keeps its row, marked, with no checksum), handed to the
-// comparison.
-void StoreScannedFile(AppState& state, const DirEntry& entry, Side side, uint32_t crc32, uint16_t crc16,
-                      bool unreadable = false) {
+// contents could not be read: it keeps its row, marked, with no checksum), handed to
+// sink.
+void StoreScannedFile(AppState& state, const DirEntry& entry, Side side, RowSink& sink, uint32_t crc32,
+                      uint16_t crc16, bool unreadable = false) {
   ScratchEntry& scratch = *state.Scratch;
   scratch.Flags = unreadable ? Unreadable : 0;  // a tree's times are exact: never TimeCoarse
   scratch.Crc = crc32;
@@ -46,7 +45,7 @@ void StoreScannedFile(AppState& state, const DirEntry& entry, Side side, uint32_
   scratch.Size = entry.Info.Size;
   scratch.Attr = DosAttributes(entry);
   if (state.ListMode) scratch.Status = crc16;
-  AddFileToComparison(state, side);
+  sink.Add(scratch, side);
 }
 
 using Directory = std::shared_ptr<const std::string>;
@@ -97,7 +96,8 @@ constexpr uint64_t kResultBatch = 16;
 // exactly what it does when it reads everything itself.
 class Scan {
  public:
-  Scan(AppState& state, const std::string& root, Side side) : state_(state), side_(side) {
+  Scan(AppState& state, const std::string& root, Side side, RowSink& sink)
+      : state_(state), side_(side), sink_(sink) {
     std::string directory = root;
     if (!directory.empty() && directory.back() == '/') directory.pop_back();
     root_ = std::make_shared<const std::string>(std::move(directory));
@@ -301,7 +301,7 @@ class Scan {
           AddWorkerReadFile(event);
         } else {
           if (event.Read.Reading) UndoWorkerRead(state_, event.Read);
-          AddScannedFile(state_, *event.Dir, event.Entry, side_);
+          AddScannedFile(state_, *event.Dir, event.Entry, side_, sink_);
         }
         break;
     }
@@ -316,11 +316,12 @@ class Scan {
     uint16_t crc16 = 0;
     if (!TakeWorkerChecksum(state_, event.Read, event.Entry.Name, event.Entry.Info.Size, side_, crc32, crc16))
       return;  // aborted meanwhile: not an error
-    StoreScannedFile(state_, event.Entry, side_, crc32, crc16);
+    StoreScannedFile(state_, event.Entry, side_, sink_, crc32, crc16);
   }
 
   AppState& state_;
   const Side side_;
+  RowSink& sink_;
   Directory root_;
   std::vector<Frame> frames_;
   std::deque<ScanEvent> waiting_;
@@ -339,7 +340,8 @@ uint8_t DosAttributes(const DirEntry& entry) {
   return attr;
 }
 
-void AddScannedFile(AppState& state, const std::string& directory, const DirEntry& entry, Side side) {
+void AddScannedFile(AppState& state, const std::string& directory, const DirEntry& entry, Side side,
+                    RowSink& sink) {
   const std::string fullPath = JoinPath(directory, entry.Name);
   NormaliseNameInto(state, RelativePart(fullPath, SetOf(state, side).Source), false, state.Scratch->Name);
 
@@ -351,14 +353,14 @@ void AddScannedFile(AppState& state, const std::string& directory, const DirEntr
     // A skipped file is still listed, so that its row says that it could not be read
     // instead of showing it as missing from this side.
     ++state.ErrorFiles;
-    StoreScannedFile(state, entry, side, 0, 0, /*unreadable=*/true);
+    StoreScannedFile(state, entry, side, sink, 0, 0, /*unreadable=*/true);
     return;
   }
-  StoreScannedFile(state, entry, side, crc32, crc16);
+  StoreScannedFile(state, entry, side, sink, crc32, crc16);
 }
 
-void ScanDirectory(AppState& state, const std::string& path, Side side) {
-  Scan scan(state, path, side);
+void ScanDirectory(AppState& state, const std::string& path, Side side, RowSink& sink) {
+  Scan scan(state, path, side, sink);
   scan.Run();
 }
 

@@ -1,13 +1,14 @@
 // Reading a directory set: walks the tree (into subdirectories when Recurse is on, all
 // subdirectory trees of a directory before its own files), takes every file that the
-// attribute options and the masks admit, reads it for its checksum and hands it to the
-// comparison. Links to directories are never entered; FIFOs, sockets and devices are
-// never listed.
+// attribute options and the masks admit, reads it for its checksum and hands it to a
+// row sink (the comparison during a run), in the order of the walk. Links to directories
+// are never entered; FIFOs, sockets and devices are never listed.
 #pragma once
 
 #include <string>
 
 #include "model/app_state.h"
+#include "model/row_sink.h"
 #include "platform/file_system.h"
 
 namespace vantorel {
@@ -17,11 +18,12 @@ inline constexpr uint8_t kAttrReadOnly = 0x01;
 inline constexpr uint8_t kAttrHidden = 0x02;
 
 // Scans path (a directory, with or without its trailing "/") and, when recursing, its
-// subtree. Names are made relative to the side's Source.
-void ScanDirectory(AppState& state, const std::string& path, Side side);
+// subtree, handing each file taken to sink. Names are made relative to the side's Source.
+void ScanDirectory(AppState& state, const std::string& path, Side side, RowSink& sink);
 
 // The per-file step: directory is the file's directory without its trailing "/".
-void AddScannedFile(AppState& state, const std::string& directory, const DirEntry& entry, Side side);
+void AddScannedFile(AppState& state, const std::string& directory, const DirEntry& entry, Side side,
+                    RowSink& sink);
 
 // The DOS attribute byte of a listed file: read-only when the owner may not write it,
 // hidden when its name begins with ".".

@@ -7,12 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/comparison_engine.h"
-#include "engine/set_selection.h"
 #include "model/masks.h"
 #include "model/pump.h"
 #include "model/row_time.h"
-#include "model/terminate.h"
+#include "model/set_kind_names.h"
 #include "model/text_forms.h"
 #include "sources/batch_writer.h"
 #include "sources/names.h"
@@ -192,13 +190,6 @@ bool AskOverwrite(AppState& state, const std::string& name) {
   return answer == Answer::Yes;
 }
 
-bool RowSavedFor(const AppState& state, const FileEntry& row, Side side) {
-  if (state.ListMode) return true;
-  const ComparisonList& list = *state.Comparison;
-  if ((row.Status & list.CompareMask & ~list.ShowMask) != 0) return false;
-  return (row.Status & (side == Side::New ? Deleted : Inserted)) == 0;
-}
-
 bool SaveSetAs(AppState& state, const std::string& name, int mode) {
   if (mode < kSaveNewList || mode > kSaveOldBatch) return false;
   if (!AskOverwrite(state, name)) {
@@ -278,8 +269,8 @@ bool ParseListEntryLine(std::string_view line, ListLineFields& fields) {
   return true;
 }
 
-ListReader::ListReader(AppState& state, std::string path, std::unique_ptr<InputFile> file)
-    : state_(state), path_(std::move(path)), file_(std::move(file)), buffer_(new char[kReadBlock]) {
+ListReader::ListReader(std::string path, std::unique_ptr<InputFile> file)
+    : path_(std::move(path)), file_(std::move(file)), buffer_(new char[kReadBlock]) {
   length_ = file_->Size();
 }
 
@@ -293,7 +284,11 @@ void ListReader::Close() {
 bool ListReader::Fill() {
   if (eof_ || !file_) return false;
   const int64_t n = file_->Read(buffer_.get(), kReadBlock);
-  if (n < 0) Terminate(state_, BoxType::Error, "Error reading " + path_ + "\r" + file_->LastError());
+  if (n < 0) {
+    failure_ = "Error reading " + path_ + "\r" + file_->LastError();
+    eof_ = true;
+    return false;
+  }
   if (n == 0) {
     eof_ = true;
     return false;
@@ -336,6 +331,7 @@ bool ListReader::ReadLineWithin(std::string& line, int64_t limit) {
       break;
     }
   }
+  if (!failure_.empty()) return false;  // a line cut short by the failure is no line
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return any;
 }
@@ -367,38 +363,42 @@ bool ReadListEntry(AppState& state, ListReader& list, Side side) {
   return false;
 }
 
-void ReadListFile(AppState& state, Side side) {
+ReadStatus ReadListFile(AppState& state, Side side, RowSink& sink) {
   const std::string path = SetOf(state, side).Source;
   std::unique_ptr<InputFile> file = state.Fs.OpenRead(path);
-  if (!file) Terminate(state, BoxType::Error, "Error opening " + path);
-  ListReader list(state, path, std::move(file));
+  if (!file) return ReadStatus::Failed("Error opening " + path);
+  ListReader list(path, std::move(file));
   const std::string sideWord = SideWord(side);
+  // A read failure is reported as itself, whatever the line that was being looked for.
+  auto failed = [&list](std::string message) {
+    return ReadStatus::Failed(list.Failure().empty() ? std::move(message) : list.Failure());
+  };
 
   // The header is read within a bound, so that a large file that is no list (one long
   // line, or no dashed line) is refused at once and in little memory.
   std::string line;
   if (!list.ReadLineWithin(line, kMaxHeaderLength) || line != kListHeaderLine)
-    Terminate(state, BoxType::Error, "Can't find Vantorel header ([Plexo LIST]) in first line");
+    return failed("Can't find Vantorel header ([Plexo LIST]) in first line");
   // Only the whole dashed line opens the table: a header line that merely holds "--- "
   // (a source path, a mask) does not.
   do {
     if (!list.ReadLineWithin(line, kMaxHeaderLength))
-      Terminate(state, BoxType::Error, "Error in " + sideWord + " listing.\r(no file ?)");
+      return failed("Error in " + sideWord + " listing.\r(no file ?)");
   } while (line != kListDashLine);
 
   if (!ReadListEntry(state, list, side)) {
     // A list saved with no entries closes its table at once: an empty set. One that ends
     // before its closing line is damaged.
-    if (!list.ClosingLineSeen)
-      Terminate(state, BoxType::Error, "Error in " + sideWord + " listing (no ending line).");
-    list.Close();
-    return;
+    if (!list.ClosingLineSeen) return failed("Error in " + sideWord + " listing (no ending line).");
+    return ReadStatus::Complete();
   }
+  ScratchEntry& scratch = *state.Scratch;
   do {
-    if (PassesMasks(state, state.Scratch->Name)) AddFileToComparison(state, side);
-    state.BytesRead += static_cast<double>(state.Scratch->Size);
+    if (PassesMasks(state, scratch.Name)) sink.Add(scratch, side);
+    state.BytesRead += static_cast<double>(scratch.Size);
   } while (ReadListEntry(state, list, side) && !state.AbortRequested);
-  list.Close();
+  if (!list.Failure().empty()) return ReadStatus::Failed(list.Failure());
+  return state.AbortRequested ? ReadStatus::Aborted() : ReadStatus::Complete();
 }
 
 }  // namespace vantorel

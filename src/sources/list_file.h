@@ -18,6 +18,9 @@
 #include <string_view>
 
 #include "model/app_state.h"
+#include "model/read_status.h"
+#include "model/row_sink.h"
+#include "model/saved_rows.h"
 #include "platform/file_system.h"
 
 namespace vantorel {
@@ -54,10 +57,6 @@ std::unique_ptr<OutputFile> CreateSavedFile(FileSystem& fs, const std::string& n
 // unattended run can end with a failure code when it was not.
 bool SaveSetAs(AppState& state, const std::string& name, int mode);
 
-// True when a row goes into a list or batch file of side: every row in list mode;
-// otherwise a row the filter lets through whose file exists on that side.
-bool RowSavedFor(const AppState& state, const FileEntry& row, Side side);
-
 // One entry line, without its line end.
 std::string ListEntryLine(int64_t size, int32_t dateTime, uint16_t crc16, uint32_t crc32,
                           std::string_view name);
@@ -76,15 +75,17 @@ struct ListLineFields {
 bool ParseListEntryLine(std::string_view line, ListLineFields& fields);
 
 // An open list file read line by line (LF or CR LF), counting the bytes consumed for the
-// progress bar. A read failure ends the program with "Error reading " and the path.
+// progress bar. After a read failure no further line comes back and Failure holds the
+// message "Error reading " with the path and the system's text.
 class ListReader {
  public:
-  ListReader(AppState& state, std::string path, std::unique_ptr<InputFile> file);
+  ListReader(std::string path, std::unique_ptr<InputFile> file);
   ~ListReader();
   ListReader(const ListReader&) = delete;
   ListReader& operator=(const ListReader&) = delete;
 
-  // The next line without its line end; false at the end of the file. A line longer than
+  // The next line without its line end; false at the end of the file or after a read
+  // failure. A line longer than
   // any list line can sensibly be comes back empty (and is then skipped as malformed).
   bool ReadLine(std::string& line);
   // The same, reading no further than byte limit of the file: false when the line does
@@ -96,12 +97,14 @@ class ListReader {
   int64_t Consumed() const { return consumed_; }
   // Set when the last ReadListEntry stopped at the closing dashed line.
   bool ClosingLineSeen = false;
+  // Empty until a read fails.
+  const std::string& Failure() const { return failure_; }
 
  private:
   bool Fill();
 
-  AppState& state_;
   std::string path_;
+  std::string failure_;
   std::unique_ptr<InputFile> file_;
   std::unique_ptr<char[]> buffer_;
   size_t pos_ = 0;
@@ -112,10 +115,12 @@ class ListReader {
 };
 
 // Reads up to the next accepted entry line into the scratch entry: true when it holds
-// the next file, false at the closing dashed line or the end of the file.
+// the next file, false at the closing dashed line, the end of the file or a read failure.
 bool ReadListEntry(AppState& state, ListReader& list, Side side);
 
-// Loads the list that is the side's Source into the comparison.
-void ReadListFile(AppState& state, Side side);
+// Reads the list that is the side's Source and hands every entry the masks admit to
+// sink, in the order of the list. A list that cannot be opened, has no header, no table
+// or no closing line, or cannot be read comes back as a failure with its message.
+ReadStatus ReadListFile(AppState& state, Side side, RowSink& sink);
 
 }  // namespace vantorel

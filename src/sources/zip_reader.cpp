@@ -7,12 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/comparison_engine.h"
-#include "engine/set_selection.h"
 #include "model/masks.h"
 #include "model/pump.h"
 #include "model/row_time.h"
-#include "model/terminate.h"
 #include "model/text_forms.h"
 #include "sources/crc.h"
 #include "sources/names.h"
@@ -38,6 +35,8 @@ constexpr uint16_t kUnicodePathExtraId = 0x7075;
 constexpr uint16_t kExtendedTimestampExtraId = 0x5455;  // "UT": Unix seconds
 constexpr uint16_t kNtfsExtraId = 0x000A;               // Windows FILETIME values
 constexpr uint32_t kSaturated32 = 0xFFFFFFFF;
+
+constexpr const char* kNoEndRecord = "End_central_dir_signature not found at end of archive";
 
 constexpr uint8_t kAttrReadOnlyArchive = 0x21;
 constexpr uint8_t kAttrSpecialBits = 0x0E;  // hidden, system, volume label
@@ -161,12 +160,12 @@ void ParseEndBody(const uint8_t* body, EndRecord& end) {
 // The position of the end record's signature in the last ReadBuffer-full of the file.
 // The last signature whose comment reaches exactly to the end of the file is taken (a
 // comment may itself hold the signature's bytes); failing that, the last one whose
-// record lies whole in the file.
+// record lies whole in the file. -1 when there is none.
 int64_t SearchEndRecord(AppState& state, InputFile& file, int64_t size) {
   const int64_t windowStart = size > static_cast<int64_t>(kReadBufferSize) ? size - kReadBufferSize : 0;
   uint8_t* window = state.ReadBuffer.get();
   const int64_t got = ReadAt(file, windowStart, window, kReadBufferSize);
-  if (got < 4) Terminate(state, BoxType::Error, "End_central_dir_signature not found at end of archive");
+  if (got < 4) return -1;
   int64_t fallback = -1;
   for (int64_t i = got - 4; i >= 0; --i) {
     if (Get32(window + i) != kEndSignature || i + kEndRecordSize > got) continue;
@@ -174,23 +173,22 @@ int64_t SearchEndRecord(AppState& state, InputFile& file, int64_t size) {
     if (i + kEndRecordSize + commentLength == got) return windowStart + i;
     if (fallback < 0) fallback = windowStart + i;
   }
-  if (fallback < 0) Terminate(state, BoxType::Error, "End_central_dir_signature not found at end of archive");
   return fallback;
 }
 
 // Finds and reads the end record; the ZIP64 end record, when a locator precedes the
-// classic record and points to one, supplies the wide values.
-EndRecord ReadEndRecord(AppState& state, InputFile& file, int64_t size) {
-  EndRecord end;
+// classic record and points to one, supplies the wide values. False when the archive has
+// no end record.
+bool ReadEndRecord(AppState& state, InputFile& file, int64_t size, EndRecord& end) {
   uint8_t signature[4];
   if (ReadExactly(file, size - kEndRecordSize, signature, 4) && Get32(signature) == kEndSignature)
     end.Position = size - kEndRecordSize;
   else
     end.Position = SearchEndRecord(state, file, size);
+  if (end.Position < 0) return false;
 
   uint8_t body[kEndBodySize];
-  if (!ReadExactly(file, end.Position + 4, body, kEndBodySize))
-    Terminate(state, BoxType::Error, "End_central_dir_signature not found at end of archive");
+  if (!ReadExactly(file, end.Position + 4, body, kEndBodySize)) return false;
   ParseEndBody(body, end);
   end.CentralEnd = end.Position;
 
@@ -198,7 +196,7 @@ EndRecord ReadEndRecord(AppState& state, InputFile& file, int64_t size) {
   uint8_t locator[kZip64LocatorSize];
   if (locatorPosition < 0 || !ReadExactly(file, locatorPosition, locator, sizeof locator) ||
       Get32(locator) != kZip64LocatorSignature)
-    return end;
+    return true;
   // The record normally stands where the locator says; an archive with bytes put in front
   // of it (a self-extractor stub) has it right before the locator instead.
   const uint64_t stated = Get64(locator + 8);
@@ -218,7 +216,7 @@ EndRecord ReadEndRecord(AppState& state, InputFile& file, int64_t size) {
     end.CentralEnd = at;
     break;
   }
-  return end;
+  return true;
 }
 
 std::string OffsetHex(uint64_t offset) {
@@ -434,9 +432,9 @@ std::string_view WithoutLeadingSeparators(std::string_view name) {
   return name;
 }
 
-// Hands a file record that passes the attribute test and the masks to the comparison;
-// the scratch entry already holds its name.
-void TakeRecord(AppState& state, Side side, const CentralRecord& record, uint8_t allowed) {
+// Hands a file record that passes the attribute test and the masks to sink; the scratch
+// entry already holds its name.
+void TakeRecord(AppState& state, Side side, RowSink& sink, const CentralRecord& record, uint8_t allowed) {
   ScratchEntry& scratch = *state.Scratch;
   if ((record.Attr & ~allowed) != 0 || !PassesMasks(state, scratch.Name)) return;
   const int64_t size = record.Size > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())
@@ -452,10 +450,11 @@ void TakeRecord(AppState& state, Side side, const CentralRecord& record, uint8_t
     scratch.Flags |= TimeCoarse;
   scratch.Size = size;
   scratch.Attr = record.Attr;
-  AddFileToComparison(state, side);
+  sink.Add(scratch, side);
 }
 
-void WalkCentralDirectory(AppState& state, Side side, InputFile& file, const EndRecord& end, int64_t size) {
+void WalkCentralDirectory(AppState& state, Side side, RowSink& sink, InputFile& file, const EndRecord& end,
+                          int64_t size) {
   const uint8_t allowed = AllowedZipAttributes(state);
   BlockReader reader(file, size);
   reader.Seek(CentralStart(file, end, size));
@@ -471,7 +470,7 @@ void WalkCentralDirectory(AppState& state, Side side, InputFile& file, const End
       name = NormaliseName(state, WithoutLeadingSeparators(record.Name), true);
       if (!name.empty() && name.back() != '/') {
         ++fileRecordsSeen;
-        TakeRecord(state, side, record, allowed);
+        TakeRecord(state, side, sink, record, allowed);
       }
     }
     if (end.TotalEntries > 10) {
@@ -513,32 +512,30 @@ std::string Cp437ToUtf8(std::string_view bytes) {
   return text;
 }
 
-void ReadZipArchive(AppState& state, Side side) {
+ReadStatus ReadZipArchive(AppState& state, Side side, RowSink& sink) {
   const FileSet& set = SetOf(state, side);
   const std::string path = set.Source;
-  PausePrompt(state, "Press a key before reading " + path);
-  if (state.Options.Pause) CheckSetSource(state, side);
-
   std::unique_ptr<InputFile> file = state.Fs.OpenRead(path);
-  if (!file) Terminate(state, BoxType::Error, "Error opening " + path);
+  if (!file) return ReadStatus::Failed("Error opening " + path);
   if (set.Kind != KindZip) {
     file->Close();
-    return;
+    return ReadStatus::Complete();
   }
 
   const int64_t size = file->Size();
-  if (size < kEndRecordSize)
-    Terminate(state, BoxType::Error, "Zip too small to contain EndOfCentralDir record");
-  const EndRecord end = ReadEndRecord(state, *file, size);
+  if (size < kEndRecordSize) return ReadStatus::Failed("Zip too small to contain EndOfCentralDir record");
+  EndRecord end;
+  if (!ReadEndRecord(state, *file, size, end)) return ReadStatus::Failed(kNoEndRecord);
   if (state.DiagnosticMode) ShowDiagnostic(state, end);
   if (end.ThisDisk != end.CentralDisk)
-    Terminate(state, BoxType::Error, "This disk is not the one with central dir inside");
+    return ReadStatus::Failed("This disk is not the one with central dir inside");
 
-  WalkCentralDirectory(state, side, *file, end, size);
+  WalkCentralDirectory(state, side, sink, *file, end, size);
 
   ResetProgressTimer(state);
   UpdateProgress(state, true, side, 100);
   file->Close();
+  return state.AbortRequested ? ReadStatus::Aborted() : ReadStatus::Complete();
 }
 
 }  // namespace vantorel

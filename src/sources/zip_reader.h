@@ -10,13 +10,17 @@
 #include <string_view>
 
 #include "model/app_state.h"
+#include "model/read_status.h"
+#include "model/row_sink.h"
 
 namespace vantorel {
 
-// Reads the archive that is the side's Source. Only SetKind ZIP is read; for the other
-// archive kinds the file is opened and closed again. Every failure of the archive as a
-// whole ends the program through Terminate.
-void ReadZipArchive(AppState& state, Side side);
+// Reads the archive that is the side's Source and hands every file record that the
+// attribute options and the masks admit to sink, in the order of the central directory.
+// Only SetKind ZIP is read; for the other archive kinds the file is opened and closed
+// again. A failure of the archive as a whole comes back as a failed status with its
+// message.
+ReadStatus ReadZipArchive(AppState& state, Side side, RowSink& sink);
 
 // The attribute bytes a ZIP entry may carry to be taken: read-only and archive, plus the
 // special bits of SpecialAttr when SpecialAlsoArc is on.
