@@ -247,9 +247,10 @@ void ParseCommandLine(AppState& state, const std::vector<std::string>& args, std
   state.FileSpecs.clear();
   Parser parser(state, out);
   for (size_t i = 0; i < args.size(); ++i) {
-    // "-O file" with a blank is read as "-Ofile", as shell users write it.
+    // "-O file" with a blank is read as "-Ofile", as shell users write it; "-O -" is
+    // standard output.
     if ((args[i] == "-O" || args[i] == "-o") && i + 1 < args.size() && !args[i + 1].empty() &&
-        args[i + 1][0] != '-') {
+        (args[i + 1][0] != '-' || args[i + 1] == "-")) {
       parser.Argument(args[i] + args[i + 1]);
       ++i;
       continue;
@@ -296,7 +297,7 @@ const std::string& SyntaxHelpText() {
       "  -M          exclude Inserted and Deleted files\n"
       "  -N          ignore the paths of files in subdirectories\n"
       "  -O<file>    output file of automode (Diff report, or list with -L);\n"
-      "              -O <file> with a blank works too\n"
+      "              -O <file> with a blank works too; -O- is standard output\n"
       "  -OP         print the Diff report instead of saving it\n"
       "  -P          pause before each set is scanned\n"
       "  -Q          quick: no CRC computation\n"

@@ -243,6 +243,9 @@ TEST_F(WrittenFilesTest, DashWritesToStandardOutput) {
   EXPECT_EQ(list.Code, 0) << list.Err;
   EXPECT_EQ(list.Out.rfind("[Plexo LIST]\r\n", 0), 0u) << list.Out;
   EXPECT_NE(list.Out.find(" a.txt\r\n"), std::string::npos) << list.Out;
+  const RunResult blank = Run({"-A", "-O", "-", "new", "old"});  // with a blank, as shells write it
+  EXPECT_EQ(blank.Code, 2) << blank.Err;
+  EXPECT_EQ(blank.Out.rfind("[Vantorel DIFF file]\r\n", 0), 0u) << blank.Err;
   EXPECT_FALSE(fs::exists(Root / "-"));
 }
 
