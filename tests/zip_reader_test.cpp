@@ -712,5 +712,53 @@ TEST(ZipReaderHostArchive, ArchiveMadeByZipToolIsRead) {
   fsys::remove_all(dir);
 }
 
+// Links stored as links (zip -y) are read as the tree reader reads them: a link to a file
+// of the archive is that file under the link's name (through a chain of links too); a
+// link to a directory, a dangling link and a link out of the archive are no rows.
+TEST(ZipReaderHostArchive, StoredLinksReadLikeTheTreeReadsThem) {
+  if (std::system("command -v zip >/dev/null 2>&1") != 0) GTEST_SKIP() << "zip is not installed";
+  namespace fsys = std::filesystem;
+  const fsys::path dir = fsys::temp_directory_path() / ("vantorel-ziplinks-" + std::to_string(::getpid()));
+  fsys::remove_all(dir);
+  const fsys::path tree = dir / "tree";
+  fsys::create_directories(tree / "d" / "deep");
+  const std::string content = "the file the links lead to\n";
+  std::ofstream(tree / "a.txt") << content;
+  std::ofstream(tree / "d" / "f.txt") << "in d";
+  fsys::create_symlink("a.txt", tree / "link.txt");
+  fsys::create_symlink("link.txt", tree / "chain.txt");
+  fsys::create_symlink("../../a.txt", tree / "d" / "deep" / "up.txt");
+  fsys::create_directory_symlink("d", tree / "dirlink");
+  fsys::create_symlink("missing.txt", tree / "dangling.txt");
+  fsys::create_symlink("/etc/hostname", tree / "outside.txt");
+  fsys::create_symlink("../../a.txt", tree / "escape.txt");
+  fsys::create_symlink("loop2", tree / "loop1");
+  fsys::create_symlink("loop1", tree / "loop2");
+  const std::string command = "cd '" + tree.string() + "' && zip -q -r -y ../made.zip . 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+
+  test::TestEnv env;
+  env.State->Options.Recurse = true;
+  env.State->NewSet.Kind = KindZip;
+  env.State->NewSet.Source = (dir / "made.zip").string();
+  test::ReadZipIntoComparison(*env.State, Side::New);
+  SettleComparison(*env.State);
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < env.State->Comparison->Count(); ++i)
+    names.emplace_back(env.State->Comparison->ItemAt(i)->Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "chain.txt", "link.txt", "d/f.txt", "d/deep/up.txt"}));
+  const FileEntry* target = test::FindRow(*env.State, "a.txt");
+  ASSERT_NE(target, nullptr);
+  for (const char* link : {"link.txt", "chain.txt", "d/deep/up.txt"}) {
+    SCOPED_TRACE(link);
+    const FileEntry* row = test::FindRow(*env.State, link);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->NewSize, static_cast<int64_t>(content.size()));
+    EXPECT_EQ(row->NewCrc, target->NewCrc);
+    EXPECT_EQ(row->NewTime, target->NewTime);
+  }
+  fsys::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace vantorel

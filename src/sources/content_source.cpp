@@ -168,7 +168,12 @@ std::unique_ptr<ContentStream> OpenContent(FileSystem& fs, const ContentSide& si
   if (side.Kind == KindDirectory) return std::make_unique<FileStream>(std::move(file));
   ZipEntryLocation entry;
   if (!FindZipEntry(*file, side.Name, entry, error)) return nullptr;
-  auto stream = std::make_unique<ZipEntryStream>(std::move(file), entry);
+  return OpenZipEntry(std::move(file), entry, error);
+}
+
+std::unique_ptr<ContentStream> OpenZipEntry(std::unique_ptr<InputFile> archive, const ZipEntryLocation& entry,
+                                            std::string& error) {
+  auto stream = std::make_unique<ZipEntryStream>(std::move(archive), entry);
   if (!stream->Start(error)) return nullptr;
   return stream;
 }

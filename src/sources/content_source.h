@@ -12,6 +12,7 @@
 #include "model/app_state.h"
 #include "model/file_entry.h"
 #include "sources/content_stream.h"
+#include "sources/zip_entry_lookup.h"
 
 namespace vantorel {
 
@@ -32,6 +33,11 @@ std::string ContentPath(const ContentSide& side);
 
 // Opens the side's bytes from the start; null with a message on failure.
 std::unique_ptr<ContentStream> OpenContent(FileSystem& fs, const ContentSide& side, std::string& error);
+
+// Opens the data of a located ZIP entry in archive (stored or deflated); null with a
+// message when it cannot be read.
+std::unique_ptr<ContentStream> OpenZipEntry(std::unique_ptr<InputFile> archive, const ZipEntryLocation& entry,
+                                            std::string& error);
 
 // Reads at most limit bytes from the start into out. cut tells whether more followed.
 bool ReadContentPrefix(FileSystem& fs, const ContentSide& side, size_t limit, std::string& out, bool& cut,

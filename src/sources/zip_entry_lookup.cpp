@@ -154,6 +154,61 @@ std::string ZipRowName(std::string_view storedName) {
   return name;
 }
 
+namespace {
+
+// Where the data of the entry whose central record gave entry and localOffset starts,
+// from its local header.
+bool LocateData(InputFile& archive, const CentralDirectory& central, uint64_t localOffset,
+                ZipEntryLocation& entry, std::string& error) {
+  uint8_t local[kLocalHeaderBytes];
+  const uint64_t localAt = localOffset + central.Shift;
+  if (!ReadAt(archive, localAt, local, sizeof local) || Get32(local) != kLocalSignature) {
+    error = "the local header of \"" + entry.StoredName + "\" is damaged";
+    return false;
+  }
+  entry.DataOffset = localAt + kLocalHeaderBytes + Get16(local + 26) + Get16(local + 28);
+  if (entry.DataOffset + entry.CompressedSize > static_cast<uint64_t>(archive.Size())) {
+    error = "the data of \"" + entry.StoredName + "\" lies outside the archive";
+    return false;
+  }
+  return true;
+}
+
+// The fields of a central record (fixed part and variable fields) that locate its data.
+void FillLocation(const uint8_t* fixed, const uint8_t* variable, const std::string& stored,
+                  ZipEntryLocation& entry, uint64_t& localOffset) {
+  const uint16_t nameLength = Get16(fixed + 28);
+  entry.StoredName = stored;
+  entry.Flags = Get16(fixed + 8);
+  entry.Method = Get16(fixed + 10);
+  entry.Crc = Get32(fixed + 16);
+  entry.CompressedSize = Get32(fixed + 20);
+  entry.Size = Get32(fixed + 24);
+  localOffset = Get32(fixed + 42);
+  ApplyZip64Extra(variable + nameLength, Get16(fixed + 30), entry.Size, entry.CompressedSize, localOffset);
+}
+
+}  // namespace
+
+bool FindZipEntries(InputFile& archive, const std::unordered_set<std::string>& names,
+                    std::unordered_map<std::string, ZipEntryLocation>& found, std::string& error) {
+  CentralDirectory central;
+  if (!FindCentralDirectory(archive, central, error)) return false;
+  std::unordered_map<std::string, uint64_t> offsets;
+  const bool walked =
+      WalkRecords(archive, central, error, [&](const uint8_t* fixed, const uint8_t* variable) {
+        const std::string stored(reinterpret_cast<const char*>(variable), Get16(fixed + 28));
+        const std::string rowName = ZipRowName(stored);
+        if (!names.count(rowName) || found.count(rowName)) return false;
+        FillLocation(fixed, variable, stored, found[rowName], offsets[rowName]);
+        return found.size() == names.size();
+      });
+  if (!walked) return false;
+  for (auto& [name, entry] : found)
+    if (!LocateData(archive, central, offsets[name], entry, error)) return false;
+  return true;
+}
+
 bool FindZipEntry(InputFile& archive, std::string_view name, ZipEntryLocation& entry, std::string& error) {
   CentralDirectory central;
   if (!FindCentralDirectory(archive, central, error)) return false;
@@ -168,15 +223,7 @@ bool FindZipEntry(InputFile& archive, std::string_view name, ZipEntryLocation& e
         if (rowName.empty() || rowName.back() == '/') return false;
         const bool isExact = rowName == name;
         if (!isExact && (!bare || byLastComponent || LastComponent(rowName) != name)) return false;
-        entry.StoredName = stored;
-        entry.Flags = Get16(fixed + 8);
-        entry.Method = Get16(fixed + 10);
-        entry.Crc = Get32(fixed + 16);
-        entry.CompressedSize = Get32(fixed + 20);
-        entry.Size = Get32(fixed + 24);
-        localOffset = Get32(fixed + 42);
-        ApplyZip64Extra(variable + nameLength, Get16(fixed + 30), entry.Size, entry.CompressedSize,
-                        localOffset);
+        FillLocation(fixed, variable, stored, entry, localOffset);
         byLastComponent = true;
         return isExact;
       });
@@ -185,18 +232,7 @@ bool FindZipEntry(InputFile& archive, std::string_view name, ZipEntryLocation& e
     error = "the archive holds no entry \"" + std::string(name) + "\"";
     return false;
   }
-  uint8_t local[kLocalHeaderBytes];
-  const uint64_t localAt = localOffset + central.Shift;
-  if (!ReadAt(archive, localAt, local, sizeof local) || Get32(local) != kLocalSignature) {
-    error = "the local header of \"" + entry.StoredName + "\" is damaged";
-    return false;
-  }
-  entry.DataOffset = localAt + kLocalHeaderBytes + Get16(local + 26) + Get16(local + 28);
-  if (entry.DataOffset + entry.CompressedSize > static_cast<uint64_t>(archive.Size())) {
-    error = "the data of \"" + entry.StoredName + "\" lies outside the archive";
-    return false;
-  }
-  return true;
+  return LocateData(archive, central, localOffset, entry, error);
 }
 
 }  // namespace vantorel

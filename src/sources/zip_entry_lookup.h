@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/file_system.h"
 
@@ -28,5 +30,11 @@ std::string ZipRowName(std::string_view storedName);
 // no "/", the first entry whose last component is name (rows of a run that kept no paths).
 // False with a message when the archive cannot be read or has no such entry.
 bool FindZipEntry(InputFile& archive, std::string_view name, ZipEntryLocation& entry, std::string& error);
+
+// Looks up every entry whose row name (exactly) is one of names, in one pass over the
+// central directory; found maps each name met to its entry. False with a message when the
+// archive cannot be read.
+bool FindZipEntries(InputFile& archive, const std::unordered_set<std::string>& names,
+                    std::unordered_map<std::string, ZipEntryLocation>& found, std::string& error);
 
 }  // namespace vantorel

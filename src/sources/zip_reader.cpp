@@ -5,14 +5,18 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "model/masks.h"
 #include "model/pump.h"
 #include "model/row_time.h"
 #include "model/text_forms.h"
+#include "sources/content_source.h"
 #include "sources/crc.h"
 #include "sources/names.h"
+#include "sources/zip_entry_lookup.h"
 
 namespace vantorel {
 
@@ -267,7 +271,8 @@ struct CentralRecord {
   uint32_t Crc = 0;
   uint64_t Size = 0;
   uint8_t Attr = 0;
-  std::string Name;  // UTF-8
+  uint32_t External = 0;  // the external attributes; a Unix host keeps the file mode in the high half
+  std::string Name;       // UTF-8
 };
 
 // The extra field's block of the given id, or an empty view.
@@ -406,6 +411,7 @@ bool ReadCentralRecord(BlockReader& reader, CentralRecord& record) {
   const uint16_t extraLength = Get16(block + 26);
   const uint16_t commentLength = Get16(block + 28);
   record.Attr = block[34];  // low byte of the external attributes
+  record.External = Get32(block + 34);
   if (reader.Remaining() < int64_t{nameLength} + extraLength + commentLength) return false;
 
   const uint8_t* name = reader.Take(nameLength);
@@ -453,16 +459,134 @@ void TakeRecord(AppState& state, Side side, RowSink& sink, const CentralRecord& 
   sink.Add(scratch, side);
 }
 
-void WalkCentralDirectory(AppState& state, Side side, RowSink& sink, InputFile& file, const EndRecord& end,
-                          int64_t size) {
-  const uint8_t allowed = AllowedZipAttributes(state);
+// A symbolic link stored as a link (zip -y): made on Unix, with the link type in the file
+// mode that the high half of the external attributes holds; its data is the target path.
+bool IsStoredLink(const CentralRecord& record) {
+  constexpr uint32_t kTypeBits = 0170000, kLinkType = 0120000;
+  return record.Host == 3 && ((record.External >> 16) & kTypeBits) == kLinkType;
+}
+
+// Calls visit for every record of the central directory, in order, until the records end,
+// one does not lie whole in the file, visit returns false or the run is aborted.
+template <typename Visit>
+void ForEachCentralRecord(AppState& state, InputFile& file, const EndRecord& end, int64_t size, Visit visit) {
   BlockReader reader(file, size);
   reader.Seek(CentralStart(file, end, size));
-  uint64_t fileRecordsSeen = 0;
   CentralRecord record;
   const uint8_t* signature = reader.Take(4);
   while (signature && Get32(signature) == kCentralSignature && !state.AbortRequested) {
-    if (!ReadCentralRecord(reader, record)) break;
+    if (!ReadCentralRecord(reader, record) || !visit(record)) break;
+    signature = reader.Take(4);
+  }
+}
+
+// The path a link's target names, from the directory of the link; "" when it leaves the
+// archive (an absolute target, or more ".." than directories).
+std::string LinkTargetPath(const std::string& link, const std::string& target) {
+  if (target.empty() || target.front() == '/') return "";
+  const size_t slash = link.rfind('/');
+  const std::string joined = (slash == std::string::npos ? "" : link.substr(0, slash + 1)) + target;
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= joined.size()) {
+    size_t stop = joined.find('/', start);
+    if (stop == std::string::npos) stop = joined.size();
+    const std::string part = joined.substr(start, stop - start);
+    if (part == "..") {
+      if (parts.empty()) return "";
+      parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = stop + 1;
+  }
+  std::string path;
+  for (const std::string& part : parts) path += (path.empty() ? "" : "/") + part;
+  return path;
+}
+
+// The targets of the stored links, read from their data; a link whose data cannot be read
+// has none.
+std::unordered_map<std::string, std::string> ReadLinkTargets(AppState& state, const std::string& archive,
+                                                             const std::vector<std::string>& links) {
+  std::unordered_map<std::string, std::string> targets;
+  std::unique_ptr<InputFile> file = state.Fs.OpenRead(archive);
+  if (!file) return targets;
+  std::unordered_map<std::string, ZipEntryLocation> found;
+  std::string error;
+  if (!FindZipEntries(*file, std::unordered_set<std::string>(links.begin(), links.end()), found, error))
+    return targets;
+  file->Close();
+  for (const auto& [name, location] : found) {
+    if (location.Size > 4096) continue;  // no link target is that long
+    std::unique_ptr<ContentStream> data = OpenZipEntry(state.Fs.OpenRead(archive), location, error);
+    if (!data) continue;
+    std::string target(static_cast<size_t>(location.Size), '\0');
+    size_t got = 0;
+    for (int64_t n; got < target.size() && (n = data->Read(target.data() + got, target.size() - got)) > 0;)
+      got += static_cast<size_t>(n);
+    if (got == target.size()) targets[name] = target;
+  }
+  return targets;
+}
+
+// Links stored as links are read as the tree reader reads them: a link to a file of the
+// archive is a row with that file's size, CRC and time under the link's name; a link to a
+// directory, or to nothing the archive holds, is not a row. links holds the full names of
+// the stored links that passed the masks.
+void ResolveStoredLinks(AppState& state, Side side, RowSink& sink, InputFile& file, const EndRecord& end,
+                        int64_t size, const std::vector<std::string>& links, uint8_t allowed) {
+  const std::unordered_map<std::string, std::string> targets =
+      ReadLinkTargets(state, SetOf(state, side).Source, links);
+  // Where each link leads, following links to links (at most 40, as the kernel does).
+  std::unordered_map<std::string, std::string> leadsTo;
+  std::unordered_set<std::string> wanted;
+  for (const std::string& link : links) {
+    std::string path = link;
+    for (int hop = 0; hop < 40 && !path.empty(); ++hop) {
+      const auto target = targets.find(path);
+      if (target == targets.end()) break;
+      path = LinkTargetPath(path, target->second);
+    }
+    if (targets.count(path)) path.clear();  // still a link: a loop, or too long a chain
+    leadsTo[link] = path;
+    if (!path.empty()) wanted.insert(path);
+  }
+  // The records of the files the links lead to; a name that is a directory is not one.
+  std::unordered_map<std::string, CentralRecord> files;
+  std::unordered_set<std::string> directories;
+  ForEachCentralRecord(state, file, end, size, [&](const CentralRecord& record) {
+    std::string name(WithoutLeadingSeparators(record.Name));
+    std::replace(name.begin(), name.end(), '\\', '/');
+    const bool directory = IsDirectoryName(name);
+    while (!name.empty() && name.back() == '/') name.pop_back();
+    if (wanted.count(name) && !IsStoredLink(record)) {
+      if (directory)
+        directories.insert(name);
+      else
+        files[name] = record;
+    }
+    for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1))
+      if (wanted.count(name.substr(0, slash))) directories.insert(name.substr(0, slash));
+    return true;
+  });
+  for (const std::string& link : links) {
+    const std::string& path = leadsTo[link];
+    const auto target = files.find(path);
+    if (path.empty() || directories.count(path) || target == files.end()) continue;
+    std::string& name = state.Scratch->Name;
+    name = NormaliseName(state, link, true);
+    if (name.empty()) continue;
+    TakeRecord(state, side, sink, target->second, allowed);
+  }
+}
+
+void WalkCentralDirectory(AppState& state, Side side, RowSink& sink, InputFile& file, const EndRecord& end,
+                          int64_t size) {
+  const uint8_t allowed = AllowedZipAttributes(state);
+  uint64_t fileRecordsSeen = 0;
+  std::vector<std::string> links;
+  ForEachCentralRecord(state, file, end, size, [&](const CentralRecord& record) {
     // Directory records are never entries; they are told by their stored name, so that
     // one does not count as a path dropped when directories are not kept.
     if (!IsDirectoryName(record.Name)) {
@@ -470,7 +594,13 @@ void WalkCentralDirectory(AppState& state, Side side, RowSink& sink, InputFile& 
       name = NormaliseName(state, WithoutLeadingSeparators(record.Name), true);
       if (!name.empty() && name.back() != '/') {
         ++fileRecordsSeen;
-        TakeRecord(state, side, sink, record, allowed);
+        if (!IsStoredLink(record)) {
+          TakeRecord(state, side, sink, record, allowed);
+        } else if (PassesMasks(state, name)) {
+          std::string full(WithoutLeadingSeparators(record.Name));
+          std::replace(full.begin(), full.end(), '\\', '/');
+          links.push_back(std::move(full));
+        }
       }
     }
     if (end.TotalEntries > 10) {
@@ -478,8 +608,10 @@ void WalkCentralDirectory(AppState& state, Side side, RowSink& sink, InputFile& 
       UpdateProgress(state, true, side, static_cast<int>(std::lround(std::min(share, 1.0) * 100.0)));
       PumpIfDue(state);
     }
-    signature = reader.Take(4);
-  }
+    return true;
+  });
+  if (!links.empty() && !state.AbortRequested)
+    ResolveStoredLinks(state, side, sink, file, end, size, links, allowed);
 }
 
 }  // namespace
