@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
   poppler-utils
-  desktop-file-utils groff-base dpkg-dev
+  desktop-file-utils groff-base dpkg-dev lintian python3
 )
 
 missing=()
