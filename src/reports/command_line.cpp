@@ -372,7 +372,8 @@ const std::string& SyntaxHelpText() {
       "  0  normal end; in automode: every row shown is Identical (or, with -L, the\n"
       "     list was written) and every file could be read\n"
       "  1  an error ended the program (bad switch, empty or missing set, unreadable\n"
-      "     archive or list, report not written, no display)\n"
+      "     archive or list, report not written, no display); its message is on\n"
+      "     standard error, with --quiet too\n"
       "  2  automode: at least one row shown differs, or a file could not be read\n";
   return text;
 }
