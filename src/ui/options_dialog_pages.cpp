@@ -93,7 +93,7 @@ void TOptionsDlg::BuildUserPage(QWidget* page) {
   cbConfirmOverwrite = Box("cbConfirmOverwrite", "Confirm before overwriting existing files",
                            "Wait user confirmation*before overwriting any file*(for file operations)", misc);
   cbQuitSave = Box("cbQuitSave", "Prompt for save before quitting", nullptr, misc);
-  OptFilterClear = Box("OptFilterClear", "Clear filter when new comparison",
+  OptFilterClear = Box("OptFilterClear", "Clear filter before each comparison",
                        "Clear any filter previously defined*before starting a new comparison", filter);
   optFilterSave = Box("optFilterSave", "Saved Diff files",
                       "Saved Diff files are filtered exactly*like on screen", filter);
