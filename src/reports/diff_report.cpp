@@ -332,9 +332,10 @@ class ReportWriter {
       ++alteredNames_;
     }
 
-    // A moved pair is one line, at the place of its New row: "old -> new".
+    // A moved pair is one line, at the place of its New row: "old -> new". A bare list
+    // of names keeps both names, each where it sorts, so that every line is a name.
     const FileEntry* movedFrom = nullptr;
-    if (s & Moved) {
+    if ((s & Moved) && !options_.Batch) {
       const auto partner = partners_.find(&row);
       if (partner != partners_.end()) {
         if (s & Deleted) return;
@@ -391,10 +392,6 @@ class ReportWriter {
     }
     const std::string pairText = std::string(oldName) + " -> " + std::string(shownNewName);
     ++movedLines_;
-    if (options_.Batch) {
-      Line(pairText);
-      return;
-    }
     Put(short_ ? kShortMoved : kLongMoved, kInsertedIx);
     if (options_.DiffDatimStatus) Put(BlankEntry(kNewerIx));
     if (options_.DiffSizeStatus) Put(BlankEntry(kBiggerIx));

@@ -247,6 +247,13 @@ TEST_F(ReportFormatsTest, TextReportIsUnchangedByTheTextFormat) {
   EXPECT_EQ(withoutTime(plain), withoutTime(text));
 }
 
+TEST_F(ReportFormatsTest, BareListKeepsBothNamesOfAMovedPair) {
+  File("new/docs/renamed.txt", "the file that moved");
+  File("old/original.txt", "the file that moved");
+  ASSERT_EQ(Vantorel({"-A", "-R", "-B", "--moved", "-Onames.txt", "new", "old"}).Code, 2);
+  EXPECT_EQ(ReadAll(Root / "names.txt"), "original.txt\r\ndocs/renamed.txt\r\n");
+}
+
 TEST_F(ReportFormatsTest, BadValuesAndQuietRuns) {
   MakeTrees();
   struct Case {
