@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "engine/comparison_engine.h"
+#include "engine/options_apply.h"
+#include "reports/settings_file.h"
+#include "support/memory_file_system.h"
 #include "support/rows.h"
+#include "support/scripted_ui.h"
 #include "support/test_env.h"
 
 namespace vantorel {
@@ -107,6 +111,62 @@ TEST(PairMovedFiles, ListModeStatusIsLeftAlone) {
   row->Status = 0xFFFF;  // a CRC-16 in list mode
   EXPECT_EQ(PairMovedFiles(s), 0);
   EXPECT_EQ(row->Status, 0xFFFF);
+}
+
+// The moved-file option and the Moved colours of the Custom set in the settings file: they
+// survive a save and a load, and a file written before they existed reads as the defaults.
+TEST(MovedFilesSettings, OptionAndColoursInTheSettingsFile) {
+  constexpr const char* kIni = "/cfg/vantorel/Vantorel.ini";
+  const SettingsLocation where{kIni, "/cfg/vantorel/WIN.INI", DateOrder::USA};
+  const Settings defaults;
+  struct Case {
+    const char* what;
+    std::string file;
+    bool pairMoved;
+    uint32_t fore, back;
+  };
+  const std::vector<Case> cases = {
+      {"older file", "[Vantorel]\nQuick=Y\n[Display]\nFore7=00000000\nBack7=00FF00FF\n", false,
+       defaults.CustomMovedFore, defaults.CustomMovedBack},
+      {"keys set", "[Vantorel]\nPairMoved=Y\n[Display]\nFore8=00112233\nBack8=00445566\n", true, 0x112233,
+       0x445566},
+      {"bad colour keeps the default", "[Display]\nFore8=zz\n", false, defaults.CustomMovedFore,
+       defaults.CustomMovedBack},
+  };
+  for (const Case& c : cases) {
+    ScriptedUi ui;
+    MemoryFileSystem fs;
+    test::ManualClock clock;
+    fs.AddDirectory("/cfg/vantorel");
+    fs.AddFile(kIni, c.file);
+    AppState state(ui, fs, clock);
+    LoadSettings(state, where);
+    EXPECT_EQ(state.Options.PairMoved, c.pairMoved) << c.what;
+    EXPECT_EQ(state.Options.CustomMovedFore, c.fore) << c.what;
+    EXPECT_EQ(state.Options.CustomMovedBack, c.back) << c.what;
+    // What was loaded is saved and read back unchanged.
+    SaveSettings(state, where);
+    AppState again(ui, fs, clock);
+    LoadSettings(again, where);
+    EXPECT_EQ(again.Options.PairMoved, c.pairMoved) << c.what;
+    EXPECT_EQ(again.Options.CustomMovedFore, c.fore) << c.what;
+    EXPECT_EQ(again.Options.CustomMovedBack, c.back) << c.what;
+  }
+}
+
+// The Scanning page's "Pair moved files" box shows and sets the option.
+TEST(MovedFilesSettings, OptionsWindowBox) {
+  for (const bool on : {false, true}) {
+    test::TestEnv env;
+    AppState& s = *env.State;
+    s.Options.PairMoved = on;
+    OptionsForm form;
+    LoadOptionsForm(s, form);
+    EXPECT_EQ(form.CheckMoved, on);
+    form.CheckMoved = !on;
+    ApplyOptionsForm(s, form);
+    EXPECT_EQ(s.Options.PairMoved, !on);
+  }
 }
 
 }  // namespace
