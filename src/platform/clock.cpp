@@ -40,7 +40,8 @@ class HostClock : public Clock {
 int64_t Clock::UnixSeconds() {
   using namespace std::chrono;
   const LocalDateTime now = Now();
-  const sys_days day{year{now.Year} / month{static_cast<unsigned>(now.Month)} / static_cast<unsigned>(now.Day)};
+  const sys_days day{year{now.Year} / month{static_cast<unsigned>(now.Month)} /
+                     static_cast<unsigned>(now.Day)};
   return day.time_since_epoch().count() * 86400 + now.Hour * 3600 + now.Minute * 60 + now.Second;
 }
 

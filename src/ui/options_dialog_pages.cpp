@@ -63,11 +63,13 @@ void TOptionsDlg::BuildScanningPage(QWidget* page) {
   CheckErrExclude =
       Box("CheckErrExclude", "Exclude error files", "Exclude files with errors from comparison", group);
   CheckVol = Box("CheckVol", "Volume label", nullptr, group);
-  CheckMoved = Box("CheckMoved", "Pair moved files",
-                   "An Inserted and a Deleted file of the same*size and CRC are shown as one Moved file", group);
+  CheckMoved =
+      Box("CheckMoved", "Pair moved files",
+          "An Inserted and a Deleted file of the same*size and CRC are shown as one Moved file", group);
   CheckVol->hide();  // never visible
-  QCheckBox* order[] = {CheckSubDir,  CheckSys,   CheckCRC,     CheckHid,     CheckIgnorePath,
-                        CheckAlsoArc, CheckPause, CheckHidDirs, CheckSkipAll, CheckErrExclude, CheckMoved};
+  QCheckBox* order[] = {CheckSubDir,     CheckSys,        CheckCRC,   CheckHid,
+                        CheckIgnorePath, CheckAlsoArc,    CheckPause, CheckHidDirs,
+                        CheckSkipAll,    CheckErrExclude, CheckMoved};
   for (int i = 0; i < 11; ++i) grid->addWidget(order[i], 2 + i / 2, 1 + i % 2);
   auto* layout = new QVBoxLayout(page);
   layout->addWidget(group);
