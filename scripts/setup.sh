@@ -11,7 +11,7 @@ packages=(
   xvfb xauth fonts-dejavu-core
   poppler-utils
   zip unzip
-  desktop-file-utils groff-base dpkg-dev
+  desktop-file-utils groff-base dpkg-dev lintian
 )
 
 missing=()

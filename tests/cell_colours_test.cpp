@@ -49,7 +49,7 @@ const Case kCases[] = {
     {Inserted, 8, kIdentical},
     {Deleted, 8, kIdentical},
     {Newer | Bigger, 8, kIdentical},
-    {0x0100 | Newer, 3, kNewer},  // only the low byte of the status word counts
+    {0x0200 | Newer, 3, kNewer},  // only the low byte and the Moved bit of the status word count
 };
 
 TEST(CellColours, EachCellTakesItsPairInEveryColourSet) {

@@ -38,7 +38,7 @@ TEST(ColourSets, OutOfRangeNumbersAreSafe) {
   const Settings s;
   EXPECT_EQ(StatusPair(s, 7, 1), StatusPair(s, ColourSetWindows, 1));
   EXPECT_EQ(StatusPair(s, -1, 1), StatusPair(s, ColourSetWindows, 1));
-  EXPECT_EQ(StatusPair(s, ColourSetDos, 8), PlainPair(ColourSetDos));
+  EXPECT_EQ(StatusPair(s, ColourSetDos, 9), PlainPair(ColourSetDos));
   EXPECT_EQ(StatusPair(s, ColourSetDos, -1), PlainPair(ColourSetDos));
   EXPECT_EQ(PlainPair(9), PlainPair(ColourSetWindows));
   EXPECT_EQ(StatusStyle(s, StyleSetStandard, 8), 0);

@@ -142,7 +142,7 @@ TEST_F(InitialiseTest, EmptyOrMissingSetsAreRefusedBeforeAnythingIsRead) {
 }
 
 TEST_F(InitialiseTest, FilterSwitchesHoldForTheRunTheyStart) {
-  // "Clear filter when new comparison" is on by default: choosing both sets clears the
+  // "Clear filter before each comparison" is on by default: choosing both sets clears the
   // filter, but not the one this command line asks for.
   Settings("StartIfCmdLine=N\r\n");
   EXPECT_EQ(Start({"-XI", "-ID", "new", "old"}), -1);

@@ -93,7 +93,7 @@ bool IsAutomodeSwitch(const std::string& arg) {
 
 void ApplyFileSpecs(AppState& state) {
   const std::vector<std::string> specs = state.FileSpecs;
-  // Choosing both sets may clear the filter ("Clear filter when new comparison"); that
+  // Choosing both sets may clear the filter ("Clear filter before each comparison"); that
   // clears what an earlier run left, never what this command line asks for.
   const uint16_t compareMask = state.Comparison->CompareMask;
   const uint16_t showMask = state.Comparison->ShowMask;

@@ -21,10 +21,12 @@
 
 #include "app/initialise.h"
 #include "engine/console_ui.h"
+#include "engine/quiet_console_ui.h"
 #include "model/app_state.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/x_display.h"
+#include "reports/command_line.h"
 
 // The desktop entry is compiled in when the interface is built and provides it.
 #if defined(VANTOREL_WITH_GUI) && __has_include("ui/desktop_main.h")
@@ -69,7 +71,9 @@ bool DesktopUsesX() {
 
 int RunConsole(const std::vector<std::string>& args, vantorel::FileSystem& fs) {
   using namespace vantorel;
-  ConsoleUi ui = ConsoleUi::ForTerminal();
+  ConsoleUi terminalUi = ConsoleUi::ForTerminal();
+  QuietConsoleUi quietUi(terminalUi);
+  ConsoleUi& ui = QuietRequested(args) ? quietUi : terminalUi;
   const std::unique_ptr<Clock> clock = CreateHostClock();
   AppState state(ui, fs, *clock);
 #if VANTOREL_DESKTOP

@@ -6,6 +6,7 @@
 
 #include "engine/comparison_engine.h"
 #include "engine/filter.h"
+#include "engine/moved_files.h"
 #include "engine/set_selection.h"
 #include "model/pump.h"
 #include "model/text_forms.h"
@@ -141,6 +142,7 @@ void RunComparison(AppState& state) {
   if (!state.AbortRequested) {
     ui.SetProgressText(ProgressText::LNbFiles, std::to_string(state.FilesRead));
     ui.SetProgressText(ProgressText::StatusLabel, kPhaseFilter);
+    if (state.Options.PairMoved) PairMovedFiles(state);
     ApplyFilter(state);
     ui.SetProgressText(ProgressText::StatusLabel, kPhaseComplete);
     ui.SetEnabled(Command::DiffBut1, false);

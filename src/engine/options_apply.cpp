@@ -77,6 +77,7 @@ void LoadOptionsForm(const AppState& state, OptionsForm& form) {
   form.CheckHidDirs = o.HiddenDirs;
   form.CheckSkipAll = o.SkipAllFiles;
   form.CheckErrExclude = o.ExcludeErrFiles;
+  form.CheckMoved = o.PairMoved;
   form.CheckVol = o.VolumeID;
 
   form.OptCloseProgress = o.CloseProgressDlg;
@@ -142,6 +143,7 @@ ApplyOutcome ApplyOptionsForm(AppState& state, const OptionsForm& form) {
   o.SpecialAlsoArc = form.CheckAlsoArc;
   o.HiddenDirs = form.CheckHidDirs;
   o.ExcludeErrFiles = form.CheckErrExclude;
+  o.PairMoved = form.CheckMoved;
   o.SkipAllFiles = form.CheckSkipAll;
 
   if (SetIncludeMask(state, form.WildInclude))

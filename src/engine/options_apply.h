@@ -37,7 +37,7 @@ struct OptionsForm {
   std::string WildInclude, WildExclude;
   bool CheckSubDir = false, CheckCRC = false, CheckIgnorePath = false, CheckPause = false, CheckSys = false,
        CheckHid = false, CheckAlsoArc = false, CheckHidDirs = false, CheckSkipAll = false,
-       CheckErrExclude = false, CheckVol = false;
+       CheckErrExclude = false, CheckVol = false, CheckMoved = false;
   // User
   bool OptCloseProgress = false, OptShowStatus = false, OptStartCmdLine = false, OptShowHelpBubbles = false,
        OptSaveWindowPos = false, OptSaveHistory = false, cbConfirmOverwrite = false, cbQuitSave = false,

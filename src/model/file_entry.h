@@ -21,6 +21,11 @@ enum DiffStatus : uint16_t {
   Bigger = 0x40,
   Smaller = 0x80,
 };
+// Compare mode only, beside Inserted or Deleted: the row is one half of a moved file, paired
+// with a Deleted (or Inserted) row of the same size and CRC (engine/moved_files.h). Above
+// the low byte, so the eight classic statuses, their masks and counts are unchanged; in
+// list mode Status holds the CRC-16 and this bit means nothing.
+inline constexpr uint16_t Moved = 0x100;
 inline constexpr uint16_t kStatusBits[8] = {Identical, CrcDiffers, Inserted, Deleted,
                                             Newer,     Older,      Bigger,   Smaller};
 

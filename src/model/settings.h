@@ -13,6 +13,9 @@ namespace vantorel {
 // Font style bits of the print style sets.
 enum StyleBits : uint8_t { StyleBold = 1, StyleItalic = 2, StyleUnderline = 4, StyleStrikeout = 8 };
 
+// The form of a saved Diff report: the classic text, or one of the machine-readable forms.
+enum class ReportFormat : uint8_t { Text, Csv, Json, JsonLines };
+
 struct Settings {
   // [Vantorel]
   bool AutoMode = false;
@@ -40,6 +43,7 @@ struct Settings {
   bool HiddenDirs = false;
   bool ExcludeErrFiles = false;
   bool VolumeID = false;
+  bool PairMoved = false;  // an Inserted and a Deleted file of equal size and CRC are one Moved file
 
   // [Saving]
   bool ConfirmOverwrite = true;
@@ -51,6 +55,8 @@ struct Settings {
   std::array<uint32_t, 8> CustomFore{0x808080, 0, 0, 0, 0, 0, 0, 0};
   std::array<uint32_t, 8> CustomBack{0xFFFFFF, 0x0000FF, 0x00FFFF, 0x00FF00,
                                      0xFFFF00, 0xFF00FF, 0xFFFF00, 0xFF00FF};
+  uint32_t CustomMovedFore = 0x000000;  // Fore8 / Back8: the colours of a Moved row
+  uint32_t CustomMovedBack = 0xFFC080;
 
   // [Printer]
   int PrinterFontSize = 10;
@@ -88,6 +94,9 @@ struct Settings {
 
   // Not stored: follows WIN.INI or the locale at each start.
   DateOrder DateFormat = DateOrder::USA;
+  // Not stored: set by the command line for one run.
+  ReportFormat DiffFormat = ReportFormat::Text;
+  bool Quiet = false;  // automode prints nothing but errors
 };
 
 }  // namespace vantorel

@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <chrono>
 #include <ctime>
 
 namespace vantorel {
@@ -25,6 +26,7 @@ class HostClock : public Clock {
                                  static_cast<uint64_t>(now.tv_nsec) / 1000000u);
   }
   LocalDateTime Now() override { return ToLocal(std::time(nullptr)); }
+  int64_t UnixSeconds() override { return static_cast<int64_t>(std::time(nullptr)); }
   LocalDateTime ToLocal(int64_t seconds) override {
     const std::time_t t = static_cast<std::time_t>(seconds);
     std::tm local{};
@@ -34,6 +36,14 @@ class HostClock : public Clock {
 };
 
 }  // namespace
+
+int64_t Clock::UnixSeconds() {
+  using namespace std::chrono;
+  const LocalDateTime now = Now();
+  const sys_days day{year{now.Year} / month{static_cast<unsigned>(now.Month)} /
+                     static_cast<unsigned>(now.Day)};
+  return day.time_since_epoch().count() * 86400 + now.Hour * 3600 + now.Minute * 60 + now.Second;
+}
 
 std::unique_ptr<Clock> CreateHostClock() { return std::make_unique<HostClock>(); }
 

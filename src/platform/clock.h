@@ -18,6 +18,9 @@ class Clock {
   virtual LocalDateTime Now() = 0;
   // Local broken-down time of a host time stamp (seconds since the epoch).
   virtual LocalDateTime ToLocal(int64_t seconds) = 0;
+  // The current time in seconds since the epoch. A clock that has no host time (a test's
+  // fixed clock) takes its Now as UTC, so that the result still follows Now.
+  virtual int64_t UnixSeconds();
 };
 
 std::unique_ptr<Clock> CreateHostClock();

@@ -15,6 +15,9 @@ CellColours::CellColours() { Build(Settings{}); }
 void CellColours::Build(const Settings& settings) {
   std::array<ColourPair, 8> pairs;
   for (int i = 0; i < 8; ++i) pairs[i] = StatusPair(settings, settings.ColorSet, i);
+  const ColourPair moved = StatusPair(settings, settings.ColorSet, kMovedColourIndex);
+  movedFore_ = moved.Fore;
+  movedBack_ = moved.Back;
 
   for (int s = 0; s < 256; ++s) {
     std::array<ColourPair, 9> cell;  // by column; 0 unused

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "model/file_entry.h"
 #include "model/settings.h"
 
 namespace vantorel {
@@ -17,8 +18,13 @@ class CellColours {
   // BuildCellColours: refills both tables from the colour set settings.ColorSet.
   void Build(const Settings& settings);
 
-  uint32_t Fore(uint16_t status, int column) const { return fore_[Slot(status, column)]; }
-  uint32_t Back(uint16_t status, int column) const { return back_[Slot(status, column)]; }
+  // A Moved row takes the Moved colours in every column but the directory.
+  uint32_t Fore(uint16_t status, int column) const {
+    return (status & Moved) && column != 8 ? movedFore_ : fore_[Slot(status, column)];
+  }
+  uint32_t Back(uint16_t status, int column) const {
+    return (status & Moved) && column != 8 ? movedBack_ : back_[Slot(status, column)];
+  }
 
  private:
   static size_t Slot(uint16_t status, int column) {
@@ -26,6 +32,7 @@ class CellColours {
   }
   std::array<uint32_t, 256 * 8> fore_{};
   std::array<uint32_t, 256 * 8> back_{};
+  uint32_t movedFore_ = 0, movedBack_ = 0;
 };
 
 }  // namespace vantorel

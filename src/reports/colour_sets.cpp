@@ -13,6 +13,7 @@ constexpr uint32_t kLime = 0x00FF00;
 constexpr uint32_t kAqua = 0xFFFF00;
 constexpr uint32_t kFuchsia = 0xFF00FF;
 constexpr uint32_t kNavy = 0x800000;
+constexpr uint32_t kLightBlue = 0xFFC080;  // 0xBBGGRR: a pale blue, unlike every status colour
 
 constexpr std::array<ColourPair, kStatusCount> kWindowsSet{{
     {kGray, kWhite},     // Identical
@@ -49,6 +50,13 @@ ColourPair PlainPair(int set) {
 }
 
 ColourPair StatusPair(const Settings& settings, int set, int index) {
+  if (index == kMovedColourIndex) {
+    switch (set) {
+      case ColourSetDos: return {kBlack, kLightBlue};
+      case ColourSetCustom: return {settings.CustomMovedFore, settings.CustomMovedBack};
+      default: return {kBlack, kLightBlue};
+    }
+  }
   if (!ValidIndex(index)) return PlainPair(set);
   const auto i = static_cast<size_t>(index);
   switch (set) {

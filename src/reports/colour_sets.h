@@ -16,6 +16,8 @@ enum ColourSetNumber : int { ColourSetWindows = 0, ColourSetDos = 1, ColourSetCu
 enum StyleSetNumber : int { StyleSetNone = 0, StyleSetStandard = 1, StyleSetCustom = 2 };
 
 inline constexpr int kStatusCount = 8;
+// The colour index of a Moved row (one half of a moved pair), after the eight statuses.
+inline constexpr int kMovedColourIndex = 8;
 
 struct ColourPair {
   uint32_t Fore = 0;
@@ -23,9 +25,9 @@ struct ColourPair {
   bool operator==(const ColourPair&) const = default;
 };
 
-// The colours of status index (0 Identical .. 7 Smaller) in colour set `set`. A set
-// number other than 1 or 2 is taken as the Windows set; an index outside 0..7 gives the
-// set's plain pair.
+// The colours of status index (0 Identical .. 7 Smaller, 8 Moved) in colour set `set`. A
+// set number other than 1 or 2 is taken as the Windows set; an index outside 0..8 gives
+// the set's plain pair.
 ColourPair StatusPair(const Settings& settings, int set, int index);
 
 // The plain pair of colour set `set` (Windows for unknown numbers).

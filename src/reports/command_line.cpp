@@ -78,8 +78,7 @@ class Parser {
       out_.flush();
       Terminate(state_, BoxType::Custom, "");
     } else if (arg.size() > 2 && arg[1] == '-') {
-      // A long option is named whole: "--verbose", not its first letter.
-      Fail(state_, "Unknown switch : " + arg);
+      LongOption(arg);
     } else {
       const size_t length = LetterLength(arg);
       const std::string letter = length == 0 ? " " : UpperCaseText(arg.substr(1, length));
@@ -109,6 +108,34 @@ class Parser {
     out_ << SyntaxHelpText();
     out_.flush();
     Terminate(state_, BoxType::Custom, "");
+  }
+
+  // A long option is named whole ("--quiet", not "--q"); its name in any letter case,
+  // its value after "=".
+  void LongOption(const std::string& arg) {
+    const size_t equals = arg.find('=');
+    const std::string name = UpperCaseText(arg.substr(0, equals));
+    const bool hasValue = equals != std::string::npos;
+    const std::string value = hasValue ? arg.substr(equals + 1) : "";
+    if (name == "--REPORT-FORMAT" && hasValue) {
+      const std::string format = UpperCaseText(value);
+      if (format == "TEXT")
+        o_.DiffFormat = ReportFormat::Text;
+      else if (format == "CSV")
+        o_.DiffFormat = ReportFormat::Csv;
+      else if (format == "JSON")
+        o_.DiffFormat = ReportFormat::Json;
+      else if (format == "JSONL")
+        o_.DiffFormat = ReportFormat::JsonLines;
+      else
+        Fail(state_, "--report-format : incorrect value specified : " + value);
+    } else if (name == "--MOVED" && !hasValue) {
+      o_.PairMoved = true;
+    } else if (name == "--QUIET" && !hasValue) {
+      o_.Quiet = true;
+    } else {
+      Fail(state_, "Unknown switch : " + arg);
+    }
   }
 
   uint16_t& CompareMask() { return state_.Comparison->CompareMask; }
@@ -260,6 +287,14 @@ void ParseCommandLine(AppState& state, const std::vector<std::string>& args, std
   parser.Finish();
 }
 
+bool QuietRequested(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg == "--") return false;
+    if (UpperCaseText(arg) == "--QUIET") return true;
+  }
+  return false;
+}
+
 const std::string& SyntaxHelpText() {
   static const std::string text =
       "Vantorel compares two sets of files and shows file by file what changed.\n"
@@ -310,12 +345,19 @@ const std::string& SyntaxHelpText() {
       "  -1<ext>     read NEW as an archive or list of that type: ZIP, EXE, LST\n"
       "              (ARJ, LZH, LHA, PAK, ZOO and ARC are recognised but not read)\n"
       "  -2<ext>     the same for OLD\n"
+      "  --moved     pair an Inserted and a Deleted file of the same size and CRC\n"
+      "              (the only such pair) into one Moved row \"old -> new\"\n"
+      "  --quiet     print nothing but errors (no warnings, notes or progress);\n"
+      "              the exit code is the same\n"
+      "  --report-format=text|csv|json|jsonl\n"
+      "              form of the saved Diff report: the text report (default),\n"
+      "              CSV, one JSON document, or JSON Lines (one row a line)\n"
       "  --version   show the version\n"
       "\n"
       "Switches override the stored options for this run only. The filters of -D,\n"
       "-I, -M and -X apply to the comparison that the command line starts, whatever\n"
-      "the option \"Clear filter when new comparison\" says; that option clears them\n"
-      "when sets are chosen anew afterwards.\n"
+      "the option \"Clear filter before each comparison\" says; that option clears\n"
+      "them when sets are chosen anew afterwards.\n"
       "\n"
       "Automode:\n"
       "  With -A, and when the option to start when the command line names the sets\n"
@@ -331,7 +373,8 @@ const std::string& SyntaxHelpText() {
       "  0  normal end; in automode: every row shown is Identical (or, with -L, the\n"
       "     list was written) and every file could be read\n"
       "  1  an error ended the program (bad switch, empty or missing set, unreadable\n"
-      "     archive or list, report not written, no display)\n"
+      "     archive or list, report not written, no display); its message is on\n"
+      "     standard error, with --quiet too\n"
       "  2  automode: at least one row shown differs, or a file could not be read\n";
   return text;
 }

@@ -19,6 +19,10 @@ namespace vantorel {
 // both end the program without a message (exit code 0).
 void ParseCommandLine(AppState& state, const std::vector<std::string>& args, std::ostream& out);
 
+// Whether the arguments ask for a quiet run (--quiet before any "--"), known before the
+// command line is read so that the console is quiet from the start.
+bool QuietRequested(const std::vector<std::string>& args);
+
 // The "Syntax" help topic: every switch, automode and the exit codes.
 const std::string& SyntaxHelpText();
 

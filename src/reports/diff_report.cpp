@@ -3,11 +3,13 @@
 #include <cstring>
 #include <string_view>
 
+#include "engine/moved_files.h"
 #include "engine/set_selection.h"
 #include "model/masks.h"
 #include "model/pump.h"
 #include "model/row_time.h"
 #include "model/text_forms.h"
+#include "reports/structured_report.h"
 #include "sources/list_file.h"
 
 namespace vantorel {
@@ -41,6 +43,9 @@ constexpr const char* kShortDiffers = "X";
 // A row with a half whose contents could not be read.
 constexpr const char* kLongUnreadable = "Unreadable ";
 constexpr const char* kShortUnreadable = "U";
+// The one line of a moved pair (an Inserted and a Deleted row of the same contents).
+constexpr const char* kLongMoved = "Moved      ";
+constexpr const char* kShortMoved = "M";
 
 // Letters of the "Exclude options" line, by DiffStatus index.
 constexpr char kExcludeLetters[8] = {'=', 'C', 'I', 'D', 'N', 'O', 'B', 'S'};
@@ -82,7 +87,9 @@ class ReportWriter {
         filtered_(filtered),
         rowMask_(filtered ? static_cast<uint16_t>(list_.CompareMask & list_.ShowMask) : 0xFFFF),
         testMask_(filtered ? list_.CompareMask : 0xFFFF),
-        short_(options_.DiffShortStatus) {}
+        short_(options_.DiffShortStatus) {
+    if (options_.PairMoved && !state.ListMode) partners_ = MovedPartners(list_);
+  }
 
   // Writes the whole report; true when it was written to its end (no abort, no failure).
   bool WriteAll(uint32_t& lastProgressTick) {
@@ -325,6 +332,21 @@ class ReportWriter {
       ++alteredNames_;
     }
 
+    // A moved pair is one line, at the place of its New row: "old -> new". A bare list
+    // of names keeps both names, each where it sorts, so that every line is a name.
+    const FileEntry* movedFrom = nullptr;
+    if ((s & Moved) && !options_.Batch) {
+      const auto partner = partners_.find(&row);
+      if (partner != partners_.end()) {
+        if (s & Deleted) return;
+        movedFrom = partner->second;
+      }
+    }
+    if (movedFrom) {
+      WriteMovedLine(row, *movedFrom, name);
+      return;
+    }
+
     if (options_.Batch) {
       Line(name);
       return;
@@ -359,8 +381,47 @@ class ReportWriter {
     EndLine();
   }
 
+  // The line of a moved pair: the New row's name and side, the Old row's name and side.
+  void WriteMovedLine(const FileEntry& row, const FileEntry& old, std::string_view shownNewName) {
+    std::string_view oldName = old.Name;
+    std::string shownOldName;
+    if (HasControlCharacters(oldName)) {
+      shownOldName = ControlCharactersShown(oldName);
+      oldName = shownOldName;
+      ++alteredNames_;
+    }
+    const std::string pairText = std::string(oldName) + " -> " + std::string(shownNewName);
+    ++movedLines_;
+    Put(short_ ? kShortMoved : kLongMoved, kInsertedIx);
+    if (options_.DiffDatimStatus) Put(BlankEntry(kNewerIx));
+    if (options_.DiffSizeStatus) Put(BlankEntry(kBiggerIx));
+    Put("  ");
+    std::string newDirectory, newColumn, oldDirectory, oldColumn;
+    NameColumn(shownNewName, newDirectory, newColumn);
+    NameColumn(oldName, oldDirectory, oldColumn);
+    const uint16_t f = Inserted | Deleted;
+    WriteSideColumns(Side::New, true, newColumn, {row.NewSize, row.NewTime, row.NewCrc}, f);
+    WriteSideColumns(Side::Old, true, oldColumn, {old.OldSize, old.OldTime, old.OldCrc}, f);
+    if (options_.DiffDblColumn)
+      Put(oldDirectory == newDirectory ? newDirectory : oldDirectory + " -> " + newDirectory);
+    else
+      Put(pairText, kInsertedIx);
+    EndLine();
+  }
+
+  // The directory of name and its base name and extension as the name columns show them.
+  static void NameColumn(std::string_view name, std::string& directory, std::string& column) {
+    std::string base, extension;
+    SplitPath(name, directory, base, extension);
+    if (extension.size() < 4) extension += Blanks(4 - extension.size());
+    column = RightAligned(base + extension, 12);
+  }
+
   void WriteSummary() {
-    const auto& counts = filtered_ ? state_.MatchingCounts : state_.TotalCounts;
+    auto counts = filtered_ ? state_.MatchingCounts : state_.TotalCounts;
+    // A moved pair is one Moved file, neither Inserted nor Deleted.
+    counts[kInsertedIx] -= movedLines_;
+    counts[kDeletedIx] -= movedLines_;
     auto count = [](int32_t n) { return RightAligned(std::to_string(n), 5); };
     const int32_t compared = filtered_ ? list_.MatchingCount : list_.Count();
     Line("");
@@ -372,6 +433,7 @@ class ReportWriter {
          "       Bigger      : " + count(counts[kBiggerIx]));
     Line("                           Deleted     : " + count(counts[kDeletedIx]) +
          "       Smaller     : " + count(counts[kSmallerIx]));
+    if (options_.PairMoved) Line("                           Moved       : " + count(movedLines_));
   }
 
   AppState& state_;
@@ -382,6 +444,8 @@ class ReportWriter {
   const uint16_t rowMask_;
   const uint16_t testMask_;
   const bool short_;
+  MovedPartnerMap partners_;  // the moved pairs, when they are paired
+  int32_t movedLines_ = 0;    // moved pairs written
   bool failed_ = false;
   int32_t alteredNames_ = 0;  // rows written whose names hold control characters
 };
@@ -434,10 +498,15 @@ bool WriteDiffReport(AppState& state, const std::string& target, bool toPrinter,
   ui.SetReportProgressButton(ProgressButton::Abort);
   ui.ShowReportProgress(DialogShow::Modeless);
 
+  const ReportFormat format = toPrinter ? ReportFormat::Text : state.Options.DiffFormat;
   ReportWriter writer(state, *out, filtered);
   bool complete = false;
+  bool structuredFailed = false;
   try {
-    complete = writer.WriteAll(lastProgressTick);
+    if (format == ReportFormat::Text)
+      complete = writer.WriteAll(lastProgressTick);
+    else
+      complete = WriteStructuredReport(state, *out, format, filtered, lastProgressTick, structuredFailed);
   } catch (...) {
     // Whatever ends the report, the output is ended and the dialog goes away; a file
     // keeps what it held before.
@@ -448,7 +517,7 @@ bool WriteDiffReport(AppState& state, const std::string& target, bool toPrinter,
   // Closed before the final dialog: a buffered file only now knows whether every byte
   // reached the disk, and the file is complete while the user reads the dialog.
   const bool closed = out->Close();
-  const bool outputFailed = writer.Failed() || !closed;
+  const bool outputFailed = writer.Failed() || structuredFailed || !closed;
 
   ui.SetReportProgressStatus2(state.AbortRequested ? kReportInterrupted : kReportCompleted);
   ui.ShowReportProgress(DialogShow::Hidden);

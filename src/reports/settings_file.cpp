@@ -320,6 +320,9 @@ void ReadAllKeys(AppState& state, const ProfileFile& ini) {
     keys.Colour(kDisplay, "Fore" + std::to_string(n), o.CustomFore[n]);
     keys.Colour(kDisplay, "Back" + std::to_string(n), o.CustomBack[n]);
   }
+  // The Moved colours came later: a file without them keeps the defaults.
+  keys.Colour(kDisplay, "Fore8", o.CustomMovedFore);
+  keys.Colour(kDisplay, "Back8", o.CustomMovedBack);
 
   keys.Integer(kPrinter, "PrinterFontSize", o.PrinterFontSize, INT32_MIN, INT32_MAX);
   keys.Text(kPrinter, "PrinterFontName", o.PrinterFontName, kValueCapacity);
@@ -346,6 +349,7 @@ void ReadAllKeys(AppState& state, const ProfileFile& ini) {
   keys.YesNo(kVantorel, "ExcludeErrFiles", o.ExcludeErrFiles);
   keys.YesNo(kVantorel, "SpecialAlsoArc", o.SpecialAlsoArc);
   keys.YesNo(kVantorel, "VolumeID", o.VolumeID);
+  keys.YesNo(kVantorel, "PairMoved", o.PairMoved);
 
   if (o.SaveWindowPos) {
     ReadPosition(keys, state.SavedPlacement);
@@ -426,6 +430,7 @@ void WriteAllKeys(const Settings& o, ProfileFile& ini) {
   yn(kVantorel, "HiddenDirs", o.HiddenDirs);
   yn(kVantorel, "ExcludeErrFiles", o.ExcludeErrFiles);
   yn(kVantorel, "VolumeID", o.VolumeID);
+  yn(kVantorel, "PairMoved", o.PairMoved);
 
   yn(kSaving, "ConfirmOverwrite", o.ConfirmOverwrite);
 
@@ -436,6 +441,8 @@ void WriteAllKeys(const Settings& o, ProfileFile& ini) {
     ini.WriteString(kDisplay, "Fore" + std::to_string(n), ColourText(o.CustomFore[n]));
     ini.WriteString(kDisplay, "Back" + std::to_string(n), ColourText(o.CustomBack[n]));
   }
+  ini.WriteString(kDisplay, "Fore8", ColourText(o.CustomMovedFore));
+  ini.WriteString(kDisplay, "Back8", ColourText(o.CustomMovedBack));
 
   number(kPrinter, "PrinterFontSize", o.PrinterFontSize);
   ini.WriteString(kPrinter, "PrinterFontName", o.PrinterFontName);

@@ -157,6 +157,7 @@ void TOptionsDlg::LoadControls() {
       {CheckHidDirs, form.CheckHidDirs},
       {CheckSkipAll, form.CheckSkipAll},
       {CheckErrExclude, form.CheckErrExclude},
+      {CheckMoved, form.CheckMoved},
       {CheckVol, form.CheckVol},
       {OptCloseProgress, form.OptCloseProgress},
       {OptShowStatus, form.OptShowStatus},
@@ -283,6 +284,7 @@ void TOptionsDlg::ReadControls(OptionsForm& form) {
   form.CheckHidDirs = CheckHidDirs->isChecked();
   form.CheckSkipAll = CheckSkipAll->isChecked();
   form.CheckErrExclude = CheckErrExclude->isChecked();
+  form.CheckMoved = CheckMoved->isChecked();
   form.CheckVol = CheckVol->isChecked();
 
   form.OptCloseProgress = OptCloseProgress->isChecked();

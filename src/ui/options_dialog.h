@@ -126,7 +126,7 @@ class TOptionsDlg : public QDialog {
 
   QLineEdit *WildInclude, *WildExclude;
   QCheckBox *CheckSubDir, *CheckCRC, *CheckIgnorePath, *CheckPause, *CheckSys, *CheckHid, *CheckAlsoArc,
-      *CheckHidDirs, *CheckSkipAll, *CheckErrExclude, *CheckVol;
+      *CheckHidDirs, *CheckSkipAll, *CheckErrExclude, *CheckVol, *CheckMoved;
 
   QCheckBox *OptCloseProgress, *OptShowStatus, *OptStartCmdLine, *OptShowHelpBubbles, *OptSaveWindowPos,
       *OptSaveHistory, *cbConfirmOverwrite, *cbQuitSave, *OptFilterClear, *optFilterSave, *OptFilterPrint;

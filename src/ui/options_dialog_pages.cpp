@@ -63,10 +63,14 @@ void TOptionsDlg::BuildScanningPage(QWidget* page) {
   CheckErrExclude =
       Box("CheckErrExclude", "Exclude error files", "Exclude files with errors from comparison", group);
   CheckVol = Box("CheckVol", "Volume label", nullptr, group);
+  CheckMoved =
+      Box("CheckMoved", "Pair moved files",
+          "An Inserted and a Deleted file of the same*size and CRC are shown as one Moved file", group);
   CheckVol->hide();  // never visible
-  QCheckBox* order[] = {CheckSubDir,  CheckSys,   CheckCRC,     CheckHid,     CheckIgnorePath,
-                        CheckAlsoArc, CheckPause, CheckHidDirs, CheckSkipAll, CheckErrExclude};
-  for (int i = 0; i < 10; ++i) grid->addWidget(order[i], 2 + i / 2, 1 + i % 2);
+  QCheckBox* order[] = {CheckSubDir,     CheckSys,        CheckCRC,   CheckHid,
+                        CheckIgnorePath, CheckAlsoArc,    CheckPause, CheckHidDirs,
+                        CheckSkipAll,    CheckErrExclude, CheckMoved};
+  for (int i = 0; i < 11; ++i) grid->addWidget(order[i], 2 + i / 2, 1 + i % 2);
   auto* layout = new QVBoxLayout(page);
   layout->addWidget(group);
   layout->addStretch();
@@ -93,7 +97,7 @@ void TOptionsDlg::BuildUserPage(QWidget* page) {
   cbConfirmOverwrite = Box("cbConfirmOverwrite", "Confirm before overwriting existing files",
                            "Wait user confirmation*before overwriting any file*(for file operations)", misc);
   cbQuitSave = Box("cbQuitSave", "Prompt for save before quitting", nullptr, misc);
-  OptFilterClear = Box("OptFilterClear", "Clear filter when new comparison",
+  OptFilterClear = Box("OptFilterClear", "Clear filter before each comparison",
                        "Clear any filter previously defined*before starting a new comparison", filter);
   optFilterSave = Box("optFilterSave", "Saved Diff files",
                       "Saved Diff files are filtered exactly*like on screen", filter);

@@ -36,11 +36,36 @@ fi
 dpkg-deb -c "$deb" >"$work/contents"
 for path in ./usr/bin/vantorel ./usr/share/man/man1/vantorel.1 ./usr/share/applications/vantorel.desktop \
   ./usr/share/vantorel/help/index.html ./usr/share/vantorel/help/Syntax.html \
-  ./usr/share/icons/hicolor/48x48/apps/vantorel.png ./usr/share/icons/hicolor/scalable/apps/vantorel.svg; do
+  ./usr/share/icons/hicolor/48x48/apps/vantorel.png ./usr/share/icons/hicolor/scalable/apps/vantorel.svg \
+  ./usr/share/doc/vantorel/copyright ./usr/share/doc/vantorel/changelog.gz; do
   grep -q " $path" "$work/contents" || fail "package lacks $path"
 done
 
 dpkg-deb -x "$deb" "$work/root"
+head -1 "$work/root/usr/share/doc/vantorel/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
+  fail "copyright file is not in the machine-readable format"
+zcat "$work/root/usr/share/doc/vantorel/changelog.gz" | head -1 | grep -q "^vantorel ($(dpkg-deb -f "$deb" Version))" ||
+  fail "changelog does not start with this version"
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$work/root/usr/share/applications/vantorel.desktop" || fail "desktop entry"
+fi
+grep -q '^MimeType=inode/directory;application/zip;' "$work/root/usr/share/applications/vantorel.desktop" ||
+  fail "desktop entry names no MIME types"
+zcat "$work/root/usr/share/man/man1/vantorel.1.gz" | head -1 | grep -q '^\.TH VANTOREL 1 "[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]"' ||
+  fail "manual page carries no date"
+
+# lintian, when installed: no errors in any build; no hardening tags in an optimised build
+# without the sanitizers (the sanitizer build is not hardened on purpose).
+if command -v lintian >/dev/null; then
+  lintian --no-cfg "$deb" >"$work/lintian.log" 2>&1 || true
+  grep -v 'running with root privileges' "$work/lintian.log" >&2 || true
+  grep -q '^E: ' "$work/lintian.log" && fail "lintian errors"
+  cache="$build/CMakeCache.txt"
+  if grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$cache" && ! grep -q '^VANTOREL_SANITIZE:BOOL=ON$' "$cache" &&
+    ! grep -q '^VANTOREL_HARDEN:BOOL=OFF$' "$cache"; then
+    grep -q 'hardening-' "$work/lintian.log" && fail "lintian hardening tags"
+  fi
+fi
 export XDG_CONFIG_HOME="$work/config"
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 [[ $("$work/root/usr/bin/vantorel" --version) =~ ^Vantorel\ [0-9] ]] || fail "unpacked program --version"
