@@ -37,6 +37,12 @@ class HostSubject {
     std::filesystem::create_directory_symlink(target, path);
   }
   void MakeBrokenLink(const std::string& path) { std::filesystem::create_symlink(root_ + "/nowhere", path); }
+  void MakeFileLink(const std::string& path, const std::string& target) {
+    std::filesystem::create_symlink(target, path);
+  }
+  void MakeHardLink(const std::string& path, const std::string& existing) {
+    std::filesystem::create_hard_link(existing, path);
+  }
 
  private:
   std::unique_ptr<FileSystem> fs_;
@@ -52,6 +58,8 @@ class MemorySubject {
     fs_.AddDirectoryLink(path);
   }
   void MakeBrokenLink(const std::string& path) { fs_.AddBrokenLink(path); }
+  void MakeFileLink(const std::string& path, const std::string& target) { fs_.AddFileLink(path, target); }
+  void MakeHardLink(const std::string& path, const std::string& existing) { fs_.AddHardLink(path, existing); }
 
  private:
   MemoryFileSystem fs_;
@@ -248,6 +256,89 @@ TYPED_TEST(FileSystemContract, NamesAreBytesUpToTheHostLimit) {
   EXPECT_EQ(this->Names(""), sorted);
   // One byte over the limit of a name is refused, not cut.
   EXPECT_FALSE(this->Write(std::string(NAME_MAX + 1, 'n'), "x"));
+}
+
+TYPED_TEST(FileSystemContract, LinksToFilesReadAsTheFileAndHardLinksShareAnIdentity) {
+  ASSERT_TRUE(this->Write("target.txt", "pointed at"));
+  this->subject.MakeFileLink(this->P("link.txt"), this->P("target.txt"));
+  this->subject.MakeHardLink(this->P("second.txt"), this->P("target.txt"));
+  EXPECT_EQ(this->Read("link.txt"), "pointed at");
+  FileInfo info;
+  ASSERT_TRUE(this->fs().Stat(this->P("link.txt"), info));
+  EXPECT_EQ(info.Type, EntryType::File);
+  EXPECT_EQ(info.Size, 10);
+
+  std::vector<DirEntry> entries;
+  ASSERT_TRUE(this->fs().ListDirectory(this->P(""), entries));
+  for (const DirEntry& e : entries) {
+    SCOPED_TRACE(e.Name);
+    EXPECT_EQ(e.Info.Type, EntryType::File);
+    EXPECT_EQ(e.Info.ThroughLink, e.Name == "link.txt");
+  }
+
+  FileFacts target, link, second;
+  ASSERT_EQ(this->fs().StatBeneath(this->P(""), "target.txt", target), TreeStatus::Ok);
+  ASSERT_EQ(this->fs().StatBeneath(this->P(""), "link.txt", link), TreeStatus::Ok);
+  ASSERT_EQ(this->fs().StatBeneath(this->P(""), "second.txt", second), TreeStatus::Ok);
+  EXPECT_FALSE(target.IsLink);
+  EXPECT_TRUE(link.IsLink);  // the link itself is described, not followed
+  EXPECT_EQ(second.Identity, target.Identity);
+  EXPECT_FALSE(link.Identity == target.Identity);
+}
+
+TYPED_TEST(FileSystemContract, TreeOperationsRenameRemoveAndRefuseLinksOnTheWay) {
+  ASSERT_TRUE(this->fs().MakeDirectory(this->P("d")));
+  ASSERT_TRUE(this->Write("d/a.txt", "first"));
+  ASSERT_TRUE(this->Write("b.txt", "second"));
+  const std::string root = this->P("");
+
+  // Rename over an existing entry replaces it whole.
+  ASSERT_EQ(this->fs().RenameBeneath(root, "d/a.txt", root, "b.txt"), TreeStatus::Ok);
+  EXPECT_EQ(this->Read("b.txt"), "first");
+  EXPECT_EQ(this->Read("d/a.txt"), "<none>");
+  EXPECT_EQ(this->fs().RenameBeneath(root, "d/a.txt", root, "c.txt"), TreeStatus::Missing);
+
+  // Remove takes a file, a link as the link, and never a directory.
+  this->subject.MakeFileLink(this->P("link.txt"), this->P("b.txt"));
+  ASSERT_EQ(this->fs().RemoveBeneath(root, "link.txt"), TreeStatus::Ok);
+  EXPECT_EQ(this->Read("b.txt"), "first");
+  EXPECT_NE(this->fs().RemoveBeneath(root, "d"), TreeStatus::Ok);
+  EXPECT_EQ(this->fs().RemoveBeneath(root, "missing.txt"), TreeStatus::Missing);
+
+  // A directory on the way that is a link is never entered.
+  this->subject.MakeDirectoryLink(this->P("dlink"), this->P("d"));
+  FileFacts facts;
+  EXPECT_EQ(this->fs().StatBeneath(root, "dlink/anything", facts), TreeStatus::LinkOnPath);
+  EXPECT_EQ(this->fs().RemoveBeneath(root, "dlink/anything"), TreeStatus::LinkOnPath);
+  EXPECT_EQ(this->fs().MakeDirectoryBeneath(root, "dlink/new"), TreeStatus::LinkOnPath);
+  EXPECT_EQ(this->fs().StatBeneath(root, "../outside", facts), TreeStatus::LinkOnPath);
+
+  // Make a directory: made, or already one.
+  EXPECT_EQ(this->fs().MakeDirectoryBeneath(root, "d/e"), TreeStatus::Ok);
+  EXPECT_EQ(this->fs().MakeDirectoryBeneath(root, "d/e"), TreeStatus::Ok);
+  ASSERT_EQ(this->fs().StatBeneath(root, "d/e", facts), TreeStatus::Ok);
+  EXPECT_EQ(facts.Type, EntryType::Directory);
+}
+
+TYPED_TEST(FileSystemContract, CopiesMadeBeneathKeepModeAndTimeAndReplaceALink) {
+  ASSERT_TRUE(this->Write("outside.txt", "must stay"));
+  this->subject.MakeFileLink(this->P("target.txt"), this->P("outside.txt"));
+  FileFacts keep;
+  keep.Mode = 0750;
+  keep.ModifiedSeconds = 1700000000;
+  std::unique_ptr<OutputFile> out;
+  ASSERT_EQ(this->fs().CreateBeneath(this->P(""), "target.txt", keep, out), TreeStatus::Ok);
+  ASSERT_TRUE(out->Write(std::string("copied")));
+  ASSERT_TRUE(out->Close());
+  EXPECT_EQ(this->Read("target.txt"), "copied");
+  EXPECT_EQ(this->Read("outside.txt"), "must stay");  // replaced, not written through
+  FileFacts made;
+  ASSERT_EQ(this->fs().StatBeneath(this->P(""), "target.txt", made), TreeStatus::Ok);
+  EXPECT_FALSE(made.IsLink);
+  EXPECT_EQ(made.Mode & 07777, 0750u);
+  EXPECT_EQ(made.ModifiedSeconds, 1700000000);
+  std::vector<std::string> names = this->Names("");
+  EXPECT_EQ(names, (std::vector<std::string>{"outside.txt", "target.txt"}));  // no temporary left
 }
 
 }  // namespace
