@@ -14,6 +14,7 @@
 
 #include "engine/comparison_engine.h"
 #include "model/app_state.h"
+#include "model/state_setup.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "support/scripted_ui.h"

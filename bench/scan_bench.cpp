@@ -19,6 +19,7 @@
 
 #include "engine/comparison_engine.h"
 #include "model/app_state.h"
+#include "model/state_setup.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "sources/directory_scanner.h"
