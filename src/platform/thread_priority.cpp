@@ -1,5 +1,6 @@
 #include "platform/thread_priority.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -18,6 +19,8 @@ int RequestedWorkerNice() {
   const int steps = std::stoi(value);
   return steps <= 19 ? steps : 0;
 }
+
+void UseOwnDescriptorTable() { ::unshare(CLONE_FILES); }
 
 void LowerCurrentThreadPriority(int steps) {
   // On Linux the nice value belongs to each thread: PRIO_PROCESS with a thread id

@@ -10,6 +10,14 @@ namespace vantorel {
 // environment (0 to 19; anything else counts as 0).
 int RequestedWorkerNice();
 
+// Gives the calling thread a descriptor table of its own (a copy of the process's):
+// every open and close in a process takes the lock of its table, and with a dozen
+// threads opening and closing small files that lock took a third of all processor
+// time. Descriptors the thread opens afterwards are its own, and those it had are
+// held until it ends; so it suits a worker that opens, reads and closes its files
+// itself. No effect when the system refuses.
+void UseOwnDescriptorTable();
+
 // Lowers the calling thread's priority by steps (nice levels); no effect when the
 // system refuses.
 void LowerCurrentThreadPriority(int steps);

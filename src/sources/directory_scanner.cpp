@@ -106,7 +106,9 @@ class Scan {
     const unsigned readers = state.Fs.ConcurrentReaders(ShownDirectory(*root_));
     // Workers only when there is something for them: file contents or subdirectories.
     if (readers > 1 && (!state.Options.Quick || state.Options.Recurse)) {
-      pool_ = std::make_unique<WorkerPool>(readers, RequestedWorkerNice());
+      // The workers open, read and close every file and directory they take on
+      // themselves: each with a descriptor table of its own.
+      pool_ = std::make_unique<WorkerPool>(readers, RequestedWorkerNice(), /*ownDescriptors=*/true);
       if (!state.Options.Quick)
         pipeline_ = std::make_unique<ChecksumPipeline>(state.Fs, *pool_, RunChecksumKinds(state));
       if (state.Options.Recurse) {
