@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -349,6 +350,45 @@ TEST(ParallelScan, FilesTheWorkersCannotReadAreReadAgainWithThePrompt) {
   EXPECT_EQ(o.ErrorFiles, 5);
   EXPECT_TRUE(o.SkipAll);
   EXPECT_FALSE(o.Aborted);
+}
+
+// A file listed empty has known checksums and is never opened, on the workers or on
+// the GUI thread (here it would fail to open, with a prompt). A broken link lists with
+// size 0 too, and is still tried, so that it is reported.
+TEST(ParallelScan, EmptyFilesAreNeverOpened) {
+  for (const bool listMode : {false, true}) {
+    Outcome outcomes[2];
+    std::vector<std::string> opened[2];
+    for (int parallel = 0; parallel < 2; ++parallel) {
+      SCOPED_TRACE(std::string(listMode ? "list mode" : "CRC-32") +
+                   (parallel ? ", workers" : ", one thread"));
+      MemoryFileSystem fs;
+      fs.AddFile("/e/empty", "", 1600000000);
+      fs.AddFile("/e/sub/empty", "", 1600000002);
+      fs.AddFile("/e/sub/full", "123456789", 1600000004);
+      fs.AddBrokenLink("/e/sub/broken", 1600000006);
+      fs.FailOpen("/e/empty", 10);
+      fs.FailOpen("/e/sub/empty", 10);
+      ScanRun run(fs, parallel ? 4 : 1);
+      run.state.ListMode = listMode;
+      run.ui.AskAnswers = {FileErrorAnswer::Skip};
+      outcomes[parallel] = run.Scan("/e/");
+      opened[parallel] = fs.OpenLog();
+      EXPECT_TRUE(run.ui.AskAnswers.empty());  // the broken link was asked about
+      ASSERT_EQ(outcomes[parallel].Rows.size(), 4u);
+      for (const Row& row : outcomes[parallel].Rows) {
+        if (row.Name.find("empty") == std::string::npos) continue;
+        EXPECT_EQ(row.NewCrc, 0u) << row.Name;
+        EXPECT_EQ(row.NewSize, 0) << row.Name;
+      }
+      EXPECT_EQ(outcomes[parallel].ErrorFiles, 1);  // the broken link only
+    }
+    EXPECT_EQ(outcomes[1], outcomes[0]);
+    for (const std::vector<std::string>& log : opened) {
+      for (const std::string& path : log) EXPECT_EQ(path.find("empty"), std::string::npos) << path;
+      EXPECT_NE(std::find(log.begin(), log.end(), "/e/sub/full"), log.end());
+    }
+  }
 }
 
 TEST(ParallelScan, AbortAtAPromptKeepsTheFilesAlreadyAdded) {

@@ -15,7 +15,8 @@ int RequestedWorkerNice() {
   const char* text = std::getenv("VANTOREL_WORKER_NICE");
   if (!text) return 0;
   const std::string value = text;
-  if (value.empty() || value.size() > 2 || value.find_first_not_of("0123456789") != std::string::npos) return 0;
+  if (value.empty() || value.size() > 2 || value.find_first_not_of("0123456789") != std::string::npos)
+    return 0;
   const int steps = std::stoi(value);
   return steps <= 19 ? steps : 0;
 }

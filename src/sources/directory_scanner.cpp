@@ -351,8 +351,8 @@ void AddScannedFile(AppState& state, const std::string& directory, const DirEntr
   uint32_t crc32 = 0;
   uint16_t crc16 = 0;
   const bool read = KnownEmpty(entry) ? EmptyFileChecksum(state, side, crc32, crc16)
-                                     : ReadFileChecksum(state, fullPath, entry.Name, entry.Info.Size, side,
-                                                        crc32, crc16, !entry.Info.ThroughLink);
+                                      : ReadFileChecksum(state, fullPath, entry.Name, entry.Info.Size, side,
+                                                         crc32, crc16, !entry.Info.ThroughLink);
   if (!read) {
     // A file cut short by the user's abort did not fail: it is not counted as an error.
     if (state.AbortRequested) return;

@@ -107,7 +107,6 @@ bool ReadFileChecksum(AppState& state, const std::string& fullPath, const std::s
     return !state.AbortRequested;
   }
 
-
   const bool large = size > kLargeFileSize;
   if (large) state.Ui.SetProgressText(ProgressText::FileLabel, name);
 
