@@ -8,6 +8,7 @@
 #                                       source big zip     (default: the first six)
 #   RUNS=7 BENCH_DIR=/tmp/vantorel-bench MANY=1000000 bench/peers.sh
 #   BUILD_DIR=build/rel bench/peers.sh     (a Release build with VANTOREL_BENCH=ON to use as it is)
+#   VANTOREL_BIN=/path/to/old/vantorel bench/peers.sh   (another binary, for before/after figures)
 #
 #   crc         20,000-file pair (0-32 KB random files, 23 x 97 directories), full CRC
 #               compare against diff -rq, on every processor the script may use and on one
@@ -38,7 +39,7 @@ if [ -z "${BUILD_DIR:-}" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON -DVANTOREL_TESTS=OFF >/dev/null
 fi
 cmake --build "$build" --parallel "${JOBS:-6}" --target vantorel make_trees >/dev/null
-vt=$root/$build/vantorel
+vt=${VANTOREL_BIN:-$root/$build/vantorel}
 gen=$root/$build/bench/make_trees
 mkdir -p "$data"
 export XDG_CONFIG_HOME=$data/config
