@@ -152,8 +152,10 @@ if has many-quick; then
   mq="$vt -A -R -Q -O $data/many.dif $many/new $many/old"
   pair "2 x ${MANY:-1000000} empty, -Q" "<= 0.5" "find -printf" "$mq" "$(findp "$many/new" "$many/old")"
   pair "2 x ${MANY:-1000000} empty, -Q" "<= 1.0" "fdfind -u -t f" "$mq" "$(fdp "$many/new" "$many/old")"
-  peak=$( { /usr/bin/time -f '%M' $mq > /dev/null 2>/dev/null; } 2>&1 | tail -1 || true)
-  echo "| 2 x ${MANY:-1000000} empty, -Q, peak memory | $((peak / 1024)) MB | | | | | |" | tee -a "$results"
+  peak=$(python3 -c 'import resource, subprocess, sys
+subprocess.run(sys.argv[1], shell=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss // 1024)' "$mq")
+  echo "| 2 x ${MANY:-1000000} empty, -Q, peak memory | $peak MB | | | | | |" | tee -a "$results"
 fi
 if has cold; then
   if [ -w /proc/sys/vm/drop_caches ]; then
