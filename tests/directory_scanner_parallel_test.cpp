@@ -4,6 +4,7 @@
 // order with the same results.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,8 +15,11 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <random>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/comparison_engine.h"
@@ -322,6 +326,88 @@ void BuildFaultyTree(MemoryFileSystem& fs, bool parallel) {
   fs.FailOpen("/m/j", 1 + extra);              // Skip all
   fs.FailOpen("/m/l", 1 + extra);              // skipped silently
   fs.FailReadAt("/m/m", 2000, 1 + extra);      // skipped silently
+}
+
+// The host's file system, noting which threads open files and list directories.
+class ThreadNotingFileSystem : public test::ThreadedFileSystem {
+ public:
+  explicit ThreadNotingFileSystem(FileSystem& host) : ThreadedFileSystem(host, 0), host_(host) {}
+  unsigned ConcurrentReaders(const std::string& path) override {
+    return Readers = host_.ConcurrentReaders(path);
+  }
+  std::unique_ptr<InputFile> OpenListedFile(const std::string& p) override {
+    Note();
+    return ThreadedFileSystem::OpenListedFile(p);
+  }
+  std::unique_ptr<InputFile> OpenRead(const std::string& p) override {
+    Note();
+    return ThreadedFileSystem::OpenRead(p);
+  }
+  bool ListDirectoryLean(const std::string& p, std::vector<DirEntry>& e) override {
+    Note();
+    return ThreadedFileSystem::ListDirectoryLean(p, e);
+  }
+  std::set<std::thread::id> Threads() {
+    std::lock_guard lock(mutex_);
+    return threads_;
+  }
+  unsigned Readers = 0;
+
+ private:
+  void Note() {
+    std::lock_guard lock(mutex_);
+    threads_.insert(std::this_thread::get_id());
+  }
+  FileSystem& host_;
+  std::mutex mutex_;
+  std::set<std::thread::id> threads_;
+};
+
+// As under "taskset -c 0-1": a scan from a thread allowed two processors reads with two
+// workers, whatever the machine has.
+TEST(ParallelScan, TheWorkersFollowTheAffinityMask) {
+  cpu_set_t allowed;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  if (CPU_COUNT(&allowed) < 3) GTEST_SKIP() << "needs three processors or more";
+  HostTree tree;
+  tree.Build();
+  std::unique_ptr<FileSystem> host = CreateHostFileSystem();
+  ThreadNotingFileSystem fs(*host);
+  std::set<std::thread::id> readers;
+  std::thread::id scanning;
+  int32_t files = 0;
+  std::thread scan([&] {
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+      if (CPU_ISSET(cpu, &allowed)) {
+        CPU_SET(cpu, &two);
+        ++taken;
+      }
+    }
+    if (::sched_setaffinity(0, sizeof two, &two) != 0) return;
+    scanning = std::this_thread::get_id();
+    ScriptedUi ui;
+    ui.AskAnswers.assign(100, FileErrorAnswer::Skip);  // the tree's unreadable entries
+    Log unused;
+    LoggingClock clock{unused};
+    AppState state(ui, fs, clock);
+    CreateLongLivedObjects(state);
+    state.Options.Recurse = true;
+    state.Options.HiddenDirs = true;
+    state.RunCrcKind = Crc32;
+    state.NewSet.Source = tree.Root();
+    ScanDirectory(state, tree.Root(), Side::New);
+    SettleComparison(state);
+    files = state.FilesRead;
+  });
+  scan.join();
+  EXPECT_EQ(fs.Readers, 2u);
+  std::set<std::thread::id> workers = fs.Threads();
+  workers.erase(scanning);
+  EXPECT_GE(workers.size(), 1u);
+  EXPECT_LE(workers.size(), 2u);
+  EXPECT_GT(files, 800);
 }
 
 TEST(ParallelScan, FilesTheWorkersCannotReadAreReadAgainWithThePrompt) {
