@@ -6,6 +6,8 @@
 //                              touched files in the New copy
 //   make_trees big DIR        two trees of two 2 GB files, one of them changed in its last byte
 //   make_trees many DIR [N]   two trees of N (default 1,000,000) empty files
+//   make_trees mixed DIR      two identical copies of a tree of 20,000 files of 0-32 KB of
+//                              random bytes in 23 x 97 directories
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -115,16 +117,38 @@ void Many(const std::string& dir, size_t files) {
   }
 }
 
+void Mixed(const std::string& dir) {
+  std::mt19937_64 rng(3);
+  std::vector<char> data(1 << 20);
+  for (auto& c : data) c = static_cast<char>(rng());
+  std::uniform_int_distribution<size_t> sizes(0, 32768);
+  std::uniform_int_distribution<size_t> offsets(0, data.size() - 32768);
+  const size_t files = 20000;
+  for (size_t i = 0; i < files; ++i) {
+    const size_t size = sizes(rng);
+    const auto start = data.begin() + static_cast<std::ptrdiff_t>(offsets(rng));
+    const std::vector<char> contents(start, start + 32768);
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "/top%02zu/sub%02zu/f%05zu.dat", i % 23, (i / 23) % 97, i);
+    for (const char* side : {"/new", "/old"}) {
+      const std::string p = dir + side + buf;
+      if (i < 23 * 97) MakeDirs(p.substr(0, p.rfind('/')));
+      WriteFile(p, contents, size, 1700000000);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: make_trees source|big|many DIR [N]\n");
+    std::fprintf(stderr, "usage: make_trees source|big|many|mixed DIR [N]\n");
     return 2;
   }
   const std::string mode = argv[1], dir = argv[2];
   if (mode == "source") Source(dir);
   else if (mode == "big") Big(dir);
+  else if (mode == "mixed") Mixed(dir);
   else if (mode == "many") Many(dir, argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1000000);
   else return 2;
   return 0;

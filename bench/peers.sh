@@ -1,84 +1,189 @@
 #!/usr/bin/env bash
-# Vantorel against its peers on generated workloads, side by side in one hyperfine run
-# per workload (warm page cache, medians), with the ratios printed at the end.
+# Vantorel against its peers, every row in one run: each pair of commands is run in
+# turn (A B A B ...), so that a machine whose speed drifts moves both alike, and the
+# ratio is taken pair by pair. Whole processes, wall time, warm page cache unless said.
+# Every figure is printed as min / median / max; the verdict uses the median.
 #
-#   bench/peers.sh [a] [b] [c] [d]      (default: all four)
-#   BENCH_DIR=/path/with/space bench/peers.sh   (default /tmp/vantorel-bench, ~25 GB)
+#   bench/peers.sh [ROW ...]      rows: crc cores busy quick many many-quick cold
+#                                       source big zip     (default: the first six)
+#   RUNS=7 BENCH_DIR=/tmp/vantorel-bench MANY=1000000 bench/peers.sh
+#   BUILD_DIR=build/rel bench/peers.sh     (a Release build with VANTOREL_BENCH=ON to use as it is)
+#   VANTOREL_BIN=/path/to/old/vantorel bench/peers.sh   (another binary, for before/after figures)
 #
-#   a  two copies of a source-like tree, 50,000 files of 16 KB on average, CRC
-#   b  two trees of two 2 GB files, CRC
-#   c  two trees of 1,000,000 empty files, metadata only (-Q)
-#   d  a ZIP of 200,000 entries against its extracted tree (ZIP side only)
+#   crc         20,000-file pair (0-32 KB random files, 23 x 97 directories), full CRC
+#               compare against diff -rq, on every processor the script may use and on one
+#   cores       the same on 1, 2, 4, 8 and 15 processors (taskset), for the scaling
+#   busy        the crc row with one `yes` per processor running beside it
+#   quick       metadata only (-Q) against find -printf and fdfind
+#   many        2 x MANY empty files, full CRC compare against diff -rq
+#   many-quick  the same with -Q against find -printf and fdfind, and the peak memory
+#   cold        the crc row with the page cache dropped before every run (needs root;
+#               it slows everything else on the machine while the caches refill)
+#   source, big, zip   the older workloads: 50,000 source-like files, two 2 GB files
+#               against parallel cat, a ZIP of 200,000 entries listed
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 data=${BENCH_DIR:-/tmp/vantorel-bench}
-workloads=${*:-a b c d}
+rows=${*:-crc cores busy quick many many-quick}
+runs=${RUNS:-7}
 export DEBIAN_FRONTEND=noninteractive
 need=()
-for p in hyperfine rhash hashdeep zip diffutils findutils; do
+for p in diffutils findutils fd-find zip; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then apt-get update -qq && apt-get install -y -qq "${need[@]}"; fi
 
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON -DVANTOREL_TESTS=OFF >/dev/null
-cmake --build build/bench --target vantorel make_trees >/dev/null
-vt=$root/build/bench/vantorel
-gen=$root/build/bench/bench/make_trees
+build=${BUILD_DIR:-build/bench}
+if [ -z "${BUILD_DIR:-}" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON -DVANTOREL_TESTS=OFF >/dev/null
+fi
+cmake --build "$build" --parallel "${JOBS:-6}" --target vantorel make_trees >/dev/null
+vt=${VANTOREL_BIN:-$root/$build/vantorel}
+gen=$root/$build/bench/make_trees
 mkdir -p "$data"
 export XDG_CONFIG_HOME=$data/config
 mkdir -p "$XDG_CONFIG_HOME"
-cores=$(nproc)
+cpus=$(nproc)
 results=$data/results.md
-echo "# $(date -u +%F) on $cores cores" > "$results"
+echo "# $(date -u '+%F %H:%M') UTC, $cpus processors usable, $runs runs a pair" | tee "$results"
+echo "| row | Vantorel s (min / median / max) | peer | peer s | ratio (min / median / max) | goal | met |" |
+  tee -a "$results"
+echo "|---|---|---|---|---|---|---|" | tee -a "$results"
 
-# Runs hyperfine on the named commands; prints each one's median and its ratio to the first.
-compare() {
-  local name=$1; shift
-  local json=$data/$name.json
-  hyperfine --warmup 1 --runs "${RUNS:-5}" -i --export-json "$json" "$@" >&2
-  python3 - "$json" "$name" <<'PY' | tee -a "$results"
-import json, sys
-runs = json.load(open(sys.argv[1]))["results"]
-base = runs[0]["median"]
-print(f"\n## {sys.argv[2]}\n")
-print("| command | median s | ratio to Vantorel |")
-print("|---|---|---|")
-for r in runs:
-    print(f"| `{r['command']}` | {r['median']:.3f} | {r['median']/base:.2f} |")
+# pair ROW GOAL PEER_NAME 'A' 'B' [before-each-run]: A and B in turn, RUNS times each
+# after one warm-up each; one line of the table. GOAL is "<= x" or "" (none).
+pair() {
+  local row=$1 goal=$2 peer=$3 a=$4 b=$5 before=${6:-}
+  python3 - "$row" "$goal" "$peer" "$a" "$b" "$before" "$runs" <<'PY' | tee -a "$results"
+import statistics, subprocess, sys, time
+row, goal, peer, a, b, before, runs = sys.argv[1:8]
+def run(cmd):
+    if before:
+        subprocess.run(before, shell=True, check=False)
+    t = time.monotonic()
+    subprocess.run(cmd, shell=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return time.monotonic() - t
+run(a); run(b)
+ta, tb = [], []
+for _ in range(int(runs)):
+    ta.append(run(a)); tb.append(run(b))
+ratios = sorted(x / y for x, y in zip(ta, tb))
+m = statistics.median
+fmt = lambda v: f"{min(v):.3f} / {m(v):.3f} / {max(v):.3f}"
+met = ""
+if goal:
+    met = "yes" if m(ratios) <= float(goal.split()[-1]) else "no"
+print(f"| {row} | {fmt(ta)} | {peer} | {m(tb):.3f} | {min(ratios):.2f} / {m(ratios):.2f} / {max(ratios):.2f} | {goal} | {met} |")
 PY
 }
 
-if [[ " $workloads " == *" a "* ]]; then
+# alone ROW 'A': A by itself, RUNS times after a warm-up; prints the median seconds.
+alone() {
+  python3 - "$2" "$runs" <<'PY'
+import statistics, subprocess, sys, time
+cmd, runs = sys.argv[1], int(sys.argv[2])
+def run():
+    t = time.monotonic()
+    subprocess.run(cmd, shell=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return time.monotonic() - t
+run()
+v = [run() for _ in range(runs)]
+print(f"{min(v):.3f} {statistics.median(v):.3f} {max(v):.3f}")
+PY
+}
+
+has() { [[ " $rows " == *" $1 "* ]]; }
+
+mixed=$data/mixed
+if has crc || has cores || has busy || has quick || has cold; then
+  [ -d "$mixed/new" ] || "$gen" mixed "$mixed"
+fi
+crc="$vt -A -R -O $data/mixed.dif $mixed/new $mixed/old"
+quick="$vt -A -R -Q -O $data/mixed.dif $mixed/new $mixed/old"
+diff="diff -rq $mixed/new $mixed/old"
+findp() { echo "find $* -type f -printf '%s %T@ %p\n' > /dev/null"; }
+fdp() { echo "fdfind -u -t f . $* > /dev/null"; }
+
+if has crc; then
+  pair "20k, CRC, $cpus processors" "<= 0.15" "diff -rq" "$crc" "$diff"
+  pair "20k, CRC, 1 processor" "<= 0.9" "diff -rq" "taskset -c 0 $crc" "taskset -c 0 $diff"
+fi
+if has cores; then
+  declare -A at
+  for n in 1 2 4 8 15; do
+    [ "$n" -le "$cpus" ] || continue
+    read -r lo med hi < <(alone "$n" "taskset -c 0-$((n - 1)) $crc")
+    at[$n]=$med
+    echo "| 20k, CRC, $n processors | $lo / $med / $hi | | | | | |" | tee -a "$results"
+  done
+  if [ -n "${at[8]:-}" ]; then
+    python3 - "${at[1]}" "${at[8]}" "${at[15]:-}" <<'PY' | tee -a "$results"
+import sys
+one, eight, fifteen = float(sys.argv[1]), float(sys.argv[2]), sys.argv[3]
+e = one / eight
+print(f"| time(1)/time(8) | | | | {e:.2f} | >= 4.8 | {'yes' if e >= 4.8 else 'no'} |")
+if fifteen:
+    f = float(fifteen)
+    print(f"| time(15)/time(8) | | | | {f / eight:.2f} | <= 1.0 | {'yes' if f <= eight else 'no'} |")
+PY
+  fi
+fi
+if has busy; then
+  pids=()
+  for _ in $(seq "$cpus"); do yes > /dev/null & pids+=($!); done
+  pair "20k, CRC, every processor busy" "<= 0.6" "diff -rq" "$crc" "$diff"
+  kill "${pids[@]}"
+  wait "${pids[@]}" 2>/dev/null || true
+fi
+if has quick; then
+  pair "20k, -Q" "<= 0.5" "find -printf" "$quick" "$(findp "$mixed/new" "$mixed/old")"
+  pair "20k, -Q" "<= 1.0" "fdfind -u -t f" "$quick" "$(fdp "$mixed/new" "$mixed/old")"
+fi
+many=$data/many
+if has many || has many-quick; then
+  [ -d "$many/new" ] || "$gen" many "$many" "${MANY:-1000000}"
+fi
+if has many; then
+  pair "2 x ${MANY:-1000000} empty, CRC" "<= 0.35" "diff -rq" \
+    "$vt -A -R -O $data/many.dif $many/new $many/old" "diff -rq $many/new $many/old"
+fi
+if has many-quick; then
+  mq="$vt -A -R -Q -O $data/many.dif $many/new $many/old"
+  pair "2 x ${MANY:-1000000} empty, -Q" "<= 0.5" "find -printf" "$mq" "$(findp "$many/new" "$many/old")"
+  pair "2 x ${MANY:-1000000} empty, -Q" "<= 1.0" "fdfind -u -t f" "$mq" "$(fdp "$many/new" "$many/old")"
+  peak=$(python3 -c 'import resource, subprocess, sys
+subprocess.run(sys.argv[1], shell=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss // 1024)' "$mq")
+  echo "| 2 x ${MANY:-1000000} empty, -Q, peak memory | $peak MB | | | | | |" | tee -a "$results"
+fi
+if has cold; then
+  if [ -w /proc/sys/vm/drop_caches ]; then
+    drop="sync; echo 3 > /proc/sys/vm/drop_caches"
+    pair "20k, CRC, cold cache" "<= 0.3" "diff -rq" "$crc" "$diff" "$drop"
+    cats="find $mixed/new $mixed/old -type f -print0 | xargs -0 -n 64 -P 32 cat > /dev/null"
+    pair "20k, CRC, cold cache" "<= 1.0" "32 parallel cat" "$crc" "$cats" "$drop"
+  else
+    echo "| 20k, CRC, cold cache | not measured: /proc/sys/vm/drop_caches is not writable | | | | | |" |
+      tee -a "$results"
+  fi
+fi
+if has source; then
   [ -d "$data/a/new" ] || "$gen" source "$data/a"
-  compare "a-source-tree-crc" \
-    "$vt -A -R -O $data/a.dif $data/a/new $data/a/old" \
-    "diff -rq $data/a/new $data/a/old" \
-    "rhash -r --crc32 $data/a/new $data/a/old" \
-    "hashdeep -r -c md5 $data/a/new $data/a/old"
+  pair "50k source-like, CRC" "<= 0.2" "diff -rq" "$vt -A -R -O $data/a.dif $data/a/new $data/a/old" \
+    "diff -rq $data/a/new $data/a/old"
 fi
-if [[ " $workloads " == *" b "* ]]; then
+if has big; then
   [ -d "$data/b/new" ] || "$gen" big "$data/b"
-  compare "b-big-files-crc" \
-    "$vt -A -R -O $data/b.dif $data/b/new $data/b/old" \
-    "bash -c 'for f in $data/b/new/* $data/b/old/*; do cat \$f > /dev/null & done; wait'"
+  pair "2 x two 2 GB files, CRC" "<= 1.25" "four parallel cat" "$vt -A -R -O $data/b.dif $data/b/new $data/b/old" \
+    "for f in $data/b/new/* $data/b/old/*; do cat \$f > /dev/null & done; wait"
 fi
-if [[ " $workloads " == *" c "* ]]; then
-  [ -d "$data/c/new" ] || "$gen" many "$data/c" "${MANY:-1000000}"
-  compare "c-million-files-metadata" \
-    "$vt -A -R -Q -O $data/c.dif $data/c/new $data/c/old" \
-    "find $data/c/new $data/c/old -type f -printf '%s %T@ %P\n'"
-  /usr/bin/time -v "$vt" -A -R -Q -O "$data/c.dif" "$data/c/new" "$data/c/old" 2>&1 >/dev/null |
-    grep -E 'Maximum resident' | sed 's/^\s*/peak memory (c): /' | tee -a "$results" || true  # exit code 2: differences
-fi
-if [[ " $workloads " == *" d "* ]]; then
+if has zip; then
   if [ ! -f "$data/d.zip" ]; then
     "$gen" many "$data/d" 200000
     (cd "$data/d/new" && zip -q -r -0 "$data/d.zip" .)
   fi
-  # The ZIP side alone: a list generation of the archive.
-  compare "d-zip-200000-entries" \
-    "$vt -L -A -R -O $data/d.lst $data/d.zip" \
-    "find $data/d/new -type f -printf '%s %T@ %P\n'"
+  pair "ZIP of 200,000 entries, list" "" "find -printf of the tree" "$vt -L -A -R -O $data/d.lst $data/d.zip" \
+    "$(findp "$data/d/new")"
 fi
 echo "results in $results"

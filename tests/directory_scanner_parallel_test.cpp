@@ -4,17 +4,22 @@
 // order with the same results.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <random>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/comparison_engine.h"
@@ -324,6 +329,88 @@ void BuildFaultyTree(MemoryFileSystem& fs, bool parallel) {
   fs.FailReadAt("/m/m", 2000, 1 + extra);      // skipped silently
 }
 
+// The host's file system, noting which threads open files and list directories.
+class ThreadNotingFileSystem : public test::ThreadedFileSystem {
+ public:
+  explicit ThreadNotingFileSystem(FileSystem& host) : ThreadedFileSystem(host, 0), host_(host) {}
+  unsigned ConcurrentReaders(const std::string& path) override {
+    return Readers = host_.ConcurrentReaders(path);
+  }
+  std::unique_ptr<InputFile> OpenListedFile(const std::string& p) override {
+    Note();
+    return ThreadedFileSystem::OpenListedFile(p);
+  }
+  std::unique_ptr<InputFile> OpenRead(const std::string& p) override {
+    Note();
+    return ThreadedFileSystem::OpenRead(p);
+  }
+  bool ListDirectoryLean(const std::string& p, std::vector<DirEntry>& e) override {
+    Note();
+    return ThreadedFileSystem::ListDirectoryLean(p, e);
+  }
+  std::set<std::thread::id> Threads() {
+    std::lock_guard lock(mutex_);
+    return threads_;
+  }
+  unsigned Readers = 0;
+
+ private:
+  void Note() {
+    std::lock_guard lock(mutex_);
+    threads_.insert(std::this_thread::get_id());
+  }
+  FileSystem& host_;
+  std::mutex mutex_;
+  std::set<std::thread::id> threads_;
+};
+
+// As under "taskset -c 0-1": a scan from a thread allowed two processors reads with two
+// workers, whatever the machine has.
+TEST(ParallelScan, TheWorkersFollowTheAffinityMask) {
+  cpu_set_t allowed;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  if (CPU_COUNT(&allowed) < 3) GTEST_SKIP() << "needs three processors or more";
+  HostTree tree;
+  tree.Build();
+  std::unique_ptr<FileSystem> host = CreateHostFileSystem();
+  ThreadNotingFileSystem fs(*host);
+  std::set<std::thread::id> readers;
+  std::thread::id scanning;
+  int32_t files = 0;
+  std::thread scan([&] {
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+      if (CPU_ISSET(cpu, &allowed)) {
+        CPU_SET(cpu, &two);
+        ++taken;
+      }
+    }
+    if (::sched_setaffinity(0, sizeof two, &two) != 0) return;
+    scanning = std::this_thread::get_id();
+    ScriptedUi ui;
+    ui.AskAnswers.assign(100, FileErrorAnswer::Skip);  // the tree's unreadable entries
+    Log unused;
+    LoggingClock clock{unused};
+    AppState state(ui, fs, clock);
+    CreateLongLivedObjects(state);
+    state.Options.Recurse = true;
+    state.Options.HiddenDirs = true;
+    state.RunCrcKind = Crc32;
+    state.NewSet.Source = tree.Root();
+    test::ScanIntoComparison(state, tree.Root(), Side::New);
+    SettleComparison(state);
+    files = state.FilesRead;
+  });
+  scan.join();
+  EXPECT_EQ(fs.Readers, 2u);
+  std::set<std::thread::id> workers = fs.Threads();
+  workers.erase(scanning);
+  EXPECT_GE(workers.size(), 1u);
+  EXPECT_LE(workers.size(), 2u);
+  EXPECT_GT(files, 800);
+}
+
 TEST(ParallelScan, FilesTheWorkersCannotReadAreReadAgainWithThePrompt) {
   Outcome outcomes[2];
   for (int parallel = 0; parallel < 2; ++parallel) {
@@ -350,6 +437,45 @@ TEST(ParallelScan, FilesTheWorkersCannotReadAreReadAgainWithThePrompt) {
   EXPECT_EQ(o.ErrorFiles, 5);
   EXPECT_TRUE(o.SkipAll);
   EXPECT_FALSE(o.Aborted);
+}
+
+// A file listed empty has known checksums and is never opened, on the workers or on
+// the GUI thread (here it would fail to open, with a prompt). A broken link lists with
+// size 0 too, and is still tried, so that it is reported.
+TEST(ParallelScan, EmptyFilesAreNeverOpened) {
+  for (const bool listMode : {false, true}) {
+    Outcome outcomes[2];
+    std::vector<std::string> opened[2];
+    for (int parallel = 0; parallel < 2; ++parallel) {
+      SCOPED_TRACE(std::string(listMode ? "list mode" : "CRC-32") +
+                   (parallel ? ", workers" : ", one thread"));
+      MemoryFileSystem fs;
+      fs.AddFile("/e/empty", "", 1600000000);
+      fs.AddFile("/e/sub/empty", "", 1600000002);
+      fs.AddFile("/e/sub/full", "123456789", 1600000004);
+      fs.AddBrokenLink("/e/sub/broken", 1600000006);
+      fs.FailOpen("/e/empty", 10);
+      fs.FailOpen("/e/sub/empty", 10);
+      ScanRun run(fs, parallel ? 4 : 1);
+      run.state.ListMode = listMode;
+      run.ui.AskAnswers = {FileErrorAnswer::Skip};
+      outcomes[parallel] = run.Scan("/e/");
+      opened[parallel] = fs.OpenLog();
+      EXPECT_TRUE(run.ui.AskAnswers.empty());  // the broken link was asked about
+      ASSERT_EQ(outcomes[parallel].Rows.size(), 4u);
+      for (const Row& row : outcomes[parallel].Rows) {
+        if (row.Name.find("empty") == std::string::npos) continue;
+        EXPECT_EQ(row.NewCrc, 0u) << row.Name;
+        EXPECT_EQ(row.NewSize, 0) << row.Name;
+      }
+      EXPECT_EQ(outcomes[parallel].ErrorFiles, 1);  // the broken link only
+    }
+    EXPECT_EQ(outcomes[1], outcomes[0]);
+    for (const std::vector<std::string>& log : opened) {
+      for (const std::string& path : log) EXPECT_EQ(path.find("empty"), std::string::npos) << path;
+      EXPECT_NE(std::find(log.begin(), log.end(), "/e/sub/full"), log.end());
+    }
+  }
 }
 
 TEST(ParallelScan, AbortAtAPromptKeepsTheFilesAlreadyAdded) {

@@ -1,10 +1,15 @@
 #include "sources/file_checksum.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 
+#include "platform/file_system.h"
 #include "sources/crc.h"
 #include "support/memory_file_system.h"
 #include "support/test_env.h"
@@ -218,6 +223,43 @@ TEST_F(ChecksumFixture, CloseFailureOnlyWarns) {
   EXPECT_EQ(env.Ui.Boxes[0].Type, BoxType::Warning);
   EXPECT_EQ(env.Ui.Boxes[0].ButtonSet, Buttons::Ok);
   EXPECT_EQ(env.Ui.Boxes[0].Text, "Error Closing : x.txt\rserver:/export/x.txt");
+}
+
+// On the host, a file opened as the listing showed it is not examined: a FIFO put in
+// the place of a file listed with bytes reads nothing, and is then opened the careful
+// way, which refuses it with the prompt (and never blocks). A file listed empty is not
+// opened at all.
+TEST(ListedFileChecksum, WhatTookAListedFilesPlaceIsExaminedBeforeItIsRead) {
+  namespace fsys = std::filesystem;
+  const fsys::path dir = fsys::temp_directory_path() / ("vantorel-listed-" + std::to_string(::getpid()));
+  fsys::remove_all(dir);
+  fsys::create_directories(dir);
+  const std::string fifo = (dir / "was-a-file").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const std::string plain = (dir / "plain").string();
+  std::ofstream(plain) << "123456789";
+
+  TestEnv env(CreateHostFileSystem());
+  AppState& state = *env.State;
+  uint32_t crc32 = 1;
+  uint16_t crc16 = 1;
+  EXPECT_TRUE(ReadFileChecksum(state, plain, "plain", 9, Side::New, crc32, crc16, true));
+  EXPECT_EQ(crc32, 0xCBF43926u);
+  EXPECT_TRUE(env.Ui.Asks.empty());
+
+  env.Ui.AskAnswers = {FileErrorAnswer::Skip};
+  ::alarm(60);  // a blocking open or read of the FIFO would hang: end the program instead
+  EXPECT_FALSE(ReadFileChecksum(state, fifo, "was-a-file", 9, Side::New, crc32, crc16, true));
+  ::alarm(0);
+  ASSERT_EQ(env.Ui.Asks.size(), 1u);
+  EXPECT_EQ(env.Ui.Asks[0].Message, "Error opening : was-a-file");
+  EXPECT_EQ(state.BytesRead, 9.0);  // the plain file only
+
+  crc32 = crc16 = 7;
+  EXPECT_TRUE(EmptyFileChecksum(state, Side::New, crc32, crc16));
+  EXPECT_EQ(crc32, 0u);
+  EXPECT_EQ(crc16, 0u);
+  fsys::remove_all(dir);
 }
 
 }  // namespace

@@ -163,26 +163,34 @@ TEST_F(HostFs, OpenReadReadsSeeksAndRefusesWhatIsNotAFile) {
   EXPECT_EQ(fs->OpenRead(P("missing")), nullptr);
 }
 
-// A scan opens the files it listed without examining them first; whatever took the
-// place of a listed file meanwhile is refused, and a FIFO must not block the open.
-TEST_F(HostFs, OpenListedFileOpensOnlyARegularFileAndNeverFollowsALink) {
+// A scan opens the files it listed without examining them, before or after the open:
+// a link put in a listed file's place is refused, a FIFO must not block the open and
+// reads as nothing (the reader then examines the entry), a directory fails at the read.
+TEST_F(HostFs, OpenListedFileNeverFollowsALinkNorBlocks) {
   Put("f.bin", "0123456789");
   auto in = fs->OpenListedFile(P("f.bin"));
   ASSERT_NE(in, nullptr);
-  EXPECT_EQ(in->SizeAtOpen(), 10);
   char buf[16] = {};
   EXPECT_EQ(in->Read(buf, 16), 10);
+  EXPECT_EQ(in->SizeAtOpen(), -1);  // not examined at the open
+  EXPECT_EQ(in->Size(), 10);
   EXPECT_TRUE(in->Close());
 
   fsys::create_symlink("f.bin", P("link"));
   fsys::create_directory(P("dir"));
   ASSERT_EQ(::mkfifo(P("fifo").c_str(), 0644), 0);
-  ::alarm(60);  // a blocking open of the FIFO would hang: end the program instead
-  EXPECT_EQ(fs->OpenListedFile(P("fifo")), nullptr);
+  ::alarm(60);  // a blocking open or read of the FIFO would hang: end the program instead
+  if (auto fifo = fs->OpenListedFile(P("fifo"))) {
+    EXPECT_LE(fifo->Read(buf, 16), 0);
+  }
   ::alarm(0);
-  for (const char* refused : {"link", "dir", "missing"})
+  if (auto dir = fs->OpenListedFile(P("dir"))) {
+    EXPECT_EQ(dir->Read(buf, 16), -1);
+  }
+  for (const char* refused : {"link", "missing"})
     EXPECT_EQ(fs->OpenListedFile(P(refused)), nullptr) << refused;
   EXPECT_NE(fs->OpenRead(P("link")), nullptr);  // the link is followed only when asked for
+  EXPECT_EQ(fs->OpenRead(P("fifo")), nullptr);  // the careful open refuses what is not a file
 }
 
 TEST_F(HostFs, ListDirectoryReportsEveryKindOfEntry) {

@@ -1,5 +1,6 @@
 #include "sources/worker_pool.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vantorel {
@@ -94,6 +96,28 @@ TEST(WorkerPool, WorkersCanRunBelowTheThreadThatMadeThem) {
     EXPECT_EQ(seen.get_future().get(), mine + drop) << drop;
   }
   EXPECT_EQ(niceOfThisThread(), mine);  // the calling thread keeps its own
+}
+
+// With descriptor tables of their own, what a worker opens is not in the table of the
+// thread that made the pool (nor in another worker's), and the workers still read the
+// files that were open before.
+TEST(WorkerPool, WorkersCanHaveDescriptorTablesOfTheirOwn) {
+  const int before = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(before, 0);
+  for (const bool own : {false, true}) {
+    WorkerPool pool(2, 0, own);
+    std::promise<std::pair<int, bool>> seen;
+    pool.Post([&](unsigned) {
+      const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+      seen.set_value({fd, ::fcntl(before, F_GETFD) != -1});
+    });
+    const auto [fd, sawBefore] = seen.get_future().get();
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(sawBefore) << own;
+    EXPECT_EQ(::fcntl(fd, F_GETFD) != -1, !own) << own;
+    if (!own) ::close(fd);
+  }
+  ::close(before);
 }
 
 TEST(WorkerPool, WaitingForNewsEndsWithNewsOrTimeout) {

@@ -102,9 +102,11 @@ class FileSystem {
 
   virtual std::unique_ptr<InputFile> OpenRead(const std::string& path) = 0;  // null on failure
   // Opens, like OpenRead, a file that a listing has just shown as a regular file not
-  // reached through a link. The host skips examining it before the open and opens it
-  // without following links: an entry replaced meanwhile by a link, a FIFO or anything
-  // else that is not a regular file is refused (the caller may then try OpenRead).
+  // reached through a link. The host does not examine it, before or after the open, and
+  // opens it without following links or blocking: an entry replaced meanwhile by a link
+  // is refused, a directory fails at the first read, and a FIFO reads nothing; so a
+  // caller takes a file that reads nothing where the listing saw bytes for something
+  // else and opens it again with OpenRead. SizeAtOpen is then -1 (not examined).
   virtual std::unique_ptr<InputFile> OpenListedFile(const std::string& path) { return OpenRead(path); }
   virtual std::unique_ptr<OutputFile> Create(const std::string& path, CreateMode mode) = 0;
   virtual std::string LastError() const = 0;  // why the last OpenRead / Create / other call failed

@@ -28,6 +28,7 @@
 
 #include "platform/file_system.h"
 #include "platform/mount_table.h"
+#include "platform/usable_cpus.h"
 
 namespace vantorel {
 
@@ -53,6 +54,22 @@ FileInfo InfoFromStat(const struct stat& st) {
   info.Size = S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : 0;
   info.ModifiedSeconds = static_cast<int64_t>(st.st_mtim.tv_sec);
   info.OwnerWritable = (st.st_mode & S_IWUSR) != 0;
+  return info;
+}
+
+FileInfo InfoFromStatx(const struct statx& st) {
+  FileInfo info;
+  const mode_t mode = st.stx_mode;
+  if (S_ISREG(mode)) {
+    info.Type = EntryType::File;
+  } else if (S_ISDIR(mode)) {
+    info.Type = EntryType::Directory;
+  } else {
+    info.Type = EntryType::Special;
+  }
+  info.Size = S_ISREG(mode) ? static_cast<int64_t>(st.stx_size) : 0;
+  info.ModifiedSeconds = static_cast<int64_t>(st.stx_mtime.tv_sec);
+  info.OwnerWritable = (mode & S_IWUSR) != 0;
   return info;
 }
 
@@ -133,7 +150,10 @@ class HostInputFile : public InputFile {
     return true;
   }
 
+  // -1 for a file opened as listed, which was not examined at the open.
   int64_t SizeAtOpen() override { return sizeAtOpen_; }
+
+  static constexpr int64_t kUnknownSize = -1;
 
  private:
   int fd_;
@@ -509,12 +529,20 @@ class HostFileSystem : public FileSystem {
     return OpenRegularFile(path, 0);
   }
 
-  // Without the examination before the open: O_NOFOLLOW means that only what the
-  // listing saw (an entry that is itself a file) is opened, never the target of a link,
-  // and O_NONBLOCK that a FIFO put in its place does not block the open. That saves a
-  // lookup of the whole path for each file of a scan.
+  // Without examining the entry, before or after the open: the listing has just given
+  // its type, size and time. O_NOFOLLOW means that only what the listing saw (an entry
+  // that is itself a file) is opened, never the target of a link, and O_NONBLOCK that a
+  // FIFO put in its place meanwhile does not block the open; a directory put there
+  // fails at the first read, and a FIFO reads short of the listed size, which a reader
+  // of a listed file takes as a failure. That saves a lookup of the whole path and an
+  // fstat for each file of a scan.
   std::unique_ptr<InputFile> OpenListedFile(const std::string& path) override {
-    return OpenRegularFile(path, O_NOFOLLOW);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
+    if (fd < 0) {
+      SetLastError(errno);
+      return nullptr;
+    }
+    return std::make_unique<HostInputFile>(fd, HostInputFile::kUnknownSize);
   }
 
   std::unique_ptr<OutputFile> Create(const std::string& path, CreateMode mode) override {
@@ -616,16 +644,12 @@ class HostFileSystem : public FileSystem {
     return NetworkFormOfPath(*mounts_.Current(), path);
   }
 
-  // One reader per core this process may run on. (The kernel's "rotational" flag would
-  // tell spinning disks, which lose to seeking what they gain from reading several files
-  // at once, but virtual disks report it as well, and files in the page cache do not
-  // seek at all.)
+  // One reader per processor this process may use (affinity mask and cgroup quota).
+  // (The kernel's "rotational" flag would tell spinning disks, which lose to seeking
+  // what they gain from reading several files at once, but virtual disks report it as
+  // well, and files in the page cache do not seek at all.)
   unsigned ConcurrentReaders(const std::string& /*path*/) override {
-    unsigned cores = std::thread::hardware_concurrency();
-    cpu_set_t allowed;
-    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0)
-      cores = static_cast<unsigned>(CPU_COUNT(&allowed));
-    return std::clamp(cores, 1u, kMaxReaders);
+    return std::clamp(UsableCpus(), 1u, kMaxReaders);
   }
 
   TreeStatus StatBeneath(const std::string& root, const std::string& relative, FileFacts& facts) override {
@@ -749,71 +773,77 @@ class HostFileSystem : public FileSystem {
   }
 
   // The entries of the directory at path except "." and ".."; with lean, directories
-  // known as such from the listing itself are not examined further.
+  // known as such from the listing itself are not examined further. The directory is
+  // read with getdents64 straight into a buffer (no directory stream, whose set-up
+  // costs an fcntl per directory) and each entry examined relative to it.
   static bool List(const std::string& path, std::vector<DirEntry>& entries, bool lean) {
     entries.clear();
-    const int dfd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0) {
+    UniqueFd dfd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dfd.Get() < 0) {
       SetLastError(errno);
       return false;
     }
-    DIR* dir = ::fdopendir(dfd);
-    if (!dir) {
-      SetLastError(errno);
-      ::close(dfd);
-      return false;
-    }
-    bool ok = true;
+    alignas(8) static thread_local char buffer[32768];
     for (;;) {
-      errno = 0;
-      const struct dirent* d = ::readdir(dir);
-      if (!d) {
-        if (errno != 0) {
-          SetLastError(errno);
-          ok = false;
+      const long got = ::syscall(SYS_getdents64, dfd.Get(), buffer, sizeof buffer);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        SetLastError(errno);
+        return false;
+      }
+      if (got == 0) return true;
+      for (long at = 0; at < got;) {
+        const auto* d = reinterpret_cast<const LinuxDirent64*>(buffer + at);
+        at += d->d_reclen;
+        const char* name = d->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        DirEntry entry;
+        if (lean && d->d_type == DT_DIR) {
+          entry.Info.Type = EntryType::Directory;
+        } else if (!DescribeEntry(dfd.Get(), name, d->d_type, entry.Info)) {
+          continue;  // vanished meanwhile
         }
-        break;
+        entry.Name = name;
+        entries.push_back(std::move(entry));
       }
-      const char* name = d->d_name;
-      if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-      DirEntry entry;
-      if (lean && d->d_type == DT_DIR) {
-        entry.Info.Type = EntryType::Directory;
-      } else if (!DescribeEntry(dfd, name, d->d_type, entry.Info)) {
-        continue;  // vanished meanwhile
-      }
-      entry.Name = name;
-      entries.push_back(std::move(entry));
     }
-    ::closedir(dir);
-    return ok;
   }
+
+  // The record getdents64 fills (the kernel's struct linux_dirent64).
+  struct LinuxDirent64 {
+    uint64_t d_ino;
+    int64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[1];
+  };
 
   // Fills info for the entry name of the open directory dfd; false when it cannot be
   // examined at all (removed since it was listed).
   static bool DescribeEntry(int dfd, const char* name, unsigned char type, FileInfo& info) {
-    struct stat st;
+    constexpr unsigned kWanted = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME;
+    struct statx st;
     bool isLink = type == DT_LNK;
     if (type != DT_LNK) {
-      if (::fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-      isLink = S_ISLNK(st.st_mode);
+      if (::statx(dfd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kWanted, &st) != 0) return false;
+      isLink = S_ISLNK(st.stx_mode);
     }
     if (!isLink) {
-      info = InfoFromStat(st);
+      info = InfoFromStatx(st);
       return true;
     }
-    if (::fstatat(dfd, name, &st, 0) == 0) {
-      info = InfoFromStat(st);
+    if (::statx(dfd, name, AT_NO_AUTOMOUNT, kWanted, &st) == 0) {
+      info = InfoFromStatx(st);
       info.ThroughLink = true;
       if (info.Type == EntryType::Directory) info.Type = EntryType::DirectoryLink;
       return true;
     }
     // A dangling link (or a loop of links): a file that cannot be opened.
-    if (::fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (::statx(dfd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kWanted, &st) != 0) return false;
     info = FileInfo();
     info.Type = EntryType::File;
     info.Size = 0;
-    info.ModifiedSeconds = static_cast<int64_t>(st.st_mtim.tv_sec);
+    info.ModifiedSeconds = static_cast<int64_t>(st.stx_mtime.tv_sec);
     info.BrokenLink = true;
     info.ThroughLink = true;
     return true;

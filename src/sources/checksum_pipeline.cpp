@@ -149,8 +149,11 @@ bool ChecksumPipeline::ReadChunk(Shared& shared, FileReading& reading, size_t in
   if (chunk.Offset > 0 && !file->Seek(chunk.Offset)) return false;
 
   uint8_t* buffer = shared.BufferOf(worker);
-  const int64_t readLimit =
-      chunk.Length < 0 ? ReadLimit(*file, reading.size_, static_cast<int64_t>(shared.policy.BlockSize)) : 0;
+  // The limit for a file that grows while it is read. A file whose size at the open is
+  // unknown (opened as listed) is asked for it once it passes the limit.
+  const int64_t block = static_cast<int64_t>(shared.policy.BlockSize);
+  int64_t readLimit = chunk.Length < 0 ? ReadLimit(*file, reading.size_, block) : 0;
+  bool limitChecked = chunk.Length >= 0 || file->SizeAtOpen() >= 0;
   const bool want32 = shared.kinds.Crc32;
   const bool want16 = shared.kinds.Crc16;
   uint32_t running32 = 0xFFFFFFFFu;
@@ -179,8 +182,16 @@ bool ChecksumPipeline::ReadChunk(Shared& shared, FileReading& reading, size_t in
     // The last chunk: a short block at or past the listed size ends the file, as a block
     // of 0 bytes does (a short block before it may come from a network file system).
     if (chunk.Length < 0 && n < request && chunk.Offset + done >= reading.size_) break;
-    if (chunk.Length < 0 && chunk.Offset + done > readLimit) break;
+    if (chunk.Length < 0 && chunk.Offset + done > readLimit) {
+      if (limitChecked) break;
+      readLimit = std::max(reading.size_, file->Size()) + block;
+      limitChecked = true;
+      if (chunk.Offset + done > readLimit) break;
+    }
   }
+  // A file opened as listed, listed with bytes, that gives none may be something else
+  // put in its place (a FIFO reads so): the GUI thread examines it and reads it again.
+  if (reading.listedPlain_ && chunk.Offset == 0 && done == 0 && reading.size_ > 0) return false;
   if (!file->Close()) return false;  // the GUI thread reads it again and shows the warning
   chunk.BytesRead = done;
   chunk.Crc32 = ~running32;

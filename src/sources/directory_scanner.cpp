@@ -7,6 +7,7 @@
 #include "model/masks.h"
 #include "model/pump.h"
 #include "model/text_forms.h"
+#include "platform/thread_priority.h"
 #include "sources/checksum_pipeline.h"
 #include "sources/file_checksum.h"
 #include "sources/listing_prefetch.h"
@@ -27,6 +28,11 @@ bool ListedAsFile(const AppState& state, const DirEntry& entry) {
   if (entry.Info.Type != EntryType::File) return false;
   return !IsHiddenName(entry.Name) || (state.Options.SpecialAttr & kAttrHidden) != 0;
 }
+
+// A file whose listing showed size 0: its checksums are those of no bytes, and it need
+// not be opened. (A broken link lists with size 0 too, and must be tried, to be
+// reported as a file that cannot be opened.)
+bool KnownEmpty(const DirEntry& entry) { return entry.Info.Size == 0 && !entry.Info.BrokenLink; }
 
 bool EnteredAsDirectory(const AppState& state, const DirEntry& entry) {
   if (entry.Info.Type != EntryType::Directory) return false;  // links to directories are never entered
@@ -78,10 +84,6 @@ constexpr size_t kListingsPerWorker = 16;
 constexpr size_t kMaxListedEntries = size_t{1} << 18;
 // Steps of the walk taken at a time before the finished ones are taken in turn.
 constexpr size_t kWalkBatch = 64;
-// The GUI thread paces the whole scan (it takes every result and pumps the messages), so
-// the workers must never take its processor: they run well below it. Measured on a busy
-// machine with small files: twice as fast as workers of the same priority.
-constexpr int kWorkerPriorityDrop = 10;
 // How long the GUI thread waits for a worker before it pumps messages again.
 constexpr int kWaitMs = 50;
 // Tasks the workers finish before the GUI thread, waiting for a result, is woken: each
@@ -104,7 +106,9 @@ class Scan {
     const unsigned readers = state.Fs.ConcurrentReaders(ShownDirectory(*root_));
     // Workers only when there is something for them: file contents or subdirectories.
     if (readers > 1 && (!state.Options.Quick || state.Options.Recurse)) {
-      pool_ = std::make_unique<WorkerPool>(readers, kWorkerPriorityDrop);
+      // The workers open, read and close every file and directory they take on
+      // themselves: each with a descriptor table of its own.
+      pool_ = std::make_unique<WorkerPool>(readers, RequestedWorkerNice(), /*ownDescriptors=*/true);
       if (!state.Options.Quick)
         pipeline_ = std::make_unique<ChecksumPipeline>(state.Fs, *pool_, RunChecksumKinds(state));
       if (state.Options.Recurse) {
@@ -217,7 +221,8 @@ class Scan {
       Take(event);
       return;
     }
-    if (event.What == ScanEvent::Kind::File && pipeline_) {
+    // A file listed empty is never opened: its checksums are known (AddScannedFile).
+    if (event.What == ScanEvent::Kind::File && pipeline_ && !KnownEmpty(event.Entry)) {
       event.Read.Reading = pipeline_->Submit(JoinPath(*event.Dir, event.Entry.Name), event.Entry.Info.Size,
                                              !event.Entry.Info.ThroughLink);
       waitingBytes_ += event.Entry.Info.Size;
@@ -347,7 +352,10 @@ void AddScannedFile(AppState& state, const std::string& directory, const DirEntr
 
   uint32_t crc32 = 0;
   uint16_t crc16 = 0;
-  if (!ReadFileChecksum(state, fullPath, entry.Name, entry.Info.Size, side, crc32, crc16)) {
+  const bool read = KnownEmpty(entry) ? EmptyFileChecksum(state, side, crc32, crc16)
+                                      : ReadFileChecksum(state, fullPath, entry.Name, entry.Info.Size, side,
+                                                         crc32, crc16, !entry.Info.ThroughLink);
+  if (!read) {
     // A file cut short by the user's abort did not fail: it is not counted as an error.
     if (state.AbortRequested) return;
     // A skipped file is still listed, so that its row says that it could not be read

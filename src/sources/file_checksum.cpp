@@ -1,5 +1,6 @@
 #include "sources/file_checksum.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -85,8 +86,15 @@ bool TakeWorkerChecksum(AppState& state, WorkerRead& read, const std::string& na
   return !state.AbortRequested;
 }
 
+bool EmptyFileChecksum(AppState& state, Side side, uint32_t& crc32, uint16_t& crc16) {
+  crc32 = 0;  // CRC-32 of no bytes: the complement of its start value; CRC-16/ARC: 0
+  crc16 = 0;
+  UpdateProgress(state, false, side, 0);
+  return !state.AbortRequested;
+}
+
 bool ReadFileChecksum(AppState& state, const std::string& fullPath, const std::string& name, int64_t size,
-                      Side side, uint32_t& crc32, uint16_t& crc16) {
+                      Side side, uint32_t& crc32, uint16_t& crc16, bool listedPlain) {
   const bool both = state.ListMode;
   const bool wide = state.RunCrcKind == Crc32;
   crc16 = 0;
@@ -104,15 +112,26 @@ bool ReadFileChecksum(AppState& state, const std::string& fullPath, const std::s
 
   bool skipped = false;
   std::unique_ptr<InputFile> file;
-  while (!file && !skipped && !state.AbortRequested) {
-    file = state.Fs.OpenRead(fullPath);
-    if (file) break;
-    if (AskAboutFile(state, "Error opening : ", fullPath, name) != ErrorOutcome::Retry) skipped = true;
-  }
+  // A file opened as listed is not examined; one listed with bytes that then gives none
+  // may be something else put in its place (a FIFO reads so): it is opened again the
+  // careful way.
+  bool asListed = listedPlain;
+  for (bool again = true; again;) {
+    again = false;
+    while (!file && !skipped && !state.AbortRequested) {
+      file = asListed ? state.Fs.OpenListedFile(fullPath) : state.Fs.OpenRead(fullPath);
+      if (file) break;
+      asListed = false;
+      if (AskAboutFile(state, "Error opening : ", fullPath, name) != ErrorOutcome::Retry) skipped = true;
+    }
+    if (!file || state.AbortRequested) break;
 
-  if (file && !state.AbortRequested) {
     uint8_t* buffer = state.ReadBuffer.get();
-    const int64_t readLimit = ReadLimit(*file, size, static_cast<int64_t>(kReadBufferSize));
+    // The limit for a file that grows while it is read. A file whose size at the open
+    // is unknown (opened as listed) is asked for it once it passes the limit.
+    const int64_t block = static_cast<int64_t>(kReadBufferSize);
+    int64_t readLimit = ReadLimit(*file, size, block);
+    bool limitChecked = file->SizeAtOpen() >= 0;
     int64_t position = 0;
     bool resume = false;  // a retried read starts again where the checksum stands
     for (;;) {
@@ -125,6 +144,15 @@ bool ReadFileChecksum(AppState& state, const std::string& fullPath, const std::s
         }
         resume = true;
         continue;
+      }
+      if (count == 0 && asListed && position == 0 && size > 0) {
+        state.BytesRead -= static_cast<double>(position);
+        crc16 = 0;
+        crc32 = both || wide ? 0xFFFFFFFFu : 0;
+        file.reset();
+        asListed = false;
+        again = true;
+        break;
       }
       state.BytesRead += static_cast<double>(count);
       const size_t n = static_cast<size_t>(count);
@@ -143,7 +171,12 @@ bool ReadFileChecksum(AppState& state, const std::string& fullPath, const std::s
       // A short block ends the file; a short block before the listed size that is not
       // the end (a network file system may return one) is followed by another read.
       if (count < static_cast<int64_t>(kReadBufferSize) && (count == 0 || position >= size)) break;
-      if (position > readLimit) break;
+      if (position > readLimit) {
+        if (limitChecked) break;
+        readLimit = std::max(size, file->Size()) + block;
+        limitChecked = true;
+        if (position > readLimit) break;
+      }
     }
   }
 

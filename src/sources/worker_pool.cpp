@@ -31,7 +31,8 @@ void Relax() {
 
 }  // namespace
 
-WorkerPool::WorkerPool(unsigned workers, int priorityDrop) : priorityDrop_(priorityDrop) {
+WorkerPool::WorkerPool(unsigned workers, int priorityDrop, bool ownDescriptors)
+    : priorityDrop_(priorityDrop), ownDescriptors_(ownDescriptors) {
   if (workers == 0) workers = 1;
   threads_.reserve(workers);
   for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this, i] { Work(i); });
@@ -114,6 +115,7 @@ uint64_t WorkerPool::WaitForNews(uint64_t seen, int timeoutMs, uint64_t batch) {
 
 void WorkerPool::Work(unsigned worker) {
   if (priorityDrop_ > 0) LowerCurrentThreadPriority(priorityDrop_);
+  if (ownDescriptors_) UseOwnDescriptorTable();
   for (;;) {
     if (queued_.load(std::memory_order_relaxed) == 0) {
       if (spinners_.fetch_add(1, std::memory_order_relaxed) < kMaxSpinners) {

@@ -23,8 +23,10 @@ class WorkerPool {
   using Task = std::function<void(unsigned worker)>;
 
   // With priorityDrop above 0 the workers run that many nice levels below the thread
-  // that makes the pool, so that they yield to it when processors are short.
-  explicit WorkerPool(unsigned workers, int priorityDrop = 0);
+  // that makes the pool, so that they yield to it when processors are short. With
+  // ownDescriptors each worker gets a descriptor table of its own (UseOwnDescriptorTable):
+  // for tasks that open and close files themselves, by the thousand.
+  explicit WorkerPool(unsigned workers, int priorityDrop = 0, bool ownDescriptors = false);
   // Drops the tasks that have not started and waits for the running ones to end.
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
@@ -67,6 +69,7 @@ class WorkerPool {
   uint64_t listenerWants_ = 0;  // the announcement that wakes it
   bool stopping_ = false;
   const int priorityDrop_;
+  const bool ownDescriptors_;
   std::vector<std::thread> threads_;
 };
 
