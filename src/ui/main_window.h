@@ -5,6 +5,11 @@
 // the feature hooks of the dialogs (options, file information, search, clipboard, file
 // operations, printing). While a run, a report or a file operation is in progress, the
 // commands that would change the sets or the rows are disabled.
+//
+// The window is written in four units: main_window.cpp (construction, command states,
+// texts, grid, placement, closing), main_window_layout.cpp (the client area's controls,
+// sizes and background), main_window_menus.cpp (the menus, their hooks and the Help
+// commands) and main_window_sets.cpp (choosing, comparing and saving the sets).
 #pragma once
 
 #include <QMainWindow>
@@ -128,8 +133,17 @@ class TForm1 : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The sizes of the fixed parts of the window.
+  static constexpr int kGridTop = 56;
+  static constexpr int kGridLeft = 3;
+  static constexpr int kPanel2Height = 25;
+  static constexpr int kPanel1Height = 18;
+  static constexpr int kStartWidth = 513;
+  static constexpr int kStartHeight = 324;
+
   class BusyScope;
   void CreateMenus();
+  void CreateFileDialogs();
   void CreateControls();
   void UpdateCommandStates();
   void PaintBackground();
