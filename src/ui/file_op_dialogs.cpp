@@ -181,9 +181,7 @@ void FileOpWindowsQt::ShowProgress(const std::string& status, const std::string&
   progress_.LTarget->setText(Q(target));
   progress_.Panel1->setVisible(!target.empty());
   progress_.SetRunning(true);
-  progress_.setWindowModality(Qt::ApplicationModal);
-  progress_.show();
-  progress_.repaint();
+  presenter_.ShowWorking();
 }
 
 void FileOpWindowsQt::SetProgress(const std::string& fileName, const std::string& status) {
@@ -192,10 +190,11 @@ void FileOpWindowsQt::SetProgress(const std::string& fileName, const std::string
 }
 
 void FileOpWindowsQt::ShowReport(const std::string& status) {
-  progress_.hide();
+  // Kept on screen: the report is shown in the window the run used.
+  presenter_.Hide();
   progress_.LStatus->setText(Q(status));
   progress_.SetRunning(false);
-  ExecModal(progress_);
+  presenter_.ShowFinal();
 }
 
 }  // namespace vantorel

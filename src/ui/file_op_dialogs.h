@@ -11,6 +11,7 @@
 
 #include "engine/file_operations.h"
 #include "model/app_state.h"
+#include "ui/dialog_presenter.h"
 
 class QCheckBox;
 class QComboBox;
@@ -73,7 +74,7 @@ class TFileOp2Dlg : public QDialog {
 class FileOpWindowsQt : public FileOpWindows {
  public:
   FileOpWindowsQt(TFileOpDlg& setupDialog, TFileOp2Dlg& progressDialog)
-      : setup_(setupDialog), progress_(progressDialog) {}
+      : setup_(setupDialog), progress_(progressDialog), presenter_(progressDialog) {}
   bool RunSetup(FileOpSetup& setup) override;
   void ShowProgress(const std::string& status, const std::string& source, const std::string& target) override;
   void SetProgress(const std::string& fileName, const std::string& status) override;
@@ -82,6 +83,7 @@ class FileOpWindowsQt : public FileOpWindows {
  private:
   TFileOpDlg& setup_;
   TFileOp2Dlg& progress_;
+  DialogPresenter presenter_;
 };
 
 }  // namespace vantorel

@@ -49,6 +49,9 @@ QMessageBox::Icon BoxIcon(BoxType type) {
 void QtUi::Attach(AppState* state, DesktopForms* forms) {
   state_ = state;
   forms_ = forms;
+  reportProgress_.reset();
+  if (forms_ && forms_->PrintProgress)
+    reportProgress_ = std::make_unique<DialogPresenter>(*forms_->PrintProgress);
 }
 
 void QtUi::EnsureMainWindowShown() {
@@ -64,6 +67,7 @@ void QtUi::EnsureMainWindowShown() {
 }
 
 Answer QtUi::MessageBox(BoxType type, const std::string& text, Buttons buttons) {
+  DialogPresenter::FinishAllPendingHides();
   QWidget* parent = QApplication::activeModalWidget();
   if (!parent && forms_ && forms_->Form1 && forms_->Form1->isVisible()) parent = forms_->Form1;
   QMessageBox box(BoxIcon(type), BoxTitle(type), QString::fromStdString(HostLineBreaks(text)),
@@ -110,6 +114,7 @@ Answer QtUi::MessageBox(BoxType type, const std::string& text, Buttons buttons) 
 FileErrorAnswer QtUi::Ask(const std::string& message, const std::string& file,
                           const std::string& retryCaption, bool showReplaceAll) {
   if (!forms_ || !forms_->FileMessageDlg) return FileErrorAnswer::Abort;
+  DialogPresenter::FinishAllPendingHides();
   EnsureMainWindowShown();
   return forms_->FileMessageDlg->Ask(message, file, retryCaption, showReplaceAll);
 }
@@ -130,6 +135,7 @@ void QtUi::EndProcess(int exitCode) {
 
 uint8_t QtUi::ChooseFileType() {
   if (!forms_ || !forms_->FileTypeDlg) return 0;
+  DialogPresenter::FinishAllPendingHides();
   EnsureMainWindowShown();
   return forms_->FileTypeDlg->Choose();
 }
@@ -186,23 +192,20 @@ void QtUi::SetReportProgressButton(ProgressButton kind) {
 }
 
 void QtUi::ShowReportProgress(DialogShow show) {
-  if (!forms_ || !forms_->PrintProgress) return;
-  TPrintProgress* dlg = forms_->PrintProgress;
+  if (!reportProgress_) return;
   switch (show) {
     case DialogShow::Hidden:
-      dlg->hide();
+      reportProgress_->Hide();
       if (forms_->Form1) forms_->Form1->SetReportActive(false);
       break;
     case DialogShow::Modeless:
       EnsureMainWindowShown();
       if (forms_->Form1) forms_->Form1->SetReportActive(true);
-      dlg->show();
-      dlg->raise();
-      dlg->repaint();
+      reportProgress_->ShowWorking();
       break;
     case DialogShow::Modal:
       if (forms_->Form1) forms_->Form1->SetReportActive(false);
-      ExecModal(*dlg);
+      reportProgress_->ShowFinal();
       break;
   }
 }
@@ -249,6 +252,7 @@ void QtUi::FocusGrid() {
 
 void QtUi::ShowStatusDialog() {
   if (!state_ || !forms_ || !forms_->StatusForm) return;
+  DialogPresenter::FinishAllPendingHides();
   forms_->StatusForm->Fill(CollectStatusFigures(*state_));
   ExecModal(*forms_->StatusForm);
 }
