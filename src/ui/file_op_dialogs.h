@@ -35,6 +35,7 @@ class TFileOpDlg : public QDialog {
 
   QComboBox* ActionCombo;
   QLabel *LNbFiles, *LFileList;
+  QLabel* LDeleteQuestion;  // "Delete 12 files of the New set", shown for the deletes
   QLineEdit *LFrom, *LTo;
   QWidget* PanelTo;
   QPushButton* Button2;
@@ -42,8 +43,14 @@ class TFileOpDlg : public QDialog {
   QPushButton *OKBtn, *CancelBtn, *HelpBtn;
 
  private:
+  // The controls that follow the action: the target row, the question and the default
+  // button (Cancel for the deletes, so that Enter never deletes).
+  void ActionChanged();
+  FileAction ChosenAction() const;
+
   AppState& state_;
   DirectoryChooser chooseDirectory_;
+  FileOpSetup shown_;
 };
 
 class TFileOp2Dlg : public QDialog {

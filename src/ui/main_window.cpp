@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStatusBar>
 #include <QToolButton>
 
 #include "model/terminate.h"
@@ -163,6 +164,28 @@ std::string TForm1::MainTextOf(MainText which) const {
 QColor TForm1::MainTextColour(MainText which) const {
   QLabel* label = StatusLabel(which);
   return label ? label->palette().color(QPalette::WindowText) : QColor();
+}
+
+void TForm1::MarkResultOutOfDate(int32_t changedFiles) {
+  changedSinceRun_ += changedFiles;
+  statusBar()->showMessage(QString::fromStdString(OutOfDateText()));
+  statusBar()->show();
+  enabled_[Command::DiffBut1] = true;
+  UpdateCommandStates();
+}
+
+std::string TForm1::OutOfDateText() const {
+  if (changedSinceRun_ <= 0) return "";
+  return "Result out of date: " + std::to_string(changedSinceRun_) +
+         (changedSinceRun_ == 1 ? " file" : " files") + " changed; press Diff (F5) to compare again";
+}
+
+void TForm1::ClearOutOfDate() {
+  changedSinceRun_ = 0;
+  if (QStatusBar* bar = findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+    bar->clearMessage();
+    bar->hide();
+  }
 }
 
 void TForm1::SetCaptionSuffix(const std::string& suffix) {

@@ -88,6 +88,13 @@ class TForm1 : public QMainWindow {
   PopupCellInfo PopupCell() const { return popupCell_; }
   QMenu* PopupMenu() const { return popupMenu_; }
 
+  // After a file operation that changed files on disk: the rows stay as they were, the
+  // status bar says the result is out of date, Diff compares again and saving first
+  // offers to.
+  void MarkResultOutOfDate(int32_t changedFiles);
+  bool ResultOutOfDate() const { return changedSinceRun_ > 0; }
+  std::string OutOfDateText() const;
+
   void SetCaptionSuffix(const std::string& suffix);
   WindowPlacement Placement() const;
   // Moves and sizes the window as placement says (nothing when it is not Known).
@@ -153,6 +160,10 @@ class TForm1 : public QMainWindow {
   void ChooseArchiveFor(Side side);
   std::optional<std::string> RunSaveDialog(const char* title, int filterIndex);
   void SaveSet(const char* title, int filterIndex, int mode);
+  // Before a save of an out-of-date result: offers to compare again. False when the
+  // save should not go on (nothing left to save).
+  bool OfferCompareAgain(Command save);
+  void ClearOutOfDate();
   void CallHook(const std::function<void()>& hook);
   void OpenPopup(int x, int y, int32_t row, int column, QPoint screen);
   QLabel* StatusLabel(MainText which) const;
@@ -185,6 +196,7 @@ class TForm1 : public QMainWindow {
   bool runActive_ = false;
   bool reportActive_ = false;
   PopupCellInfo popupCell_;
+  int32_t changedSinceRun_ = 0;
 };
 
 }  // namespace vantorel

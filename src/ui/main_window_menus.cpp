@@ -65,7 +65,7 @@ void TForm1::CreateMenus() {
   connect(quit, &QAction::triggered, this, [this] { close(); });
 
   QMenu* action = menuBar()->addMenu("&Action");
-  AddAction(action, "Compare2", "&Compare (do diff)", &TForm1::DiffBut1Click);
+  AddAction(action, "Compare2", "&Compare (do diff)", &TForm1::DiffBut1Click, QKeySequence(Qt::Key_F5));
   AddAction(action, "Generatelist1", "&Generate list...", &TForm1::Generatelist1Click);
   action->addSeparator();
   AddAction(action, "ResetForDiff", "&Reset Diff", &TForm1::ResetForDiffClick);

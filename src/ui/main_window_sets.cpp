@@ -152,6 +152,9 @@ void TForm1::OldArcBut1Click() { ChooseArchiveFor(Side::Old); }
 void TForm1::DiffBut1Click() {
   if (!state_) return;
   BusyScope busy(*this);
+  // Files changed on disk since the last run: the sets are read again.
+  if (ResultOutOfDate()) RearmSets(*state_);
+  ClearOutOfDate();
   state_->ListMode = false;
   RunComparison(*state_);
 }
@@ -159,6 +162,7 @@ void TForm1::DiffBut1Click() {
 void TForm1::Generatelist1Click() {
   if (!state_) return;
   BusyScope busy(*this);
+  ClearOutOfDate();
   GenerateList(*state_);
 }
 
@@ -184,8 +188,19 @@ std::optional<std::string> TForm1::RunSaveDialog(const char* title, int filterIn
   return files.first().toStdString();
 }
 
+bool TForm1::OfferCompareAgain(Command save) {
+  if (!ResultOutOfDate()) return true;
+  const Answer answer = state_->Ui.MessageBox(
+      BoxType::Confirmation,
+      OutOfDateText().substr(0, OutOfDateText().find(';')) + ".\rCompare again before saving ?",
+      Buttons::YesNo);
+  if (answer != Answer::Yes) return true;
+  DiffBut1Click();
+  return CommandEnabled(save);
+}
+
 void TForm1::SaveDifffile1Click() {
-  if (!state_) return;
+  if (!state_ || !OfferCompareAgain(Command::SaveDiffReport)) return;
   const auto name = RunSaveDialog("Save Diff file", kDiffFilter);
   if (!name) return;
   BusyScope busy(*this);
@@ -194,6 +209,11 @@ void TForm1::SaveDifffile1Click() {
 
 void TForm1::SaveSet(const char* title, int filterIndex, int mode) {
   if (!state_) return;
+  const Command save = mode == kSaveNewList    ? Command::SaveNewList
+                       : mode == kSaveOldList  ? Command::SaveOldList
+                       : mode == kSaveNewBatch ? Command::SaveNewBatch
+                                               : Command::SaveOldBatch;
+  if (!OfferCompareAgain(save)) return;
   const auto name = RunSaveDialog(title, filterIndex);
   if (!name) return;
   BusyScope busy(*this);
