@@ -62,10 +62,11 @@ const std::vector<FilterEntry>& OpenFilters() {
 // Indexes of SaveDialog1's filter list.
 enum SaveFilter { kDiffFilter = 0, kListFilter = 1, kTextFilter = 2, kBatchFilter = 3, kShellFilter = 4 };
 
+// Lower-case extensions are proposed, as is usual on Linux; the patterns match any case.
 const std::vector<FilterEntry>& SaveFilters() {
   static const std::vector<FilterEntry> filters = {
-      {"Diff files (*.DIF)", {"*.DIF"}, "DIF"}, {"List files (*.LST)", {"*.LST"}, "LST"},
-      {"Text files (*.TXT)", {"*.TXT"}, "TXT"}, {"Batch files (*.BAT)", {"*.BAT"}, "BAT"},
+      {"Diff files (*.dif)", {"*.dif"}, "dif"}, {"List files (*.lst)", {"*.lst"}, "lst"},
+      {"Text files (*.txt)", {"*.txt"}, "txt"}, {"Batch files (*.bat)", {"*.bat"}, "bat"},
       {"Shell scripts (*.sh)", {"*.sh"}, "sh"},
   };
   return filters;
@@ -222,8 +223,9 @@ void TForm1::SaveSet(const char* title, int filterIndex, int mode) {
 
 void TForm1::SaveNewList1Click() { SaveSet("Save New List", kListFilter, kSaveNewList); }
 void TForm1::SaveOldList1Click() { SaveSet("Save Old List", kListFilter, kSaveOldList); }
-void TForm1::SaveNewBatch1Click() { SaveSet("Save New Batch", kBatchFilter, kSaveNewBatch); }
-void TForm1::SaveOldBatch1Click() { SaveSet("Save Old Batch", kBatchFilter, kSaveOldBatch); }
+// Batch files are written for the host shell: the shell script filter is proposed.
+void TForm1::SaveNewBatch1Click() { SaveSet("Save New Batch", kShellFilter, kSaveNewBatch); }
+void TForm1::SaveOldBatch1Click() { SaveSet("Save Old Batch", kShellFilter, kSaveOldBatch); }
 
 void TForm1::PrintDifferences1Click() {
   if (hooks_.PrintDiffReport) CallHook(hooks_.PrintDiffReport);

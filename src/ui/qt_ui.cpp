@@ -253,7 +253,10 @@ void QtUi::FocusGrid() {
 void QtUi::ShowStatusDialog() {
   if (!state_ || !forms_ || !forms_->StatusForm) return;
   DialogPresenter::FinishAllPendingHides();
-  forms_->StatusForm->Fill(CollectStatusFigures(*state_));
+  StatusFigures figures = CollectStatusFigures(*state_);
+  // What the comparison holds in memory, measured (the run's own count is a rough one).
+  figures.MemoryUsedKb = ComparisonMemoryKb(*state_);
+  forms_->StatusForm->Fill(figures);
   ExecModal(*forms_->StatusForm);
 }
 
