@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/elided_text.h"
 #include "ui/event_dispatch.h"
 
 namespace vantorel {
@@ -16,6 +17,9 @@ namespace vantorel {
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// The width a path of the progress dialog may take before it is elided.
+constexpr int kPathWidth = 420;
 
 template <typename W>
 W* Named(W* widget, const char* name) {
@@ -40,7 +44,7 @@ TFileOpDlg::TFileOpDlg(AppState& state, DirectoryChooser chooseDirectory, QWidge
   LNbFiles->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   LFileList = Named(new QLabel(this), "LFileList");
   LFileList->setTextFormat(Qt::PlainText);
-  LFileList->setFixedWidth(300);  // fixed width: a long list is clipped
+  LFileList->setFixedWidth(300);  // fixed width: a long list is elided, whole in the tooltip
   LFileList->setMinimumHeight(0);
   LFrom = Named(new QLineEdit(this), "LFrom");
   LFrom->setEnabled(false);
@@ -131,7 +135,7 @@ void TFileOpDlg::Load(const FileOpSetup& setup) {
   ActionChanged();
   if (IsDeleteAction(setup.Action)) CancelBtn->setFocus();
   LNbFiles->setText(QString::number(setup.FileCount));
-  LFileList->setText(Q(setup.FileList));
+  SetElidedText(*LFileList, Q(setup.FileList), LFileList->width());
   LFrom->setText(Q(setup.From));
   LTo->setText(Q(setup.To));
   CBPromptReplace->setChecked(setup.PromptReplace);
@@ -209,15 +213,15 @@ void FileOpWindowsQt::ShowProgress(const std::string& status, const std::string&
                                    const std::string& target) {
   progress_.LStatus->setText(Q(status));
   progress_.LFileName->clear();
-  progress_.LSource->setText(Q(source));
-  progress_.LTarget->setText(Q(target));
+  SetElidedText(*progress_.LSource, Q(source), kPathWidth);
+  SetElidedText(*progress_.LTarget, Q(target), kPathWidth);
   progress_.Panel1->setVisible(!target.empty());
   progress_.SetRunning(true);
   presenter_.ShowWorking();
 }
 
 void FileOpWindowsQt::SetProgress(const std::string& fileName, const std::string& status) {
-  progress_.LFileName->setText(Q(fileName));
+  SetElidedText(*progress_.LFileName, Q(fileName), kPathWidth);
   progress_.LStatus->setText(Q(status));
 }
 

@@ -1,6 +1,7 @@
 #include "ui/qt_ui.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -9,6 +10,7 @@
 #include "model/app_state.h"
 #include "reports/colour_sets.h"
 #include "ui/about_box.h"
+#include "ui/elided_text.h"
 #include "ui/event_dispatch.h"
 #include "ui/file_message_dialog.h"
 #include "ui/file_type_dialog.h"
@@ -23,6 +25,9 @@
 namespace vantorel {
 
 namespace {
+
+// The widest line of a message box, in pixels, before it is elided.
+constexpr int kMessageWidth = 560;
 
 const char* BoxTitle(BoxType type) {
   switch (type) {
@@ -70,8 +75,18 @@ Answer QtUi::MessageBox(BoxType type, const std::string& text, Buttons buttons) 
   DialogPresenter::FinishAllPendingHides();
   QWidget* parent = QApplication::activeModalWidget();
   if (!parent && forms_ && forms_->Form1 && forms_->Form1->isVisible()) parent = forms_->Form1;
-  QMessageBox box(BoxIcon(type), BoxTitle(type), QString::fromStdString(HostLineBreaks(text)),
-                  QMessageBox::NoButton, parent);
+  const QString fullText = QString::fromStdString(HostLineBreaks(text));
+  QMessageBox box(BoxIcon(type), BoxTitle(type), fullText, QMessageBox::NoButton, parent);
+  // A long path would widen the box past the screen or be cut: it is elided in the
+  // middle, the whole text in the tooltip.
+  if (auto* label = box.findChild<QLabel*>("qt_msgbox_label")) {
+    bool elided = false;
+    const QString shown = ElideLines(*label, fullText, kMessageWidth, &elided);
+    if (elided) {
+      box.setText(shown);
+      label->setToolTip(fullText);
+    }
+  }
   box.setObjectName("MessageBox");
   box.setTextFormat(Qt::PlainText);
   switch (buttons) {
