@@ -19,6 +19,7 @@
 #include "ui/help_window.h"
 #include "ui/main_window.h"
 #include "ui/options_dialog.h"
+#include "ui/progress_dialog.h"
 #include "ui/qt_ui.h"
 #include "ui/report_progress_dialog.h"
 #include "window_probe.h"
@@ -64,6 +65,7 @@ class WindowManagerTest : public QObject {
   void cleanup() { SetModalHandler(nullptr); }
   void SavedReportDialogIsUpOnTopAndFocused();
   void HelpFromAModalDialogIsAboveItAndStaysUp();
+  void ComparisonProgressEndsUpOnTopAndFocused();
 };
 
 void WindowManagerTest::SavedReportDialogIsUpOnTopAndFocused() {
@@ -144,6 +146,38 @@ void WindowManagerTest::HelpFromAModalDialogIsAboveItAndStaysUp() {
   QCOMPARE(help->parentWidget(), static_cast<QWidget*>(&d.form()));
   QVERIFY(test::WaitUntilUpOnTopAndFocused(*help, d.form()));
   help->close();
+}
+
+void WindowManagerTest::ComparisonProgressEndsUpOnTopAndFocused() {
+  Desktop d;
+  QVERIFY(QTest::qWaitForWindowExposed(&d.form()));
+  d.state->Options.CloseProgressDlg = false;  // the dialog is shown again modally at the end
+  int finals = 0, upOnTopFocused = 0, closedByEnter = 0;
+  SetModalHandler([&](QDialog& dlg) {
+    if (auto* progress = qobject_cast<TProgressDlg*>(&dlg)) {
+      ++finals;
+      if (QApplication::activeModalWidget() == progress &&
+          test::WaitUntilUpOnTopAndFocused(*progress, d.form()))
+        ++upOnTopFocused;
+      // The keys reach it: Enter, through the X server under a window manager, closes it.
+      if (test::UnderWindowManager()) {
+        QProcess::execute("xdotool", {"key", "Return"});
+        QTRY_VERIFY_WITH_TIMEOUT(!progress->isVisible(), 5000);
+      } else {
+        QTest::keyClick(progress->BitBtn1(), Qt::Key_Return);
+      }
+      if (!progress->isVisible()) ++closedByEnter;
+    } else {
+      dlg.reject();
+    }
+  });
+  for (int run = 0; run < 3; ++run) {
+    RearmSets(*d.state);
+    d.form().DiffBut1Click();
+  }
+  QCOMPARE(finals, 3);
+  QCOMPARE(upOnTopFocused, 3);
+  QCOMPARE(closedByEnter, 3);
 }
 
 QTEST_MAIN(WindowManagerTest)

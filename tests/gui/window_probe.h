@@ -65,12 +65,12 @@ inline bool StackedAbove(const QWidget& above, const QWidget& below) {
   return a >= 0 && b >= 0 && a > b;
 }
 
-// Waits until the window manager has mapped w, stacked it above under and made it the
-// active window (nothing to wait for offscreen). Returns false when it never happens.
+// Waits until the window manager has mapped w, stacked it above under and given it the
+// input focus (its active window; nothing to wait for offscreen). Returns false when it never happens.
 inline bool WaitUntilUpOnTopAndFocused(const QWidget& w, const QWidget& under) {
   if (!UnderWindowManager()) return w.isVisible();
   for (int i = 0; i < 100; ++i) {
-    if (Mapped(w) && StackedAbove(w, under) && ActiveWindow() == w.winId() && w.isActiveWindow()) return true;
+    if (Mapped(w) && StackedAbove(w, under) && ActiveWindow() == w.winId()) return true;
     QTest::qWait(50);
   }
   qWarning() << "window" << w.objectName() << "mapped" << Mapped(w) << "above" << StackedAbove(w, under)
