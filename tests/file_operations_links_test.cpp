@@ -202,7 +202,7 @@ TEST_F(LinkedTrees, ADirectorySwappedForALinkAfterTheScanIsNotFollowed) {
     const char* Swapped;  // the directory replaced by a link to outside
     const char* Message;
   } cases[] = {
-      {"delete", FileAction::Delete, "new/sub", "A directory on the path is a symbolic link : "},
+      {"delete", FileAction::DeletePermanently, "new/sub", "A directory on the path is a symbolic link : "},
       {"copy from", FileAction::Copy, "new/sub", "A directory on the path is a symbolic link : "},
       {"copy into", FileAction::Copy, "old/sub", "A directory on the path is a symbolic link : "},
       {"move into", FileAction::Move, "old/sub", "A directory on the path is a symbolic link : "},

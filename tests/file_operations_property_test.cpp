@@ -206,7 +206,7 @@ std::set<std::string> MayVanish(const fsys::path& from, const fsys::path& to,
   std::set<std::string> vanish;
   for (const std::string& n : names) {
     struct stat entry, source;
-    if (action == FileAction::Delete) {
+    if (action == FileAction::DeletePermanently) {
       if (::lstat((from / n).c_str(), &entry) == 0 && S_ISREG(entry.st_mode)) vanish.insert(Slurp(from / n));
       continue;
     }
@@ -249,7 +249,8 @@ TEST(FileOperationsProperty, NoContentIsLostAndNothingOutsideTheRootsChanges) {
     const int32_t top = trees.Pick(1, rows);
     const int32_t bottom = trees.Pick(top, rows);
     QuietWindows windows;
-    windows.Action = static_cast<FileAction>(trees.Pick(0, 2));
+    const int pick = trees.Pick(0, 2);
+    windows.Action = pick == 2 ? FileAction::DeletePermanently : static_cast<FileAction>(pick);
     windows.PromptReplace = trees.Pick(0, 1) == 1;
     const fsys::path from = base / (newSide ? "new" : "old");
     fsys::path to = base / (newSide ? "old" : "new");

@@ -441,7 +441,7 @@ TEST_F(FileOpsTest, DeleteAsksAboutProtectedFiles) {
   NewFile("ro1", "2", nullptr, false);
   NewFile("ro2", "3", nullptr, false);
   NewFile("z", "4");
-  setup.Action = FileAction::Delete;
+  setup.Action = FileAction::DeletePermanently;
   env.Ui.AskAnswers = {FileErrorAnswer::Retry, FileErrorAnswer::Skip, FileErrorAnswer::SkipAll};
   Run();
   EXPECT_EQ(AskMessages(),
@@ -631,7 +631,7 @@ TEST_F(FileOpsTest, ALinkOnTheWayIsAnErrorForThatFileAndTheRestGoOn) {
       {"copy from", FileAction::Copy, "/new/sub", "/new/sub/a"},
       {"copy into", FileAction::Copy, "/old/sub", "/old/sub/a"},
       {"move into", FileAction::Move, "/old/sub", "/old/sub/a"},
-      {"delete", FileAction::Delete, "/new/sub", "/new/sub/a"},
+      {"delete", FileAction::DeletePermanently, "/new/sub", "/new/sub/a"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
@@ -666,7 +666,7 @@ TEST_F(FileOpsTest, DeleteOfALinkRemovesTheLinkOnly) {
   mfs.AddFile("/elsewhere/x", "kept", 0, /*ownerWritable=*/false);
   mfs.AddFileLink("/new/l", "/elsewhere/x");
   AddRow(state(), Side::New, "l", 1);
-  setup.Action = FileAction::Delete;
+  setup.Action = FileAction::DeletePermanently;
   Run();
   EXPECT_FALSE(mfs.Exists("/new/l"));
   EXPECT_EQ(mfs.Contents("/elsewhere/x"), "kept");

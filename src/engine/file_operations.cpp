@@ -18,6 +18,7 @@ constexpr int kListedNames = 6;
 struct FileOpRun {
   AppState& State;
   FileAction Action;
+  Trash* Bin = nullptr;
   int32_t Done = 0;
   bool Continue = true;
   bool SkipErrors = false;
@@ -292,13 +293,29 @@ Transfer TransferOneFile(FileOpRun& run, const FileItem& item, bool move, FileFa
   return state.AbortRequested ? Transfer::NotDone : done;
 }
 
-// The Delete action on one file: repeats until it is deleted, skipped or the run aborted.
+// Moves a file beneath root to the trash, with the same refusals as RemoveFile.
+TreeStatus TrashFile(FileOpRun& run, const std::string& root, const std::string& relative) {
+  if (!run.Bin) return TreeStatus::Failed;
+  FileFacts facts;
+  const TreeStatus found = run.State.Fs.StatBeneath(root, relative, facts);
+  if (found == TreeStatus::LinkOnPath) return found;
+  if (found == TreeStatus::Ok &&
+      (facts.Type == EntryType::Directory || (!facts.IsLink && !OwnerWritable(facts))))
+    return TreeStatus::Failed;
+  return run.Bin->Put(root, relative);
+}
+
+// The Delete actions on one file: repeats until it is deleted, skipped or the run aborted.
 bool DeleteWithPrompt(FileOpRun& run, const std::string& root, const std::string& relative,
                       const std::string& path) {
+  const bool toTrash = run.Action == FileAction::Delete;
   for (;;) {
-    const TreeStatus status = RemoveFile(run.State.Fs, root, relative);
+    const TreeStatus status =
+        toTrash ? TrashFile(run, root, relative) : RemoveFile(run.State.Fs, root, relative);
     if (status == TreeStatus::Ok) return true;
-    const char* message = status == TreeStatus::LinkOnPath ? kLinkOnPath : "Cannot delete file : ";
+    const char* message = status == TreeStatus::LinkOnPath ? kLinkOnPath
+                          : toTrash                        ? "Cannot move file to the trash : "
+                                                           : "Cannot delete file : ";
     if (AskAboutError(run, message, path) == Choice::Skip) return false;
   }
 }
@@ -380,7 +397,8 @@ const char* ProgressWord(FileAction action) {
   switch (action) {
     case FileAction::Copy: return "Copying";
     case FileAction::Move: return "Moving";
-    case FileAction::Delete: return "Deleting";
+    case FileAction::Delete:
+    case FileAction::DeletePermanently: return "Deleting";
   }
   return "";
 }
@@ -389,7 +407,8 @@ const char* ReportWord(FileAction action) {
   switch (action) {
     case FileAction::Copy: return "Copied";
     case FileAction::Move: return "Moved";
-    case FileAction::Delete: return "Deleted";
+    case FileAction::Delete:
+    case FileAction::DeletePermanently: return "Deleted";
   }
   return "";
 }
@@ -432,12 +451,24 @@ void ConfirmFileOperationAbort(AppState& state) {
     state.AbortRequested = true;
 }
 
-void RunFileOperations(AppState& state, FileOpWindows& windows, FileOpSetup& setup, int32_t left,
-                       int32_t right, int32_t top, int32_t bottom) {
+std::string DeleteQuestion(const FileOpSetup& setup) {
+  if (!IsDeleteAction(setup.Action)) return "";
+  return std::string(setup.Action == FileAction::Delete ? "Delete " : "Delete permanently ") +
+         std::to_string(setup.FileCount) + (setup.FileCount == 1 ? " file" : " files") + " of the " +
+         (setup.FromSide == Side::New ? "New" : "Old") + " set";
+}
+
+int32_t RunFileOperations(AppState& state, FileOpWindows& windows, FileOpSetup& setup, int32_t left,
+                          int32_t right, int32_t top, int32_t bottom) {
+  return RunFileOperations(state, windows, setup, nullptr, left, right, top, bottom);
+}
+
+int32_t RunFileOperations(AppState& state, FileOpWindows& windows, FileOpSetup& setup, Trash* trash,
+                          int32_t left, int32_t right, int32_t top, int32_t bottom) {
   FileOpMode mode = FileOpModeOf(left, right);
   if (mode == FileOpMode::None) {
     state.Ui.MessageBox(BoxType::Warning, "You must select either the NEW or the OLD column", Buttons::Ok);
-    return;
+    return 0;
   }
   // In list-generation mode every column of a row describes the New file; there is no Old
   // file to act on.
@@ -450,9 +481,10 @@ void RunFileOperations(AppState& state, FileOpWindows& windows, FileOpSetup& set
                         std::string("The ") + SideWord(side) +
                             " set is not a directory. Can't perform file operations on it.",
                         Buttons::Ok);
-    return;
+    return 0;
   }
   setup.From = source.Source;
+  setup.FromSide = side;
   setup.To = other.Kind == KindDirectory ? other.Source : std::string();
   const uint16_t skipMask = state.ListMode ? 0 : (side == Side::New ? Deleted : Inserted);
   setup.FileList.clear();
@@ -467,32 +499,35 @@ void RunFileOperations(AppState& state, FileOpWindows& windows, FileOpSetup& set
     if (static_cast<int>(selected.size()) < kListedNames) setup.FileList += std::string(row->Name) + "...";
     selected.push_back(row);
   }
-  if (selected.empty()) return;
+  if (selected.empty()) return 0;
   setup.FileCount = static_cast<int32_t>(selected.size());
-  if (!windows.RunSetup(setup)) return;
+  const bool accepted = windows.RunSetup(setup);
+  const FileAction action = setup.Action;
+  // A permanent delete is chosen anew each time.
+  if (setup.Action == FileAction::DeletePermanently) setup.Action = FileAction::Delete;
+  if (!accepted) return 0;
 
-  if (setup.Action != FileAction::Delete) {
+  if (!IsDeleteAction(action)) {
     if (setup.To.empty()) {
       state.Ui.MessageBox(BoxType::Error, "You must specify a target directory", Buttons::Ok);
-      return;
+      return 0;
     }
     setup.To = ExpandTargetDirectory(setup.To, state.Fs.CurrentDirectory());
   }
 
-  FileOpRun run{state, setup.Action};
+  FileOpRun run{state, action, trash};
   run.SkipErrors = setup.SkipErrors;
   run.PromptReplace = setup.PromptReplace;
   run.ReplaceAll = !setup.PromptReplace;
   state.AbortRequested = false;
-  const std::string progress = ProgressWord(setup.Action);
-  windows.ShowProgress(progress + "  (0)", setup.From,
-                       setup.Action == FileAction::Delete ? std::string() : setup.To);
+  const std::string progress = ProgressWord(action);
+  windows.ShowProgress(progress + "  (0)", setup.From, IsDeleteAction(action) ? std::string() : setup.To);
 
   for (const FileEntry* row : selected) {
     if (!run.Continue || state.AbortRequested) break;
     const std::string name(row->Name);
     windows.SetProgress(name, progress + "  (" + std::to_string(run.Done + 1) + ")");
-    if (setup.Action == FileAction::Delete) {
+    if (IsDeleteAction(action)) {
       if (DeleteWithPrompt(run, setup.From, RelativeName(name), CollapseSlashes(setup.From + name)))
         ++run.Done;
     } else {
@@ -502,9 +537,10 @@ void RunFileOperations(AppState& state, FileOpWindows& windows, FileOpSetup& set
 
   const bool aborted = state.AbortRequested;
   if (aborted) state.Ui.MessageBox(BoxType::Error, "File operation aborted", Buttons::Ok);
-  std::string report = std::to_string(run.Done) + " files " + ReportWord(setup.Action) + ".";
+  std::string report = std::to_string(run.Done) + " files " + ReportWord(action) + ".";
   if (aborted) report += " (ABORTED)";
   windows.ShowReport(report);
+  return run.Done;
 }
 
 }  // namespace vantorel

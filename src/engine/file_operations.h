@@ -18,10 +18,17 @@
 #include <string>
 
 #include "model/app_state.h"
+#include "platform/trash.h"
 
 namespace vantorel {
 
-enum class FileAction : uint8_t { Copy = 0, Move = 1, Delete = 2 };
+// Delete moves the files to the desktop trash; DeletePermanently removes them.
+enum class FileAction : uint8_t { Copy = 0, Move = 1, Delete = 2, DeletePermanently = 3 };
+
+// True for the two deleting actions.
+inline bool IsDeleteAction(FileAction action) {
+  return action == FileAction::Delete || action == FileAction::DeletePermanently;
+}
 
 // Operation mode: which side's files the selection names.
 enum class FileOpMode : uint8_t { None = 0, NewSide = 1, OldSide = 2 };
@@ -30,6 +37,7 @@ enum class FileOpMode : uint8_t { None = 0, NewSide = 1, OldSide = 2 };
 // their state between runs; the rest is refilled at every start.
 struct FileOpSetup {
   FileAction Action = FileAction::Copy;  // ActionCombo
+  Side FromSide = Side::New;             // the side whose files the run acts on
   int32_t FileCount = 0;                 // LNbFiles
   std::string FileList;                  // LFileList: the first six names, each followed by "..."
   std::string From;                      // LFrom
@@ -79,9 +87,19 @@ std::string ExpandTargetDirectory(const std::string& text, const std::string& cu
 bool CreateMissingDirectories(AppState& state, const std::string& dir);
 
 // The whole flow on the grid selection (columns left..right, rows top..bottom; grid row r
-// shows DisplayIndex entry r - 1). setup holds the dialog's controls across runs.
-void RunFileOperations(AppState& state, FileOpWindows& windows, FileOpSetup& setup, int32_t left,
-                       int32_t right, int32_t top, int32_t bottom);
+// shows DisplayIndex entry r - 1). setup holds the dialog's controls across runs; a
+// permanent delete is never kept as the next run's action. Delete puts the files in
+// trash (without one, each file is reported as not deleted). Returns how many files
+// the run copied, moved or deleted.
+int32_t RunFileOperations(AppState& state, FileOpWindows& windows, FileOpSetup& setup, Trash* trash,
+                          int32_t left, int32_t right, int32_t top, int32_t bottom);
+// The same without a trash.
+int32_t RunFileOperations(AppState& state, FileOpWindows& windows, FileOpSetup& setup, int32_t left,
+                          int32_t right, int32_t top, int32_t bottom);
+
+// The question of the set-up dialog for a delete: "Delete 12 files of the New set",
+// "Delete permanently 1 file of the Old set"; "" for copy and move.
+std::string DeleteQuestion(const FileOpSetup& setup);
 
 // The progress dialog's Cancel button while a run goes on: asks "Abort operation : are you
 // sure ?" and sets AbortRequested on Yes.

@@ -45,6 +45,8 @@ class ComparisonList : public ChunkList<FileEntry> {
 
   // A new row holding a copy of name, all other fields zero; owned by this list.
   FileEntry* NewEntry(std::string_view name) { return pool_.Allocate(name); }
+  // The memory the rows and their names hold.
+  size_t EntryBytesHeld() const { return pool_.BytesHeld(); }
 
   // Search by halving: found, and the position of the equal row or where key would go.
   bool FindKey(std::string_view key, int32_t& position) const;

@@ -64,6 +64,7 @@ void InstallFeatureHooks(FeatureHooks& hooks, AppState& state, QWidget* mainWind
   auto* fileOp = new TFileOpDlg(state, chooseDirectory, mainWindow);
   auto* fileOp2 = new TFileOp2Dlg(state, mainWindow);
   auto setup = std::make_shared<FileOpSetup>();  // the action and options last between runs
+  std::shared_ptr<Trash> trash = CreateDesktopTrash(TrashPlacesFromEnvironment());
   PrepareHints(state.Options.ShowHelpBubbles);
   InstallPrinterOutput();
 
@@ -92,10 +93,12 @@ void InstallFeatureHooks(FeatureHooks& hooks, AppState& state, QWidget* mainWind
       return true;
     });
   };
-  hooks.FileOperations = [s, selection, fileOp, fileOp2, setup] {
+  hooks.FileOperations = [s, form, selection, fileOp, fileOp2, setup, trash] {
     const GridSelection cells = selection();
     FileOpWindowsQt windows(*fileOp, *fileOp2);
-    RunFileOperations(*s, windows, *setup, cells.Left, cells.Right, cells.Top, cells.Bottom);
+    const int32_t changed =
+        RunFileOperations(*s, windows, *setup, trash.get(), cells.Left, cells.Right, cells.Top, cells.Bottom);
+    if (form && changed > 0) form->MarkResultOutOfDate(changed);
   };
   hooks.PrintDiffReport = [s] { PrintDiffReport(*s); };
 }

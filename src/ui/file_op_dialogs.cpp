@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/elided_text.h"
 #include "ui/event_dispatch.h"
 
 namespace vantorel {
@@ -16,6 +17,9 @@ namespace vantorel {
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// The width a path of the progress dialog may take before it is elided.
+constexpr int kPathWidth = 420;
 
 template <typename W>
 W* Named(W* widget, const char* name) {
@@ -31,13 +35,16 @@ TFileOpDlg::TFileOpDlg(AppState& state, DirectoryChooser chooseDirectory, QWidge
   setWindowTitle(QStringLiteral("File operation"));
 
   ActionCombo = Named(new QComboBox(this), "ActionCombo");
-  ActionCombo->addItems({"Copy", "Move", "Delete"});
+  ActionCombo->addItems({"Copy", "Move", "Delete", "Delete permanently"});
+  ActionCombo->setItemData(2, QStringLiteral("Move the files to the trash"), Qt::ToolTipRole);
+  ActionCombo->setItemData(3, QStringLiteral("Remove the files for good, without the trash"),
+                           Qt::ToolTipRole);
   ActionCombo->setCurrentIndex(0);
   LNbFiles = Named(new QLabel(QStringLiteral("0"), this), "LNbFiles");
   LNbFiles->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   LFileList = Named(new QLabel(this), "LFileList");
   LFileList->setTextFormat(Qt::PlainText);
-  LFileList->setFixedWidth(300);  // fixed width: a long list is clipped
+  LFileList->setFixedWidth(300);  // fixed width: a long list is elided, whole in the tooltip
   LFileList->setMinimumHeight(0);
   LFrom = Named(new QLineEdit(this), "LFrom");
   LFrom->setEnabled(false);
@@ -56,6 +63,12 @@ TFileOpDlg::TFileOpDlg(AppState& state, DirectoryChooser chooseDirectory, QWidge
   CancelBtn = Named(new QPushButton(QStringLiteral("Cancel"), this), "CancelBtn");
   HelpBtn = Named(new QPushButton(QStringLiteral("&Help"), this), "HelpBtn");
   OKBtn->setDefault(true);
+  LDeleteQuestion = Named(new QLabel(this), "LDeleteQuestion");
+  LDeleteQuestion->setTextFormat(Qt::PlainText);
+  QFont bold = LDeleteQuestion->font();
+  bold.setBold(true);
+  LDeleteQuestion->setFont(bold);
+  LDeleteQuestion->setVisible(false);
 
   auto* grid = new QGridLayout;
   grid->addWidget(new QLabel(QStringLiteral("Action :"), this), 0, 0);
@@ -71,6 +84,7 @@ TFileOpDlg::TFileOpDlg(AppState& state, DirectoryChooser chooseDirectory, QWidge
   grid->addWidget(PanelTo, 3, 0, 1, 3);
   grid->addWidget(CBPromptReplace, 4, 0, 1, 2);
   grid->addWidget(CBSkipError, 5, 0, 1, 2);
+  grid->addWidget(LDeleteQuestion, 6, 0, 1, 3);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   for (QPushButton* b : {OKBtn, CancelBtn, HelpBtn}) buttons->addWidget(b);
@@ -78,8 +92,7 @@ TFileOpDlg::TFileOpDlg(AppState& state, DirectoryChooser chooseDirectory, QWidge
   layout->addLayout(grid);
   layout->addLayout(buttons);
 
-  connect(ActionCombo, &QComboBox::currentIndexChanged, this,
-          [this](int index) { PanelTo->setVisible(index != static_cast<int>(FileAction::Delete)); });
+  connect(ActionCombo, &QComboBox::currentIndexChanged, this, [this] { ActionChanged(); });
   connect(Button2, &QPushButton::clicked, this, [this] {
     RunGuarded([&] {
       if (!chooseDirectory_) return;
@@ -94,11 +107,35 @@ TFileOpDlg::TFileOpDlg(AppState& state, DirectoryChooser chooseDirectory, QWidge
           [this] { RunGuarded([&] { state_.Ui.ShowHelpTopic("FileOperations"); }); });
 }
 
+FileAction TFileOpDlg::ChosenAction() const {
+  switch (ActionCombo->currentIndex()) {
+    case 1: return FileAction::Move;
+    case 2: return FileAction::Delete;
+    case 3: return FileAction::DeletePermanently;
+    default: return FileAction::Copy;
+  }
+}
+
+void TFileOpDlg::ActionChanged() {
+  const FileAction action = ChosenAction();
+  const bool deleting = IsDeleteAction(action);
+  PanelTo->setVisible(!deleting);
+  FileOpSetup asked = shown_;
+  asked.Action = action;
+  LDeleteQuestion->setText(QString::fromStdString(DeleteQuestion(asked)));
+  LDeleteQuestion->setVisible(deleting);
+  OKBtn->setDefault(!deleting);
+  CancelBtn->setDefault(deleting);
+  if (deleting && isVisible()) CancelBtn->setFocus();
+}
+
 void TFileOpDlg::Load(const FileOpSetup& setup) {
+  shown_ = setup;
   ActionCombo->setCurrentIndex(static_cast<int>(setup.Action));
-  PanelTo->setVisible(setup.Action != FileAction::Delete);
+  ActionChanged();
+  if (IsDeleteAction(setup.Action)) CancelBtn->setFocus();
   LNbFiles->setText(QString::number(setup.FileCount));
-  LFileList->setText(Q(setup.FileList));
+  SetElidedText(*LFileList, Q(setup.FileList), LFileList->width());
   LFrom->setText(Q(setup.From));
   LTo->setText(Q(setup.To));
   CBPromptReplace->setChecked(setup.PromptReplace);
@@ -106,8 +143,7 @@ void TFileOpDlg::Load(const FileOpSetup& setup) {
 }
 
 void TFileOpDlg::Read(FileOpSetup& setup) const {
-  const int action = ActionCombo->currentIndex();
-  setup.Action = action == 1 ? FileAction::Move : action == 2 ? FileAction::Delete : FileAction::Copy;
+  setup.Action = ChosenAction();
   setup.To = LTo->text().toStdString();
   setup.PromptReplace = CBPromptReplace->isChecked();
   setup.SkipErrors = CBSkipError->isChecked();
@@ -177,25 +213,24 @@ void FileOpWindowsQt::ShowProgress(const std::string& status, const std::string&
                                    const std::string& target) {
   progress_.LStatus->setText(Q(status));
   progress_.LFileName->clear();
-  progress_.LSource->setText(Q(source));
-  progress_.LTarget->setText(Q(target));
+  SetElidedText(*progress_.LSource, Q(source), kPathWidth);
+  SetElidedText(*progress_.LTarget, Q(target), kPathWidth);
   progress_.Panel1->setVisible(!target.empty());
   progress_.SetRunning(true);
-  progress_.setWindowModality(Qt::ApplicationModal);
-  progress_.show();
-  progress_.repaint();
+  presenter_.ShowWorking();
 }
 
 void FileOpWindowsQt::SetProgress(const std::string& fileName, const std::string& status) {
-  progress_.LFileName->setText(Q(fileName));
+  SetElidedText(*progress_.LFileName, Q(fileName), kPathWidth);
   progress_.LStatus->setText(Q(status));
 }
 
 void FileOpWindowsQt::ShowReport(const std::string& status) {
-  progress_.hide();
+  // Kept on screen: the report is shown in the window the run used.
+  presenter_.Hide();
   progress_.LStatus->setText(Q(status));
   progress_.SetRunning(false);
-  ExecModal(progress_);
+  presenter_.ShowFinal();
 }
 
 }  // namespace vantorel

@@ -11,6 +11,7 @@
 
 #include "engine/file_operations.h"
 #include "model/app_state.h"
+#include "ui/dialog_presenter.h"
 
 class QCheckBox;
 class QComboBox;
@@ -34,6 +35,7 @@ class TFileOpDlg : public QDialog {
 
   QComboBox* ActionCombo;
   QLabel *LNbFiles, *LFileList;
+  QLabel* LDeleteQuestion;  // "Delete 12 files of the New set", shown for the deletes
   QLineEdit *LFrom, *LTo;
   QWidget* PanelTo;
   QPushButton* Button2;
@@ -41,8 +43,14 @@ class TFileOpDlg : public QDialog {
   QPushButton *OKBtn, *CancelBtn, *HelpBtn;
 
  private:
+  // The controls that follow the action: the target row, the question and the default
+  // button (Cancel for the deletes, so that Enter never deletes).
+  void ActionChanged();
+  FileAction ChosenAction() const;
+
   AppState& state_;
   DirectoryChooser chooseDirectory_;
+  FileOpSetup shown_;
 };
 
 class TFileOp2Dlg : public QDialog {
@@ -73,7 +81,7 @@ class TFileOp2Dlg : public QDialog {
 class FileOpWindowsQt : public FileOpWindows {
  public:
   FileOpWindowsQt(TFileOpDlg& setupDialog, TFileOp2Dlg& progressDialog)
-      : setup_(setupDialog), progress_(progressDialog) {}
+      : setup_(setupDialog), progress_(progressDialog), presenter_(progressDialog) {}
   bool RunSetup(FileOpSetup& setup) override;
   void ShowProgress(const std::string& status, const std::string& source, const std::string& target) override;
   void SetProgress(const std::string& fileName, const std::string& status) override;
@@ -82,6 +90,7 @@ class FileOpWindowsQt : public FileOpWindows {
  private:
   TFileOpDlg& setup_;
   TFileOp2Dlg& progress_;
+  DialogPresenter presenter_;
 };
 
 }  // namespace vantorel

@@ -1,9 +1,12 @@
 #include "ui/help_window.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -61,7 +64,7 @@ std::string HelpTopicHtml(const std::string& topic, const std::optional<std::str
 
 std::vector<std::string> DefaultHelpFolders() { return HelpFolders(); }
 
-THelpWindow::THelpWindow(QWidget* parent) : QDialog(parent), browser_(new QTextBrowser(this)) {
+THelpWindow::THelpWindow(QWidget* parent) : QDialog(parent), browser_(new QTextBrowser(this)), home_(parent) {
   setObjectName("HelpWindow");
   setWindowTitle("Vantorel Help");
   setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -127,9 +130,49 @@ void THelpWindow::ShowTopic(const std::string& topic, bool modal) {
     ExecModal(*this);
     return;
   }
+  FollowModalDialog();
   show();
   raise();
   activateWindow();
+}
+
+void THelpWindow::FollowModalDialog() {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal == this) return;
+  QWidget* owner = modal ? modal : home_;
+  if (parentWidget() == owner) return;
+  const QRect place = geometry();
+  const bool shown = isVisible();
+  if (modalOwner_) modalOwner_->removeEventFilter(this);
+  modalOwner_ = modal;
+  setParent(owner, windowFlags());
+  if (modalOwner_) modalOwner_->installEventFilter(this);
+  if (shown) setGeometry(place);
+}
+
+void THelpWindow::ReturnHome() {
+  if (!modalOwner_) return;
+  modalOwner_->removeEventFilter(this);
+  modalOwner_ = nullptr;
+  const bool shown = isVisible();
+  const QRect place = geometry();
+  setParent(home_, windowFlags());
+  if (!shown) return;
+  setGeometry(place);
+  // Shown again once the dialog has gone, above whatever modal dialog is still up.
+  QTimer::singleShot(0, this, [this] {
+    FollowModalDialog();
+    show();
+    raise();
+    activateWindow();
+  });
+}
+
+bool THelpWindow::eventFilter(QObject* watched, QEvent* event) {
+  // At once, not later: a dialog that is being destroyed hides first and takes its
+  // children with it.
+  if (watched == modalOwner_ && event->type() == QEvent::Hide) ReturnHome();
+  return QDialog::eventFilter(watched, event);
 }
 
 void THelpWindow::LinkClicked(const QUrl& url) {

@@ -39,7 +39,16 @@ class THelpWindow : public QDialog {
   const std::string& CurrentTopic() const { return topic_; }
   QTextBrowser* Browser() const { return browser_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  // While a modal dialog is up the window belongs to it: a window outside the modal
+  // dialog would be blocked by it and kept below it. When the dialog goes away the window
+  // returns to the parent it was made with and stays up.
+  void FollowModalDialog();
+  void ReturnHome();
+
   void Load(const std::string& topic);
   void LinkClicked(const QUrl& url);
   std::optional<std::string> ReadTopicFile(const std::string& topic) const;
@@ -50,6 +59,8 @@ class THelpWindow : public QDialog {
   QPushButton* back_;
   std::vector<std::string> history_;
   std::string topic_;
+  QWidget* home_ = nullptr;        // the parent the window was made with
+  QWidget* modalOwner_ = nullptr;  // the modal dialog the window belongs to for now
 };
 
 // The one help window of the program, used by the Help buttons of the dialogs.

@@ -5,6 +5,11 @@
 // the feature hooks of the dialogs (options, file information, search, clipboard, file
 // operations, printing). While a run, a report or a file operation is in progress, the
 // commands that would change the sets or the rows are disabled.
+//
+// The window is written in four units: main_window.cpp (construction, command states,
+// texts, grid, placement, closing), main_window_layout.cpp (the client area's controls,
+// sizes and background), main_window_menus.cpp (the menus, their hooks and the Help
+// commands) and main_window_sets.cpp (choosing, comparing and saving the sets).
 #pragma once
 
 #include <QMainWindow>
@@ -83,6 +88,13 @@ class TForm1 : public QMainWindow {
   PopupCellInfo PopupCell() const { return popupCell_; }
   QMenu* PopupMenu() const { return popupMenu_; }
 
+  // After a file operation that changed files on disk: the rows stay as they were, the
+  // status bar says the result is out of date, Diff compares again and saving first
+  // offers to.
+  void MarkResultOutOfDate(int32_t changedFiles);
+  bool ResultOutOfDate() const { return changedSinceRun_ > 0; }
+  std::string OutOfDateText() const;
+
   void SetCaptionSuffix(const std::string& suffix);
   WindowPlacement Placement() const;
   // Moves and sizes the window as placement says (nothing when it is not Known).
@@ -130,8 +142,17 @@ class TForm1 : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The sizes of the fixed parts of the window.
+  static constexpr int kGridTop = 56;
+  static constexpr int kGridLeft = 3;
+  static constexpr int kPanel2Height = 25;
+  static constexpr int kPanel1Height = 18;
+  static constexpr int kStartWidth = 513;
+  static constexpr int kStartHeight = 324;
+
   class BusyScope;
   void CreateMenus();
+  void CreateFileDialogs();
   void CreateControls();
   void UpdateCommandStates();
   void PaintBackground();
@@ -141,6 +162,10 @@ class TForm1 : public QMainWindow {
   void ChooseArchiveFor(Side side);
   std::optional<std::string> RunSaveDialog(const char* title, int filterIndex);
   void SaveSet(const char* title, int filterIndex, int mode);
+  // Before a save of an out-of-date result: offers to compare again. False when the
+  // save should not go on (nothing left to save).
+  bool OfferCompareAgain(Command save);
+  void ClearOutOfDate();
   void CallHook(const std::function<void()>& hook);
   void OpenPopup(int x, int y, int32_t row, int column, QPoint screen);
   QLabel* StatusLabel(MainText which) const;
@@ -173,6 +198,7 @@ class TForm1 : public QMainWindow {
   bool runActive_ = false;
   bool reportActive_ = false;
   PopupCellInfo popupCell_;
+  int32_t changedSinceRun_ = 0;
 };
 
 }  // namespace vantorel

@@ -189,6 +189,11 @@ void TOptionsDlg::PrinterSetupClick() {
   QPrinter& printer = CurrentPrinter();
   QPrintDialog setup(&printer, this);
   setup.setWindowTitle(QStringLiteral("Printer Setup"));
+  // Laid out and sized before it is mapped: without it the window manager maps a small
+  // window that stays black until it is resized.
+  setup.ensurePolished();
+  setup.adjustSize();
+  setup.resize(setup.size().expandedTo(setup.minimumSizeHint()).expandedTo(QSize(480, 360)));
   ExecModal(setup);
   LPrinterName->setText(CurrentPrinterEntry());
   // Taken at once: a later Cancel of the options dialog keeps it.

@@ -152,7 +152,8 @@ void TOptionsDlg::BuildLayoutPage(QWidget* page) {
   courier.setStyleHint(QFont::TypeWriter);
   auto* lines = new QVBoxLayout(sample);
   lines->setSpacing(0);
-  auto* header = new QLabel(QStringLiteral("[Plexo Diff file]"), sample);
+  auto* header = new QLabel(QStringLiteral("[Vantorel DIFF file]"), sample);  // the report's first line
+  header->setObjectName(QStringLiteral("LSampleHeader"));
   header->setFont(courier);
   lines->addWidget(header);
   for (int i = 0; i < 6; ++i) {

@@ -7,6 +7,7 @@
 
 #include "reports/colour_sets.h"
 #include "reports/diff_report.h"
+#include "sources/list_file.h"
 #include "ui/print_target.h"
 
 namespace vantorel {
@@ -97,7 +98,21 @@ void InstallPrinterOutput() {
 
 void EnableHeadlessPrinting() { InstallPrinterOutput(); }
 
+std::string PdfFileTarget(AppState& state) {
+  if (!state.Options.PdfFile.empty()) SetPdfPrintFile(QString::fromStdString(state.Options.PdfFile));
+  const QPrinter& printer = CurrentPrinter();
+  if (printer.outputFormat() != QPrinter::PdfFormat) return "";
+  return printer.outputFileName().toStdString();
+}
+
 void PrintDiffReport(AppState& state) {
+  // The PDF-file printer writes a file: an existing one is asked about as a saved
+  // report is.
+  const std::string pdf = PdfFileTarget(state);
+  if (!pdf.empty() && !AskOverwrite(state, pdf)) {
+    state.Ui.MessageBox(BoxType::Warning, kReportNotSaved, Buttons::Ok);
+    return;
+  }
   PrinterReportOutput output(state);
   WriteDiffReport(state, "Printer", true, &output);
 }

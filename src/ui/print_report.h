@@ -43,7 +43,12 @@ void InstallPrinterOutput();
 // The same, named for the console program's start-up.
 void EnableHeadlessPrinting();
 
-// "&Print Diff report": the Diff report on the current printer.
+// The file the current printer writes when it is the PDF-file printer (the PdfFile
+// setting applied first); "" for a real printer.
+std::string PdfFileTarget(AppState& state);
+
+// "&Print Diff report": the Diff report on the current printer. With the PDF-file
+// printer an existing file is overwritten only as "Confirm before overwriting" allows.
 void PrintDiffReport(AppState& state);
 
 }  // namespace vantorel

@@ -1,6 +1,7 @@
 #include "ui/qt_ui.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -9,6 +10,7 @@
 #include "model/app_state.h"
 #include "reports/colour_sets.h"
 #include "ui/about_box.h"
+#include "ui/elided_text.h"
 #include "ui/event_dispatch.h"
 #include "ui/file_message_dialog.h"
 #include "ui/file_type_dialog.h"
@@ -23,6 +25,9 @@
 namespace vantorel {
 
 namespace {
+
+// The widest line of a message box, in pixels, before it is elided.
+constexpr int kMessageWidth = 560;
 
 const char* BoxTitle(BoxType type) {
   switch (type) {
@@ -49,6 +54,9 @@ QMessageBox::Icon BoxIcon(BoxType type) {
 void QtUi::Attach(AppState* state, DesktopForms* forms) {
   state_ = state;
   forms_ = forms;
+  reportProgress_.reset();
+  if (forms_ && forms_->PrintProgress)
+    reportProgress_ = std::make_unique<DialogPresenter>(*forms_->PrintProgress);
 }
 
 void QtUi::EnsureMainWindowShown() {
@@ -64,10 +72,21 @@ void QtUi::EnsureMainWindowShown() {
 }
 
 Answer QtUi::MessageBox(BoxType type, const std::string& text, Buttons buttons) {
+  DialogPresenter::FinishAllPendingHides();
   QWidget* parent = QApplication::activeModalWidget();
   if (!parent && forms_ && forms_->Form1 && forms_->Form1->isVisible()) parent = forms_->Form1;
-  QMessageBox box(BoxIcon(type), BoxTitle(type), QString::fromStdString(HostLineBreaks(text)),
-                  QMessageBox::NoButton, parent);
+  const QString fullText = QString::fromStdString(HostLineBreaks(text));
+  QMessageBox box(BoxIcon(type), BoxTitle(type), fullText, QMessageBox::NoButton, parent);
+  // A long path would widen the box past the screen or be cut: it is elided in the
+  // middle, the whole text in the tooltip.
+  if (auto* label = box.findChild<QLabel*>("qt_msgbox_label")) {
+    bool elided = false;
+    const QString shown = ElideLines(*label, fullText, kMessageWidth, &elided);
+    if (elided) {
+      box.setText(shown);
+      label->setToolTip(fullText);
+    }
+  }
   box.setObjectName("MessageBox");
   box.setTextFormat(Qt::PlainText);
   switch (buttons) {
@@ -110,6 +129,7 @@ Answer QtUi::MessageBox(BoxType type, const std::string& text, Buttons buttons) 
 FileErrorAnswer QtUi::Ask(const std::string& message, const std::string& file,
                           const std::string& retryCaption, bool showReplaceAll) {
   if (!forms_ || !forms_->FileMessageDlg) return FileErrorAnswer::Abort;
+  DialogPresenter::FinishAllPendingHides();
   EnsureMainWindowShown();
   return forms_->FileMessageDlg->Ask(message, file, retryCaption, showReplaceAll);
 }
@@ -130,6 +150,7 @@ void QtUi::EndProcess(int exitCode) {
 
 uint8_t QtUi::ChooseFileType() {
   if (!forms_ || !forms_->FileTypeDlg) return 0;
+  DialogPresenter::FinishAllPendingHides();
   EnsureMainWindowShown();
   return forms_->FileTypeDlg->Choose();
 }
@@ -186,23 +207,20 @@ void QtUi::SetReportProgressButton(ProgressButton kind) {
 }
 
 void QtUi::ShowReportProgress(DialogShow show) {
-  if (!forms_ || !forms_->PrintProgress) return;
-  TPrintProgress* dlg = forms_->PrintProgress;
+  if (!reportProgress_) return;
   switch (show) {
     case DialogShow::Hidden:
-      dlg->hide();
+      reportProgress_->Hide();
       if (forms_->Form1) forms_->Form1->SetReportActive(false);
       break;
     case DialogShow::Modeless:
       EnsureMainWindowShown();
       if (forms_->Form1) forms_->Form1->SetReportActive(true);
-      dlg->show();
-      dlg->raise();
-      dlg->repaint();
+      reportProgress_->ShowWorking();
       break;
     case DialogShow::Modal:
       if (forms_->Form1) forms_->Form1->SetReportActive(false);
-      ExecModal(*dlg);
+      reportProgress_->ShowFinal();
       break;
   }
 }
@@ -249,7 +267,11 @@ void QtUi::FocusGrid() {
 
 void QtUi::ShowStatusDialog() {
   if (!state_ || !forms_ || !forms_->StatusForm) return;
-  forms_->StatusForm->Fill(CollectStatusFigures(*state_));
+  DialogPresenter::FinishAllPendingHides();
+  StatusFigures figures = CollectStatusFigures(*state_);
+  // What the comparison holds in memory, measured (the run's own count is a rough one).
+  figures.MemoryUsedKb = ComparisonMemoryKb(*state_);
+  forms_->StatusForm->Fill(figures);
   ExecModal(*forms_->StatusForm);
 }
 

@@ -7,9 +7,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "model/user_interface.h"
 #include "ui/desktop_forms.h"
+#include "ui/dialog_presenter.h"
 
 namespace vantorel {
 
@@ -67,6 +69,7 @@ class QtUi : public UserInterface {
   DesktopForms* forms_ = nullptr;
   std::function<void(int)> exitHandler_;
   bool mainShown_ = false;
+  std::unique_ptr<DialogPresenter> reportProgress_;
 };
 
 }  // namespace vantorel

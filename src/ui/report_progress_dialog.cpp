@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "model/app_state.h"
+#include "ui/elided_text.h"
 #include "ui/event_dispatch.h"
 
 namespace vantorel {
@@ -46,7 +47,9 @@ TPrintProgress::TPrintProgress(QWidget* parent) : QDialog(parent) {
 
 void TPrintProgress::SetProgress(const std::string& caption, const std::string& status) {
   setWindowTitle(QString::fromStdString(caption));
-  lStatus_->setText(QString::fromStdString(status));
+  status_ = status;
+  // A long path (the PDF file, a saved report) is elided in the middle, whole in the tooltip.
+  SetElidedText(*lStatus_, QString::fromStdString(status), lStatus_->width());
   if (isVisible()) repaint();
 }
 
@@ -67,7 +70,7 @@ void TPrintProgress::SetButton(ProgressButton kind) {
   bitBtn1_->setDefault(true);
 }
 
-std::string TPrintProgress::Status() const { return lStatus_->text().toStdString(); }
+std::string TPrintProgress::Status() const { return status_; }
 std::string TPrintProgress::Status2() const { return lStatus2_->text().toStdString(); }
 
 void TPrintProgress::BitBtn1Click() {

@@ -41,6 +41,7 @@ class TPrintProgress : public QDialog {
   QLabel* lStatus2_;
   QPushButton* bitBtn1_;
   ProgressButton button_ = ProgressButton::Abort;
+  std::string status_ = "Idle";
 };
 
 }  // namespace vantorel

@@ -8,10 +8,21 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "model/app_state.h"
+#include "model/comparison_list.h"
 #include "ui/event_dispatch.h"
 #include "ui/help_window.h"
 
 namespace vantorel {
+
+int64_t ComparisonMemoryKb(const AppState& state) {
+  size_t bytes = 0;
+  if (state.Comparison)
+    bytes += state.Comparison->EntryBytesHeld() +
+             static_cast<size_t>(state.Comparison->Capacity()) * sizeof(FileEntry*);
+  if (state.DisplayIndex) bytes += static_cast<size_t>(state.DisplayIndex->Capacity()) * sizeof(FileEntry*);
+  return static_cast<int64_t>((bytes + 1023) / 1024);
+}
 
 namespace {
 

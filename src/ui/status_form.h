@@ -12,6 +12,12 @@ class QLabel;
 
 namespace vantorel {
 
+struct AppState;
+
+// The memory the comparison holds: its rows and names, the row slots of the comparison
+// list and of the display index, in KB rounded up (any rows at all show at least 1 Kb).
+int64_t ComparisonMemoryKb(const AppState& state);
+
 class TStatusForm : public QDialog {
   Q_OBJECT
  public:

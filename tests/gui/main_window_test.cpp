@@ -519,9 +519,9 @@ void MainWindowTest::SaveAndOpenDialogs() {
   typed = "result";  // the dialog adds the default extension
   f.SaveDifffile1Click();
   QCOMPARE(shown.Title, std::string("Save Diff file"));
-  QVERIFY(QString::fromStdString(shown.Filter).startsWith("Diff files (*.DIF)"));
+  QVERIFY(QString::fromStdString(shown.Filter).startsWith("Diff files (*.dif)"));
   QCOMPARE(shown.Report, std::string("Operation complete."));
-  const std::string report = d.fs.Contents(folder + "/result.DIF");
+  const std::string report = d.fs.Contents(folder + "/result.dif");
   QVERIFY(report.rfind("[Vantorel DIFF file]\r\n", 0) == 0);
   QVERIFY(report.find("same.txt") != std::string::npos);
   QVERIFY(d.state->ResultSaved);
@@ -530,12 +530,12 @@ void MainWindowTest::SaveAndOpenDialogs() {
   typed = "new.lst";
   f.SaveNewList1Click();
   QCOMPARE(shown.Title, std::string("Save New List"));
-  QVERIFY(QString::fromStdString(shown.Filter).startsWith("List files (*.LST)"));
+  QVERIFY(QString::fromStdString(shown.Filter).startsWith("List files (*.lst)"));
   QVERIFY(d.fs.Contents(folder + "/new.lst").rfind("[Plexo LIST]\r\n", 0) == 0);
   typed = "old.sh";
   f.SaveOldBatch1Click();
   QCOMPARE(shown.Title, std::string("Save Old Batch"));
-  QVERIFY(QString::fromStdString(shown.Filter).startsWith("Batch files (*.BAT)"));
+  QVERIFY(QString::fromStdString(shown.Filter).startsWith("Shell scripts (*.sh)"));
   QVERIFY(d.fs.Contents(folder + "/old.sh").find("del.txt") != std::string::npos);
 
   // The open dialog: a list chosen as the New set.
