@@ -63,43 +63,59 @@ void TickAnyDifference(FilterBoxes& boxes) {
   for (int i = 1; i < 8; ++i) boxes.Status[i] = true;
 }
 
+// The check boxes that each show one option as it is: loaded from the option and applied
+// back to it through this one table.
+struct BoxOption {
+  bool OptionsForm::*Box;
+  bool Settings::*Option;
+};
+constexpr BoxOption kBoxOptions[] = {
+    // Scanning
+    {&OptionsForm::CheckSubDir, &Settings::Recurse},
+    {&OptionsForm::CheckIgnorePath, &Settings::NoPath},
+    {&OptionsForm::CheckPause, &Settings::Pause},
+    {&OptionsForm::CheckAlsoArc, &Settings::SpecialAlsoArc},
+    {&OptionsForm::CheckHidDirs, &Settings::HiddenDirs},
+    {&OptionsForm::CheckSkipAll, &Settings::SkipAllFiles},
+    {&OptionsForm::CheckErrExclude, &Settings::ExcludeErrFiles},
+    {&OptionsForm::CheckMoved, &Settings::PairMoved},
+    {&OptionsForm::CheckVol, &Settings::VolumeID},
+    // User
+    {&OptionsForm::OptCloseProgress, &Settings::CloseProgressDlg},
+    {&OptionsForm::OptShowStatus, &Settings::ShowStatusDlg},
+    {&OptionsForm::OptStartCmdLine, &Settings::StartIfCmdLine},
+    {&OptionsForm::OptShowHelpBubbles, &Settings::ShowHelpBubbles},
+    {&OptionsForm::OptSaveWindowPos, &Settings::SaveWindowPos},
+    {&OptionsForm::OptSaveHistory, &Settings::SaveHistory},
+    {&OptionsForm::cbConfirmOverwrite, &Settings::ConfirmOverwrite},
+    {&OptionsForm::cbQuitSave, &Settings::QuitSave},
+    {&OptionsForm::OptFilterClear, &Settings::FilterClear},
+    {&OptionsForm::optFilterSave, &Settings::FilterSave},
+    {&OptionsForm::OptFilterPrint, &Settings::FilterPrint},
+    // Layout
+    {&OptionsForm::cbDblColumn, &Settings::DiffDblColumn},
+    {&OptionsForm::cbDatimStatus, &Settings::DiffDatimStatus},
+    {&OptionsForm::cbShortStatus, &Settings::DiffShortStatus},
+    {&OptionsForm::cbSizeStatus, &Settings::DiffSizeStatus},
+    {&OptionsForm::cbIncSize, &Settings::DiffSize},
+    {&OptionsForm::cbIncCRC, &Settings::DiffCRC},
+    {&OptionsForm::cbIncDate, &Settings::DiffDate},
+    {&OptionsForm::cbAppendStatus, &Settings::DiffAppendStatus},
+    // Batch
+    {&OptionsForm::OBatchDrive, &Settings::BatchDrive},
+    {&OptionsForm::OBatchExt, &Settings::BatchExt},
+    {&OptionsForm::OBatchPath, &Settings::BatchPath},
+    {&OptionsForm::OBatchFull, &Settings::BatchFull},
+};
+
 void LoadOptionsForm(const AppState& state, OptionsForm& form) {
   const Settings& o = state.Options;
   form.WildInclude = state.IncludeMask->MaskText;
   form.WildExclude = ExcludeMasksText(state);
-  form.CheckSubDir = o.Recurse;
+  for (const BoxOption& b : kBoxOptions) form.*b.Box = o.*b.Option;
   form.CheckCRC = !o.Quick;
-  form.CheckIgnorePath = o.NoPath;
-  form.CheckPause = o.Pause;
   form.CheckHid = (o.SpecialAttr & 2) != 0;
   form.CheckSys = (o.SpecialAttr & 4) != 0;
-  form.CheckAlsoArc = o.SpecialAlsoArc;
-  form.CheckHidDirs = o.HiddenDirs;
-  form.CheckSkipAll = o.SkipAllFiles;
-  form.CheckErrExclude = o.ExcludeErrFiles;
-  form.CheckMoved = o.PairMoved;
-  form.CheckVol = o.VolumeID;
-
-  form.OptCloseProgress = o.CloseProgressDlg;
-  form.OptShowStatus = o.ShowStatusDlg;
-  form.OptStartCmdLine = o.StartIfCmdLine;
-  form.OptShowHelpBubbles = o.ShowHelpBubbles;
-  form.OptSaveWindowPos = o.SaveWindowPos;
-  form.OptSaveHistory = o.SaveHistory;
-  form.cbConfirmOverwrite = o.ConfirmOverwrite;
-  form.cbQuitSave = o.QuitSave;
-  form.OptFilterClear = o.FilterClear;
-  form.optFilterSave = o.FilterSave;
-  form.OptFilterPrint = o.FilterPrint;
-
-  form.cbDblColumn = o.DiffDblColumn;
-  form.cbDatimStatus = o.DiffDatimStatus;
-  form.cbShortStatus = o.DiffShortStatus;
-  form.cbSizeStatus = o.DiffSizeStatus;
-  form.cbIncSize = o.DiffSize;
-  form.cbIncCRC = o.DiffCRC;
-  form.cbIncDate = o.DiffDate;
-  form.cbAppendStatus = o.DiffAppendStatus;
 
   form.CBPFontName = o.PrinterFontName;
   form.CBPFontSize = std::to_string(o.PrinterFontSize);
@@ -116,10 +132,6 @@ void LoadOptionsForm(const AppState& state, OptionsForm& form) {
   form.LOutput = TrimBlanks(o.OutputFile);
   form.OBatchBefore = TrimBlanks(o.BatchBefore);
   form.OBatchAfter = TrimBlanks(o.BatchAfter);
-  form.OBatchDrive = o.BatchDrive;
-  form.OBatchExt = o.BatchExt;
-  form.OBatchPath = o.BatchPath;
-  form.OBatchFull = o.BatchFull;
 
   const bool anyDifference = form.Exclude.AnyDifference;
   form.Exclude = ExcludeBoxesOf(state.Comparison->ShowMask);
@@ -133,18 +145,11 @@ void LoadOptionsForm(const AppState& state, OptionsForm& form) {
 ApplyOutcome ApplyOptionsForm(AppState& state, const OptionsForm& form) {
   Settings& o = state.Options;
   ApplyOutcome outcome;
+  outcome.HintsChanged = o.ShowHelpBubbles != form.OptShowHelpBubbles;
+  for (const BoxOption& b : kBoxOptions) o.*b.Option = form.*b.Box;
 
-  o.Recurse = form.CheckSubDir;
   o.Quick = !form.CheckCRC;
-  o.NoPath = form.CheckIgnorePath;
-  o.Pause = form.CheckPause;
   o.SpecialAttr = static_cast<uint8_t>((form.CheckHid ? 2 : 0) + (form.CheckSys ? 4 : 0));
-  o.VolumeID = form.CheckVol;
-  o.SpecialAlsoArc = form.CheckAlsoArc;
-  o.HiddenDirs = form.CheckHidDirs;
-  o.ExcludeErrFiles = form.CheckErrExclude;
-  o.PairMoved = form.CheckMoved;
-  o.SkipAllFiles = form.CheckSkipAll;
 
   if (SetIncludeMask(state, form.WildInclude))
     state.Ui.MessageBox(BoxType::Error, "Incorrect Include wildcard : " + form.WildInclude, Buttons::Ok);
@@ -165,27 +170,6 @@ ApplyOutcome ApplyOptionsForm(AppState& state, const OptionsForm& form) {
   o.CustomStyles = form.CustomStyles;
   o.PrinterStyleSet = form.PrinterStyleSet == 1 || form.PrinterStyleSet == 2 ? form.PrinterStyleSet : 0;
 
-  o.CloseProgressDlg = form.OptCloseProgress;
-  o.ShowStatusDlg = form.OptShowStatus;
-  o.SaveWindowPos = form.OptSaveWindowPos;
-  o.SaveHistory = form.OptSaveHistory;
-  o.QuitSave = form.cbQuitSave;
-  outcome.HintsChanged = o.ShowHelpBubbles != form.OptShowHelpBubbles;
-  o.ShowHelpBubbles = form.OptShowHelpBubbles;
-
-  o.DiffDblColumn = form.cbDblColumn;
-  o.DiffDatimStatus = form.cbDatimStatus;
-  o.DiffShortStatus = form.cbShortStatus;
-  o.DiffSizeStatus = form.cbSizeStatus;
-  o.DiffSize = form.cbIncSize;
-  o.DiffCRC = form.cbIncCRC;
-  o.DiffDate = form.cbIncDate;
-  o.DiffAppendStatus = form.cbAppendStatus;
-  o.ConfirmOverwrite = form.cbConfirmOverwrite;
-  o.FilterClear = form.OptFilterClear;
-  o.FilterSave = form.optFilterSave;
-  o.FilterPrint = form.OptFilterPrint;
-
   state.Comparison->ShowMask = ShowMaskOf(form.Exclude);
   uint16_t compare = 0xFFFF;
   if (form.iCRC) compare &= static_cast<uint16_t>(~CrcDiffers);
@@ -197,11 +181,6 @@ ApplyOutcome ApplyOptionsForm(AppState& state, const OptionsForm& form) {
   o.BatchBefore =
       form.OBatchBefore.empty() ? std::string() : CutText(form.OBatchBefore + " ", kBatchTextLimit);
   o.BatchAfter = form.OBatchAfter.empty() ? std::string() : CutText(" " + form.OBatchAfter, kBatchTextLimit);
-  o.BatchDrive = form.OBatchDrive;
-  o.BatchPath = form.OBatchPath;
-  o.BatchExt = form.OBatchExt;
-  o.BatchFull = form.OBatchFull;
-  o.StartIfCmdLine = form.OptStartCmdLine;
   return outcome;
 }
 
