@@ -289,6 +289,85 @@ TEST_F(ArchiveTree, PlainArMembersAreFiles) {
   ExpectFile(r, "inner.bin", inner_);
 }
 
+// Formats without a tool on Linux to make them, built byte by byte: an LHA archive with
+// a stored (-lh0-) member, and a cabinet with an uncompressed folder.
+void PutLe(std::string& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::string LhaStored(const std::string& name, const std::string& data) {
+  std::string header = "-lh0-";
+  PutLe(header, static_cast<uint32_t>(data.size()), 4);        // packed size
+  PutLe(header, static_cast<uint32_t>(data.size()), 4);        // original size
+  PutLe(header, (12u << 11) | (30u << 5), 2);                  // 12:30:00
+  PutLe(header, ((2024u - 1980u) << 9) | (6u << 5) | 15u, 2);  // 2024-06-15
+  header += '\x20';                                            // attribute
+  header += '\0';                                              // header level 0
+  header += static_cast<char>(name.size());
+  header += name;
+  PutLe(header, Crc16Update(0, data.data(), data.size()), 2);
+  uint8_t sum = 0;
+  for (char c : header) sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(c));
+  return std::string(1, static_cast<char>(header.size())) + static_cast<char>(sum) + header + data + '\0';
+}
+
+std::string CabinetStored(const std::string& name, const std::string& data) {
+  const uint32_t filesAt = 36 + 8;
+  const uint32_t dataAt = filesAt + 16 + static_cast<uint32_t>(name.size()) + 1;
+  const uint32_t total = dataAt + 8 + static_cast<uint32_t>(data.size());
+  std::string cab = "MSCF";
+  PutLe(cab, 0, 4);
+  PutLe(cab, total, 4);
+  PutLe(cab, 0, 4);
+  PutLe(cab, filesAt, 4);
+  PutLe(cab, 0, 4);
+  cab += '\x03';
+  cab += '\x01';
+  PutLe(cab, 1, 2);       // folders
+  PutLe(cab, 1, 2);       // files
+  PutLe(cab, 0, 2);       // flags
+  PutLe(cab, 0, 2);       // set
+  PutLe(cab, 0, 2);       // cabinet number
+  PutLe(cab, dataAt, 4);  // the folder: its data block, one of them, not compressed
+  PutLe(cab, 1, 2);
+  PutLe(cab, 0, 2);
+  PutLe(cab, static_cast<uint32_t>(data.size()), 4);  // the file
+  PutLe(cab, 0, 4);
+  PutLe(cab, 0, 2);
+  PutLe(cab, ((2024u - 1980u) << 9) | (6u << 5) | 15u, 2);
+  PutLe(cab, (12u << 11) | (30u << 5), 2);
+  PutLe(cab, 0x20, 2);
+  cab += name;
+  cab += '\0';
+  PutLe(cab, 0, 4);  // no checksum
+  PutLe(cab, static_cast<uint32_t>(data.size()), 2);
+  PutLe(cab, static_cast<uint32_t>(data.size()), 2);
+  return cab + data;
+}
+
+TEST(ArchiveByteBuilt, LhaAndCabinetMembersAreFiles) {
+  const std::string data = "stored member data\n";
+  const struct {
+    const char* Label;
+    std::string Image;
+    const char* Name;
+  } cases[] = {
+      {"lha", LhaStored("docs\\note.txt", data), "docs/note.txt"},
+      {"cab", CabinetStored("docs\\note.txt", data), "docs/note.txt"},
+  };
+  for (const auto& c : cases) {
+    MemoryFileSystem memory;
+    memory.AddFile("/m/archive", c.Image);
+    const Result r = Read(memory, "/m/archive");
+    ASSERT_TRUE(r.Status.ok()) << c.Label << ": " << r.Status.Message;
+    ASSERT_EQ(r.Files.size(), 1u) << c.Label << ": " << (r.Files.empty() ? "" : r.Files.begin()->first);
+    const ArchiveEntry& e = r.Files.begin()->second;
+    EXPECT_EQ(e.Name, c.Name) << c.Label;
+    EXPECT_EQ(e.Size, static_cast<int64_t>(data.size())) << c.Label;
+    EXPECT_EQ(e.Crc, CrcOf(data)) << c.Label;
+  }
+}
+
 TEST_F(ArchiveTree, EncryptedEntriesAreUnreadableRows) {
   if (!HaveTool("7z")) GTEST_SKIP() << "7z is not installed";
   Shell("7z a -pSECRET ../a.7z top.txt sub && mv ../a.7z ../a");
