@@ -5,8 +5,9 @@
 
 #include <map>
 #include <memory>
-#include <set>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/file_system.h"
@@ -98,15 +99,25 @@ std::string ErrorText(struct archive* a) {
   return text ? text : "unknown error";
 }
 
-std::string StoredName(struct archive_entry* entry) {
-  if (const char* utf8 = archive_entry_pathname_utf8(entry)) return utf8;
-  if (const char* raw = archive_entry_pathname(entry)) return raw;
-  return {};
+bool IsAscii(const char* text) {
+  for (; *text; ++text) {
+    if (static_cast<unsigned char>(*text) >= 0x80) return false;
+  }
+  return true;
 }
 
-std::string StoredLink(const char* utf8, const char* raw) {
-  if (utf8) return utf8;
+// A name as UTF-8: an ASCII name as it is stored (asking libarchive to convert it costs a
+// locale conversion per character), any other converted when libarchive knows how, else
+// the stored bytes.
+std::string StoredText(const char* raw, const char* (*utf8)(struct archive_entry*),
+                       struct archive_entry* entry) {
+  if (raw && IsAscii(raw)) return raw;
+  if (const char* converted = utf8(entry)) return converted;
   return raw ? raw : "";
+}
+
+std::string StoredName(struct archive_entry* entry) {
+  return StoredText(archive_entry_pathname(entry), archive_entry_pathname_utf8, entry);
 }
 
 std::string ParentOf(const std::string& name) {
@@ -159,13 +170,13 @@ class ArchiveWalk {
       if (p.Kind == PendingKind::SharedData) {
         auto group = groups_.find(p.Inode);
         if (group != groups_.end()) TakeDataOf(p.Entry, group->second);
-        files_[p.Entry.Name] = p.Entry;
+        files_[p.Entry.Name] = DataOf(p.Entry);
       }
     }
     for (Pending& p : pending_) {
       if (p.Kind == PendingKind::HardLink) {
         ResolveHardLink(p);
-        files_[p.Entry.Name] = p.Entry;
+        files_[p.Entry.Name] = DataOf(p.Entry);
       }
     }
     for (Pending& p : pending_) {
@@ -178,6 +189,15 @@ class ArchiveWalk {
 
  private:
   enum class PendingKind : uint8_t { SharedData, HardLink, SymbolicLink };
+  // What a link takes from the file it names.
+  struct FileData {
+    int64_t Size = 0;
+    int64_t Seconds = 0;
+    int32_t Nanoseconds = 0;
+    uint32_t Crc = 0;
+    bool Unreadable = false;
+    std::string Problem;
+  };
   struct Pending {
     PendingKind Kind;
     ArchiveEntry Entry;
@@ -233,7 +253,7 @@ class ArchiveWalk {
 
     const mode_t type = archive_entry_filetype(stored);
     const std::string linkTarget =
-        StoredLink(archive_entry_hardlink_utf8(stored), archive_entry_hardlink(stored));
+        StoredText(archive_entry_hardlink(stored), archive_entry_hardlink_utf8, stored);
     const bool hardlink = !linkTarget.empty();
     if (type == AE_IFDIR) {
       NoteDirectories(entry.Name);
@@ -249,7 +269,7 @@ class ArchiveWalk {
     if (type == AE_IFLNK && !hardlink) {
       pending_.push_back({PendingKind::SymbolicLink,
                           std::move(entry),
-                          StoredLink(archive_entry_symlink_utf8(stored), archive_entry_symlink(stored)),
+                          StoredText(archive_entry_symlink(stored), archive_entry_symlink_utf8, stored),
                           {}});
       return true;
     }
@@ -260,7 +280,7 @@ class ArchiveWalk {
     const bool shared = archive_entry_nlink(stored) > 1 && archive_entry_ino_is_set(stored);
     const std::pair<int64_t, int64_t> inode{static_cast<int64_t>(archive_entry_dev(stored)),
                                             archive_entry_ino64(stored)};
-    if (shared && entry.Size > 0) groups_[inode] = entry;
+    if (shared && entry.Size > 0) groups_[inode] = DataOf(entry);
     if (hardlink) {
       pending_.push_back({PendingKind::HardLink, std::move(entry), linkTarget,
                           shared ? inode : std::pair<int64_t, int64_t>{-1, -1}});
@@ -271,7 +291,7 @@ class ArchiveWalk {
       pending_.push_back({PendingKind::SharedData, std::move(entry), {}, inode});
       return true;
     }
-    files_[entry.Name] = entry;
+    files_[entry.Name] = DataOf(entry);
     onFile_(entry);
     return true;
   }
@@ -326,7 +346,11 @@ class ArchiveWalk {
     entry.Problem = why;
   }
 
-  static void TakeDataOf(ArchiveEntry& entry, const ArchiveEntry& data) {
+  static FileData DataOf(const ArchiveEntry& entry) {
+    return {entry.Size, entry.Seconds, entry.Nanoseconds, entry.Crc, entry.Unreadable, entry.Problem};
+  }
+
+  static void TakeDataOf(ArchiveEntry& entry, const FileData& data) {
     entry.Size = data.Size;
     entry.Crc = data.Crc;
     entry.Unreadable = data.Unreadable;
@@ -363,7 +387,7 @@ class ArchiveWalk {
     switch (FollowLink(ParentOf(p.Entry.Name), p.Target, end)) {
       case LinkEnd::Directory: return false;
       case LinkEnd::File: {
-        const ArchiveEntry& target = files_.at(end);
+        const FileData& target = files_.at(end);
         TakeDataOf(p.Entry, target);
         p.Entry.Seconds = target.Seconds;
         p.Entry.Nanoseconds = target.Nanoseconds;
@@ -443,9 +467,9 @@ class ArchiveWalk {
   const std::function<void(const ArchiveEntry&)>& onFile_;
   ArchiveReadStatus status_;
   std::string lastName_;
-  std::map<std::string, ArchiveEntry> files_;                   // the data of every file entry by name
-  std::map<std::pair<int64_t, int64_t>, ArchiveEntry> groups_;  // data of linked entries by inode
-  std::set<std::string> directories_;
+  std::unordered_map<std::string, FileData> files_;         // the data of every file entry by name
+  std::map<std::pair<int64_t, int64_t>, FileData> groups_;  // data of linked entries by inode
+  std::unordered_set<std::string> directories_;
   std::vector<Pending> pending_;
   std::map<std::string, std::string> symbolicLinks_;
 };
