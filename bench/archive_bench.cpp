@@ -5,6 +5,7 @@
 // file is in the page cache for all of them.
 //
 //   archive_bench [SOURCE_FOLDER] [RUNS] [BLOCK_KIB]   default: /usr/include, 5 runs, 1024 KiB
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -87,6 +88,9 @@ int main(int argc, char** argv) {
     std::printf("%-8s %12.3f s %12.3f s %8.2f %12.3f s %8.2f %8ld\n", c.Label, tool, withCrcs,
                 withCrcs / tool, quick, quick / tool, files);
   }
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  std::printf("peak resident set of the benchmark process: %.1f MB\n", usage.ru_maxrss / 1024.0);
   fsys::remove_all(dir);
   return 0;
 }

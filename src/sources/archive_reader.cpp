@@ -159,6 +159,7 @@ class ArchiveWalk {
         Fail(lastName_.empty() ? "" : " after entry " + lastName_, ErrorText(a));
         return false;
       }
+      if (got == ARCHIVE_WARN) status_.Warnings.push_back("Entry " + StoredName(entry) + ": " + ErrorText(a));
       if (outermost && first && IsDebianPackage(a, entry)) return WalkDebianData(a);
       if (!TakeEntry(a, entry)) return false;
     }
@@ -259,7 +260,8 @@ class ArchiveWalk {
       NoteDirectories(entry.Name);
       return true;
     }
-    entry.Size = archive_entry_size_is_set(stored) ? archive_entry_size(stored) : 0;
+    const bool sizeKnown = archive_entry_size_is_set(stored) != 0;
+    entry.Size = sizeKnown ? archive_entry_size(stored) : 0;
     if (archive_entry_mtime_is_set(stored)) {
       entry.Seconds = archive_entry_mtime(stored);
       entry.Nanoseconds = static_cast<int32_t>(archive_entry_mtime_nsec(stored));
@@ -276,7 +278,10 @@ class ArchiveWalk {
     // Devices, FIFOs and sockets are no files; ar members carry no type and are files.
     if (type != AE_IFREG && type != 0 && !hardlink) return true;
 
-    if (options_.Crcs && entry.Size > 0 && !ReadData(a, stored, storedName, entry)) return false;
+    if (options_.Crcs && (entry.Size > 0 || !sizeKnown) &&
+        !ReadData(a, stored, storedName, entry, sizeKnown)) {
+      return false;
+    }
     const bool shared = archive_entry_nlink(stored) > 1 && archive_entry_ino_is_set(stored);
     const std::pair<int64_t, int64_t> inode{static_cast<int64_t>(archive_entry_dev(stored)),
                                             archive_entry_ino64(stored)};
@@ -300,7 +305,7 @@ class ArchiveWalk {
   // a method libarchive cannot unpack) marks it unreadable; a failure of the archive ends
   // the read.
   bool ReadData(struct archive* a, struct archive_entry* stored, const std::string& storedName,
-                ArchiveEntry& entry) {
+                ArchiveEntry& entry, bool sizeKnown) {
     if (archive_entry_is_data_encrypted(stored)) {
       MarkUnreadable(entry, "encrypted; no password is asked for");
       return true;
@@ -325,6 +330,7 @@ class ArchiveWalk {
       crc = Crc32Update(crc, block, size);
       expected = offset + static_cast<int64_t>(size);
     }
+    if (!sizeKnown) entry.Size = expected;  // a format that gives the size only with the data
     crc = HashZeros(crc, entry.Size - expected);
     entry.Crc = ~crc;
     return true;
