@@ -1,6 +1,7 @@
 // The archive reader against the decompressors themselves: makes a tarball of a source
 // folder (default /usr/include), compresses it with zstd and gzip, and times, on each,
-// `zstd -dc F > /dev/null` (or gzip -dc) and ReadArchive with CRCs and without. Every
+// `zstd -dc F > /dev/null` (or gzip -dc) and ReadArchive with CRCs hashed on a second
+// thread, with CRCs hashed on the reading thread, and without CRCs. Every
 // timing is the best of several runs, taken one after another on the same file, so the
 // file is in the page cache for all of them.
 //
@@ -60,8 +61,8 @@ int main(int argc, char** argv) {
               fsys::file_size(tar + ".gz") / 1e6, runs, blockKib);
 
   auto fs = vantorel::CreateHostFileSystem();
-  std::printf("%-8s %14s %14s %8s %14s %8s %8s\n", "file", "tool -dc", "reader CRCs", "ratio", "reader quick",
-              "ratio", "files");
+  std::printf("%-8s %12s %12s %6s %12s %6s %12s %6s %7s\n", "file", "tool -dc", "CRC 2 thr.", "ratio",
+              "CRC 1 thr.", "ratio", "no CRC", "ratio", "files");
   const struct {
     const char* Label;
     std::string Path;
@@ -71,9 +72,10 @@ int main(int argc, char** argv) {
   for (const auto& c : cases) {
     const double tool = Best(runs, [&] { Shell(std::string(c.Tool) + " '" + c.Path + "' > /dev/null"); });
     long files = 0;
-    auto read = [&](bool crcs) {
+    auto read = [&](bool crcs, bool overlap) {
       vantorel::ArchiveReadOptions options;
       options.Crcs = crcs;
+      options.OverlapCrc = overlap;
       options.BlockSize = blockKib * 1024;
       files = 0;
       const auto status =
@@ -83,10 +85,11 @@ int main(int argc, char** argv) {
         std::exit(1);
       }
     };
-    const double withCrcs = Best(runs, [&] { read(true); });
-    const double quick = Best(runs, [&] { read(false); });
-    std::printf("%-8s %12.3f s %12.3f s %8.2f %12.3f s %8.2f %8ld\n", c.Label, tool, withCrcs,
-                withCrcs / tool, quick, quick / tool, files);
+    const double overlapped = Best(runs, [&] { read(true, true); });
+    const double inline_ = Best(runs, [&] { read(true, false); });
+    const double quick = Best(runs, [&] { read(false, false); });
+    std::printf("%-8s %10.3f s %10.3f s %6.2f %10.3f s %6.2f %10.3f s %6.2f %7ld\n", c.Label, tool,
+                overlapped, overlapped / tool, inline_, inline_ / tool, quick, quick / tool, files);
   }
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);

@@ -172,6 +172,44 @@ TEST_F(ArchiveTree, QuickReadGivesSizesWithoutCrcs) {
   EXPECT_EQ(r.Files.at("link-to-file").Size, static_cast<int64_t>(inner_.size()));
 }
 
+// The CRCs hashed on the second thread, with small buffers that the data of one file
+// spans and that hold the data of many small files, are those of the contents, handed on
+// in archive order.
+TEST_F(ArchiveTree, CrcsHashedBesideTheReadAreTheContents) {
+  std::map<std::string, std::string> contents;
+  const size_t sizes[] = {0, 1, 511, 4095, 4096, 4097, 70000, 300000};
+  for (size_t i = 0; i < 40; ++i) {
+    std::string data(sizes[i % std::size(sizes)], '\0');
+    for (size_t j = 0; j < data.size(); ++j) data[j] = static_cast<char>((j * 131 + i * 7) >> 2);
+    const std::string name = "many/f" + std::to_string(i);
+    contents[name] = data;
+  }
+  fsys::create_directories(tree_ / "many");
+  for (const auto& [name, data] : contents) Write(name, data);
+  Shell("tar -czf ../a many");
+  for (const bool overlap : {true, false}) {
+    ArchiveReadOptions options;
+    options.BlockSize = 4096;
+    options.OverlapCrc = overlap;
+    std::vector<std::string> order;
+    Result r;
+    r.Status = ReadArchive(*fs_, Archive("a"), options, [&](const ArchiveEntry& e) {
+      order.push_back(e.Name);
+      r.Files[e.Name] = e;
+    });
+    ASSERT_TRUE(r.Status.ok()) << r.Status.Message;
+    SCOPED_TRACE(overlap ? "second thread" : "reading thread");
+    for (const auto& [name, data] : contents) ExpectFile(r, name, data);
+    ASSERT_EQ(
+        std::system(("tar -tzf '" + Archive("a") + "' | grep -v '/$' > '" + Archive("names") + "'").c_str()),
+        0);
+    std::ifstream names(Archive("names"));
+    std::vector<std::string> expected;
+    for (std::string line; std::getline(names, line);) expected.push_back(line);
+    EXPECT_EQ(order, expected);
+  }
+}
+
 TEST_F(ArchiveTree, HardLinksTakeTheDataOfTheirTarget) {
   fsys::create_hard_link(tree_ / "top.txt", tree_ / "sub" / "hard.txt");
   for (const char* command :

@@ -3,9 +3,15 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -136,6 +142,145 @@ uint8_t AttributesOf(const std::string& name, mode_t mode) {
   return attr;
 }
 
+uint32_t HashZeros(uint32_t crc, int64_t count) {
+  static const std::vector<char> zeros(64 * 1024, 0);
+  while (count > 0) {
+    const size_t step = static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(zeros.size())));
+    crc = Crc32Update(crc, zeros.data(), step);
+    count -= static_cast<int64_t>(step);
+  }
+  return crc;
+}
+
+// Hashes the files' data on a second thread while the reading thread decompresses the
+// next blocks. The reading thread copies each block into one of a few buffers (a copy
+// costs about half what the CRC costs) and hands a full buffer over; the data of many
+// small files shares one buffer, so the threads meet once a buffer, not once a file.
+// Each file is a ticket, numbered from 1 in archive order.
+class BackgroundCrc {
+ public:
+  explicit BackgroundCrc(size_t bufferBytes) : bufferBytes_(bufferBytes) {}
+  ~BackgroundCrc() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  BackgroundCrc(const BackgroundCrc&) = delete;
+  BackgroundCrc& operator=(const BackgroundCrc&) = delete;
+
+  // Data of file ticket, after zerosBefore zero bytes (a hole of a sparse file).
+  void Add(uint64_t ticket, const void* data, size_t size, int64_t zerosBefore) {
+    const char* bytes = static_cast<const char*>(data);
+    do {
+      if (!current_ || current_->Used == bufferBytes_) Submit();
+      const size_t take = std::min(size, bufferBytes_ - current_->Used);
+      std::memcpy(current_->Data.data() + current_->Used, bytes, take);
+      current_->Segments.push_back({ticket, current_->Used, take, zerosBefore, false});
+      current_->Used += take;
+      bytes += take;
+      size -= take;
+      zerosBefore = 0;
+    } while (size > 0);
+  }
+
+  // The end of file ticket's data, after zerosAfter zero bytes.
+  void End(uint64_t ticket, int64_t zerosAfter) {
+    if (!current_) Submit();
+    current_->Segments.push_back({ticket, current_->Used, 0, zerosAfter, true});
+  }
+
+  // The CRC of a file whose data has ended. Without wait, false when it is not yet known.
+  bool Result(uint64_t ticket, bool wait, uint32_t& crc) {
+    if (wait && current_ && !current_->Segments.empty()) Submit();
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (wait) changed_.wait(lock, [&] { return results_.count(ticket) != 0; });
+    auto result = results_.find(ticket);
+    if (result == results_.end()) return false;
+    crc = result->second;
+    results_.erase(result);
+    return true;
+  }
+
+ private:
+  struct Segment {
+    uint64_t Ticket;
+    size_t Offset;
+    size_t Length;
+    int64_t Zeros;
+    bool Last;
+  };
+  struct Buffer {
+    std::vector<char> Data;
+    size_t Used = 0;
+    std::vector<Segment> Segments;
+  };
+
+  // Hands the current buffer over (when it holds anything) and takes a free one.
+  void Submit() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (current_ && !current_->Segments.empty()) {
+      full_.push_back(std::move(current_));
+      changed_.notify_all();
+    }
+    if (!thread_.joinable()) thread_ = std::thread([this] { Hash(); });
+    if (!current_) {
+      changed_.wait(lock, [&] { return !free_.empty() || buffers_ < kBuffers; });
+      if (!free_.empty()) {
+        current_ = std::move(free_.back());
+        free_.pop_back();
+      } else {
+        current_ = std::make_unique<Buffer>();
+        current_->Data.resize(bufferBytes_);
+        ++buffers_;
+      }
+    }
+    current_->Used = 0;
+    current_->Segments.clear();
+  }
+
+  void Hash() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [&] { return stopping_ || !full_.empty(); });
+      if (full_.empty()) return;
+      std::unique_ptr<Buffer> buffer = std::move(full_.front());
+      full_.pop_front();
+      lock.unlock();
+      std::vector<std::pair<uint64_t, uint32_t>> done;
+      for (const Segment& s : buffer->Segments) {
+        if (s.Ticket != ticket_) {
+          ticket_ = s.Ticket;
+          crc_ = 0xFFFFFFFF;
+        }
+        crc_ = HashZeros(crc_, s.Zeros);
+        crc_ = Crc32Update(crc_, buffer->Data.data() + s.Offset, s.Length);
+        if (s.Last) done.emplace_back(s.Ticket, ~crc_);
+      }
+      lock.lock();
+      for (const auto& [ticket, crc] : done) results_[ticket] = crc;
+      free_.push_back(std::move(buffer));
+      changed_.notify_all();
+    }
+  }
+
+  static constexpr unsigned kBuffers = 3;
+  const size_t bufferBytes_;
+  std::unique_ptr<Buffer> current_;  // filled by the reading thread
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::unique_ptr<Buffer>> full_;
+  std::vector<std::unique_ptr<Buffer>> free_;
+  unsigned buffers_ = 0;
+  std::unordered_map<uint64_t, uint32_t> results_;
+  bool stopping_ = false;
+  uint64_t ticket_ = 0;  // the hashing thread's current file and its running CRC
+  uint32_t crc_ = 0;
+  std::thread thread_;
+};
+
 // What a link points at once resolved.
 enum class LinkEnd : uint8_t { File, Directory, Nothing };
 
@@ -143,7 +288,11 @@ class ArchiveWalk {
  public:
   ArchiveWalk(const std::string& path, const ArchiveReadOptions& options,
               const std::function<void(const ArchiveEntry&)>& onFile)
-      : path_(path), options_(options), onFile_(onFile) {}
+      : path_(path), options_(options), onFile_(onFile) {
+    if (options.Crcs && options.OverlapCrc && std::thread::hardware_concurrency() > 1) {
+      background_ = std::make_unique<BackgroundCrc>(std::max<size_t>(options.BlockSize, 64 * 1024));
+    }
+  }
 
   // Reads every entry of a; false when the read ended early (status_ says why).
   bool Walk(struct archive* a, bool outermost) {
@@ -278,11 +427,16 @@ class ArchiveWalk {
     // Devices, FIFOs and sockets are no files; ar members carry no type and are files.
     if (type != AE_IFREG && type != 0 && !hardlink) return true;
 
-    if (options_.Crcs && (entry.Size > 0 || !sizeKnown) &&
-        !ReadData(a, stored, storedName, entry, sizeKnown)) {
-      return false;
-    }
     const bool shared = archive_entry_nlink(stored) > 1 && archive_entry_ino_is_set(stored);
+    // The data of a plain file may be hashed in the background; the data of a link or of
+    // a file sharing its data is needed at once, for the entries that take it.
+    const bool background = background_ && !hardlink && !shared;
+    uint64_t ticket = 0;
+    if (options_.Crcs && (entry.Size > 0 || !sizeKnown)) {
+      if (background) ticket = ++tickets_;
+      if (!ReadData(a, stored, storedName, entry, sizeKnown, ticket)) return false;
+      if (entry.Unreadable) ticket = 0;
+    }
     const std::pair<int64_t, int64_t> inode{static_cast<int64_t>(archive_entry_dev(stored)),
                                             archive_entry_ino64(stored)};
     if (shared && entry.Size > 0) groups_[inode] = DataOf(entry);
@@ -296,16 +450,34 @@ class ArchiveWalk {
       pending_.push_back({PendingKind::SharedData, std::move(entry), {}, inode});
       return true;
     }
-    files_[entry.Name] = DataOf(entry);
-    onFile_(entry);
+    ready_.emplace_back(std::move(entry), ticket);
+    HandOnReady(false);
     return true;
   }
 
+ public:
+  // Hands on the plain files read so far whose CRC is known, in archive order; with all,
+  // waits for the CRCs of every one.
+  void HandOnReady(bool all) {
+    while (!ready_.empty()) {
+      auto& [entry, ticket] = ready_.front();
+      if (ticket != 0) {
+        uint32_t crc = 0;
+        if (!background_->Result(ticket, all, crc)) return;
+        entry.Crc = crc;
+      }
+      files_[entry.Name] = DataOf(entry);
+      onFile_(entry);
+      ready_.pop_front();
+    }
+  }
+
+ private:
   // Streams the entry's data through the CRC. A failure of the entry alone (encrypted,
   // a method libarchive cannot unpack) marks it unreadable; a failure of the archive ends
   // the read.
   bool ReadData(struct archive* a, struct archive_entry* stored, const std::string& storedName,
-                ArchiveEntry& entry, bool sizeKnown) {
+                ArchiveEntry& entry, bool sizeKnown, uint64_t ticket) {
     if (archive_entry_is_data_encrypted(stored)) {
       MarkUnreadable(entry, "encrypted; no password is asked for");
       return true;
@@ -326,24 +498,21 @@ class ArchiveWalk {
         MarkUnreadable(entry, ErrorText(a));
         return true;
       }
-      crc = HashZeros(crc, offset - expected);  // a hole of a sparse file
-      crc = Crc32Update(crc, block, size);
+      const int64_t hole = offset - expected;  // a hole of a sparse file reads as zeros
+      if (ticket != 0) {
+        background_->Add(ticket, block, size, hole);
+      } else {
+        crc = Crc32Update(HashZeros(crc, hole), block, size);
+      }
       expected = offset + static_cast<int64_t>(size);
     }
     if (!sizeKnown) entry.Size = expected;  // a format that gives the size only with the data
-    crc = HashZeros(crc, entry.Size - expected);
-    entry.Crc = ~crc;
-    return true;
-  }
-
-  static uint32_t HashZeros(uint32_t crc, int64_t count) {
-    static const std::vector<char> zeros(64 * 1024, 0);
-    while (count > 0) {
-      const size_t step = static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(zeros.size())));
-      crc = Crc32Update(crc, zeros.data(), step);
-      count -= static_cast<int64_t>(step);
+    if (ticket != 0) {
+      background_->End(ticket, entry.Size - expected);
+    } else {
+      entry.Crc = ~HashZeros(crc, entry.Size - expected);
     }
-    return crc;
+    return true;
   }
 
   void MarkUnreadable(ArchiveEntry& entry, const std::string& why) {
@@ -478,6 +647,9 @@ class ArchiveWalk {
   std::unordered_set<std::string> directories_;
   std::vector<Pending> pending_;
   std::map<std::string, std::string> symbolicLinks_;
+  std::unique_ptr<BackgroundCrc> background_;  // null: CRCs on the reading thread
+  uint64_t tickets_ = 0;
+  std::deque<std::pair<ArchiveEntry, uint64_t>> ready_;  // plain files read, with their CRC's ticket
 };
 
 }  // namespace
@@ -524,6 +696,7 @@ ArchiveReadStatus ReadArchive(FileSystem& fs, const std::string& path, const Arc
   }
   // The links are handed on when the read got through, and also after a failure, so that
   // the rows of the entries read so far are complete.
+  walk.HandOnReady(true);
   if (read || walk.Status().Result == ArchiveReadStatus::Outcome::Failed) walk.Finish();
   a.reset();
   file->Close();

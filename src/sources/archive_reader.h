@@ -24,6 +24,9 @@ class FileSystem;
 struct ArchiveReadOptions {
   bool Crcs = true;            // compute each file's CRC-32; false reads no file data at all
   size_t BlockSize = 1 << 20;  // bytes read from the archive file at a time
+  // Hash on a second thread while the next blocks decompress (when the machine has more
+  // than one processor); false hashes on the reading thread.
+  bool OverlapCrc = true;
   // Asked between entries; true ends the read with Outcome::Aborted.
   std::function<bool()> AbortRequested;
 };
