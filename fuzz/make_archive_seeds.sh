@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Writes the seed corpus of archive_reader_fuzz: one small archive of each kind the
+# archive reader reads, made by the real tools from a tiny tree (a file, an empty file, a
+# subdirectory, a symbolic link and a hard link), each behind the option byte 0x01 (CRCs
+# computed). Kinds whose tool is missing are left out.
+#
+#   fuzz/make_archive_seeds.sh [OUTPUT]    default: fuzz/corpus/archive_reader
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:-$root/fuzz/corpus/archive_reader}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+mkdir -p "$work/tree/sub" "$out"
+cd "$work/tree"
+printf 'hello, archive\n' > top.txt
+: > sub/empty.txt
+printf 'nested\n' > sub/nested.txt
+ln -s ../top.txt sub/link
+ln top.txt hard.txt
+find . -exec touch -h -d @1700000000 {} +
+
+have() { command -v "$1" >/dev/null 2>&1; }
+seed() {  # seed NAME: prefixes the option byte to $work/a
+  { printf '\001'; cat "$work/a"; } > "$out/$1.bin"
+  rm -f "$work/a"
+}
+
+tar -b 1 --format=gnu -cf "$work/a" . && seed gnu_tar
+tar -b 1 --format=pax -cf "$work/a" . && seed pax_tar
+tar -b 1 --format=ustar -cf "$work/a" . && seed ustar
+have gzip && tar -czf "$work/a" . && seed tar_gz
+have bzip2 && tar -cjf "$work/a" . && seed tar_bz2
+have xz && tar -cJf "$work/a" . && seed tar_xz
+have lzma && tar --lzma -cf "$work/a" . && seed tar_lzma
+have zstd && tar --zstd -cf "$work/a" . && seed tar_zst
+have lz4 && tar -I lz4 -cf "$work/a" . && seed tar_lz4
+if have cpio; then
+  for f in newc odc crc bin; do
+    find . | cpio -o -H "$f" > "$work/a" 2>/dev/null && seed "cpio_$f"
+  done
+fi
+have 7z && 7z a -t7z -snl "$work/a.7z" . >/dev/null && mv "$work/a.7z" "$work/a" && seed seven_zip
+have 7z && 7z a -t7z -pSECRET "$work/a.7z" top.txt >/dev/null && mv "$work/a.7z" "$work/a" && seed seven_zip_encrypted
+have ar && ar rc "$work/a" top.txt sub/nested.txt && seed ar
+if have dpkg-deb; then
+  mkdir -p "$work/pkg/DEBIAN" "$work/pkg/usr/share"
+  printf 'Package: seed\nVersion: 1\nArchitecture: all\nMaintainer: A <a@b.c>\nDescription: seed\n' \
+    > "$work/pkg/DEBIAN/control"
+  cp top.txt "$work/pkg/usr/share/"
+  dpkg-deb -Zgzip --root-owner-group --build "$work/pkg" "$work/a" >/dev/null && seed deb
+fi
+# The sparse file of a tar: a hole between two pieces of data.
+truncate -s 0 "$work/sparse" && printf 'start' > "$work/sparse" && truncate -s 65536 "$work/sparse" &&
+  printf 'end' >> "$work/sparse" && tar -C "$work" --sparse -b 1 --format=pax -cf "$work/a" sparse && seed sparse_tar
+ls "$out" | wc -l

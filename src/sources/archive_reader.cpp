@@ -1,0 +1,706 @@
+#include "sources/archive_reader.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "platform/file_system.h"
+#include "sources/crc.h"
+
+namespace vantorel {
+
+namespace {
+
+constexpr int kMaxLinkHops = 40;  // as the kernel's limit on nested symbolic links
+
+// libarchive's callbacks over an InputFile.
+class ArchiveFileSource {
+ public:
+  ArchiveFileSource(InputFile& file, size_t blockSize) : file_(file), buffer_(blockSize) {}
+
+  static la_ssize_t Read(struct archive* a, void* self, const void** block) {
+    auto& source = *static_cast<ArchiveFileSource*>(self);
+    const int64_t n = source.file_.Read(source.buffer_.data(), source.buffer_.size());
+    if (n < 0) {
+      archive_set_error(a, EIO, "%s", source.file_.LastError().c_str());
+      return -1;
+    }
+    source.position_ += n;
+    *block = source.buffer_.data();
+    return static_cast<la_ssize_t>(n);
+  }
+
+  static la_int64_t Seek(struct archive* a, void* self, la_int64_t offset, int whence) {
+    auto& source = *static_cast<ArchiveFileSource*>(self);
+    int64_t target = offset;
+    if (whence == SEEK_CUR) target = source.position_ + offset;
+    if (whence == SEEK_END) target = source.file_.Size() + offset;
+    if (target < 0 || !source.file_.Seek(target)) {
+      archive_set_error(a, EIO, "%s", source.file_.LastError().c_str());
+      return ARCHIVE_FATAL;
+    }
+    source.position_ = target;
+    return target;
+  }
+
+  static la_int64_t Skip(struct archive* a, void* self, la_int64_t request) {
+    auto& source = *static_cast<ArchiveFileSource*>(self);
+    const int64_t size = source.file_.Size();
+    const int64_t target = std::min<int64_t>(source.position_ + request, std::max(size, source.position_));
+    if (!source.file_.Seek(target)) {
+      archive_set_error(a, EIO, "%s", source.file_.LastError().c_str());
+      return ARCHIVE_FATAL;
+    }
+    const int64_t skipped = target - source.position_;
+    source.position_ = target;
+    return skipped;
+  }
+
+ private:
+  InputFile& file_;
+  std::vector<char> buffer_;
+  int64_t position_ = 0;
+};
+
+// The data of a member of an outer archive (the data.tar of a Debian package) as the
+// input of an inner one.
+la_ssize_t ReadOuterMember(struct archive* inner, void* outer, const void** block) {
+  size_t size = 0;
+  la_int64_t offset = 0;
+  const int status = archive_read_data_block(static_cast<struct archive*>(outer), block, &size, &offset);
+  if (status == ARCHIVE_EOF) return 0;
+  if (status < ARCHIVE_WARN) {
+    archive_set_error(inner, EIO, "%s", archive_error_string(static_cast<struct archive*>(outer)));
+    return -1;
+  }
+  return static_cast<la_ssize_t>(size);
+}
+
+struct ArchiveCloser {
+  void operator()(struct archive* a) const { archive_read_free(a); }
+};
+using ArchiveHandle = std::unique_ptr<struct archive, ArchiveCloser>;
+
+ArchiveHandle NewReader() {
+  ArchiveHandle a(archive_read_new());
+  archive_read_support_filter_all(a.get());
+  archive_read_support_format_all(a.get());
+  return a;
+}
+
+std::string ErrorText(struct archive* a) {
+  const char* text = archive_error_string(a);
+  return text ? text : "unknown error";
+}
+
+bool IsAscii(const char* text) {
+  for (; *text; ++text) {
+    if (static_cast<unsigned char>(*text) >= 0x80) return false;
+  }
+  return true;
+}
+
+// A name as UTF-8: an ASCII name as it is stored (asking libarchive to convert it costs a
+// locale conversion per character), any other converted when libarchive knows how, else
+// the stored bytes.
+std::string StoredText(const char* raw, const char* (*utf8)(struct archive_entry*),
+                       struct archive_entry* entry) {
+  if (raw && IsAscii(raw)) return raw;
+  if (const char* converted = utf8(entry)) return converted;
+  return raw ? raw : "";
+}
+
+std::string StoredName(struct archive_entry* entry) {
+  return StoredText(archive_entry_pathname(entry), archive_entry_pathname_utf8, entry);
+}
+
+std::string ParentOf(const std::string& name) {
+  const size_t slash = name.rfind('/');
+  return slash == std::string::npos ? std::string() : name.substr(0, slash);
+}
+
+std::string JoinName(const std::string& directory, std::string_view name) {
+  return directory.empty() ? std::string(name) : directory + "/" + std::string(name);
+}
+
+uint8_t AttributesOf(const std::string& name, mode_t mode) {
+  uint8_t attr = (mode & 0200) == 0 ? 0x01 : 0;
+  const size_t slash = name.rfind('/');
+  if (name[slash == std::string::npos ? 0 : slash + 1] == '.') attr |= 0x02;
+  return attr;
+}
+
+uint32_t HashZeros(uint32_t crc, int64_t count) {
+  static const std::vector<char> zeros(64 * 1024, 0);
+  while (count > 0) {
+    const size_t step = static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(zeros.size())));
+    crc = Crc32Update(crc, zeros.data(), step);
+    count -= static_cast<int64_t>(step);
+  }
+  return crc;
+}
+
+// Hashes the files' data on a second thread while the reading thread decompresses the
+// next blocks. The reading thread copies each block into one of a few buffers (a copy
+// costs about half what the CRC costs) and hands a full buffer over; the data of many
+// small files shares one buffer, so the threads meet once a buffer, not once a file.
+// Each file is a ticket, numbered from 1 in archive order.
+class BackgroundCrc {
+ public:
+  explicit BackgroundCrc(size_t bufferBytes) : bufferBytes_(bufferBytes) {}
+  ~BackgroundCrc() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  BackgroundCrc(const BackgroundCrc&) = delete;
+  BackgroundCrc& operator=(const BackgroundCrc&) = delete;
+
+  // Data of file ticket, after zerosBefore zero bytes (a hole of a sparse file).
+  void Add(uint64_t ticket, const void* data, size_t size, int64_t zerosBefore) {
+    const char* bytes = static_cast<const char*>(data);
+    do {
+      if (!current_ || current_->Used == bufferBytes_) Submit();
+      const size_t take = std::min(size, bufferBytes_ - current_->Used);
+      std::memcpy(current_->Data.data() + current_->Used, bytes, take);
+      current_->Segments.push_back({ticket, current_->Used, take, zerosBefore, false});
+      current_->Used += take;
+      bytes += take;
+      size -= take;
+      zerosBefore = 0;
+    } while (size > 0);
+  }
+
+  // The end of file ticket's data, after zerosAfter zero bytes.
+  void End(uint64_t ticket, int64_t zerosAfter) {
+    if (!current_) Submit();
+    current_->Segments.push_back({ticket, current_->Used, 0, zerosAfter, true});
+  }
+
+  // The CRC of a file whose data has ended. Without wait, false when it is not yet known.
+  bool Result(uint64_t ticket, bool wait, uint32_t& crc) {
+    if (wait && current_ && !current_->Segments.empty()) Submit();
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (wait) changed_.wait(lock, [&] { return results_.count(ticket) != 0; });
+    auto result = results_.find(ticket);
+    if (result == results_.end()) return false;
+    crc = result->second;
+    results_.erase(result);
+    return true;
+  }
+
+ private:
+  struct Segment {
+    uint64_t Ticket;
+    size_t Offset;
+    size_t Length;
+    int64_t Zeros;
+    bool Last;
+  };
+  struct Buffer {
+    std::vector<char> Data;
+    size_t Used = 0;
+    std::vector<Segment> Segments;
+  };
+
+  // Hands the current buffer over (when it holds anything) and takes a free one.
+  void Submit() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (current_ && !current_->Segments.empty()) {
+      full_.push_back(std::move(current_));
+      changed_.notify_all();
+    }
+    if (!thread_.joinable()) thread_ = std::thread([this] { Hash(); });
+    if (!current_) {
+      changed_.wait(lock, [&] { return !free_.empty() || buffers_ < kBuffers; });
+      if (!free_.empty()) {
+        current_ = std::move(free_.back());
+        free_.pop_back();
+      } else {
+        current_ = std::make_unique<Buffer>();
+        current_->Data.resize(bufferBytes_);
+        ++buffers_;
+      }
+    }
+    current_->Used = 0;
+    current_->Segments.clear();
+  }
+
+  void Hash() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [&] { return stopping_ || !full_.empty(); });
+      if (full_.empty()) return;
+      std::unique_ptr<Buffer> buffer = std::move(full_.front());
+      full_.pop_front();
+      lock.unlock();
+      std::vector<std::pair<uint64_t, uint32_t>> done;
+      for (const Segment& s : buffer->Segments) {
+        if (s.Ticket != ticket_) {
+          ticket_ = s.Ticket;
+          crc_ = 0xFFFFFFFF;
+        }
+        crc_ = HashZeros(crc_, s.Zeros);
+        crc_ = Crc32Update(crc_, buffer->Data.data() + s.Offset, s.Length);
+        if (s.Last) done.emplace_back(s.Ticket, ~crc_);
+      }
+      lock.lock();
+      for (const auto& [ticket, crc] : done) results_[ticket] = crc;
+      free_.push_back(std::move(buffer));
+      changed_.notify_all();
+    }
+  }
+
+  static constexpr unsigned kBuffers = 3;
+  const size_t bufferBytes_;
+  std::unique_ptr<Buffer> current_;  // filled by the reading thread
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::unique_ptr<Buffer>> full_;
+  std::vector<std::unique_ptr<Buffer>> free_;
+  unsigned buffers_ = 0;
+  std::unordered_map<uint64_t, uint32_t> results_;
+  bool stopping_ = false;
+  uint64_t ticket_ = 0;  // the hashing thread's current file and its running CRC
+  uint32_t crc_ = 0;
+  std::thread thread_;
+};
+
+// What a link points at once resolved.
+enum class LinkEnd : uint8_t { File, Directory, Nothing };
+
+class ArchiveWalk {
+ public:
+  ArchiveWalk(const std::string& path, const ArchiveReadOptions& options,
+              const std::function<void(const ArchiveEntry&)>& onFile)
+      : path_(path), options_(options), onFile_(onFile) {
+    if (options.Crcs && options.OverlapCrc && std::thread::hardware_concurrency() > 1) {
+      background_ = std::make_unique<BackgroundCrc>(std::max<size_t>(options.BlockSize, 64 * 1024));
+    }
+  }
+
+  // Reads every entry of a; false when the read ended early (status_ says why).
+  bool Walk(struct archive* a, bool outermost) {
+    struct archive_entry* entry = nullptr;
+    for (bool first = true;; first = false) {
+      if (options_.AbortRequested && options_.AbortRequested()) {
+        status_.Result = ArchiveReadStatus::Outcome::Aborted;
+        return false;
+      }
+      const int got = archive_read_next_header(a, &entry);
+      if (got == ARCHIVE_EOF) return true;
+      if (got < ARCHIVE_WARN) {
+        Fail(lastName_.empty() ? "" : " after entry " + lastName_, ErrorText(a));
+        return false;
+      }
+      if (got == ARCHIVE_WARN) status_.Warnings.push_back("Entry " + StoredName(entry) + ": " + ErrorText(a));
+      if (outermost && first && IsDebianPackage(a, entry)) return WalkDebianData(a);
+      if (!TakeEntry(a, entry)) return false;
+    }
+  }
+
+  // Hands on the links and the entries that share their data, once every target is known.
+  void Finish() {
+    for (Pending& p : pending_) {
+      if (p.Kind == PendingKind::SharedData) {
+        auto group = groups_.find(p.Inode);
+        if (group != groups_.end()) TakeDataOf(p.Entry, group->second);
+        files_[p.Entry.Name] = DataOf(p.Entry);
+      }
+    }
+    for (Pending& p : pending_) {
+      if (p.Kind == PendingKind::HardLink) {
+        ResolveHardLink(p);
+        files_[p.Entry.Name] = DataOf(p.Entry);
+      }
+    }
+    for (Pending& p : pending_) {
+      if (p.Kind == PendingKind::SymbolicLink && !ResolveSymbolicLink(p)) continue;
+      onFile_(p.Entry);
+    }
+  }
+
+  ArchiveReadStatus& Status() { return status_; }
+
+ private:
+  enum class PendingKind : uint8_t { SharedData, HardLink, SymbolicLink };
+  // What a link takes from the file it names.
+  struct FileData {
+    int64_t Size = 0;
+    int64_t Seconds = 0;
+    int32_t Nanoseconds = 0;
+    uint32_t Crc = 0;
+    bool Unreadable = false;
+    std::string Problem;
+  };
+  struct Pending {
+    PendingKind Kind;
+    ArchiveEntry Entry;
+    std::string Target;  // a link's target as stored
+    std::pair<int64_t, int64_t> Inode;
+  };
+
+  void Fail(const std::string& where, const std::string& why) {
+    status_.Result = ArchiveReadStatus::Outcome::Failed;
+    status_.Message = "Error reading archive " + path_ + where + " :\r" + why;
+  }
+
+  static bool IsDebianPackage(struct archive* a, struct archive_entry* entry) {
+    return (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_AR &&
+           StoredName(entry) == "debian-binary";
+  }
+
+  // The members of a Debian package after debian-binary: the one named data.tar.* is read
+  // as the set, the others are passed over.
+  bool WalkDebianData(struct archive* outer) {
+    struct archive_entry* entry = nullptr;
+    for (;;) {
+      const int got = archive_read_next_header(outer, &entry);
+      if (got == ARCHIVE_EOF) {
+        Fail("", "no data member (data.tar) in the Debian package");
+        return false;
+      }
+      if (got < ARCHIVE_WARN) {
+        Fail("", ErrorText(outer));
+        return false;
+      }
+      const std::string member = StoredName(entry);
+      if (member.rfind("data.tar", 0) != 0) continue;
+      ArchiveHandle inner = NewReader();
+      if (archive_read_open(inner.get(), outer, nullptr, ReadOuterMember, nullptr) != ARCHIVE_OK) {
+        Fail(" at entry " + member, ErrorText(inner.get()));
+        return false;
+      }
+      return Walk(inner.get(), false);
+    }
+  }
+
+  bool TakeEntry(struct archive* a, struct archive_entry* stored) {
+    const std::string storedName = StoredName(stored);
+    ArchiveEntry entry;
+    if (!NormaliseArchiveName(storedName, entry.Name)) {
+      status_.Warnings.push_back("Entry " + storedName + " names a parent directory (..): not read");
+      return true;
+    }
+    lastName_ = storedName;
+    if (entry.Name.empty()) return true;  // the archive's root directory itself
+    NoteDirectories(ParentOf(entry.Name));
+
+    const mode_t type = archive_entry_filetype(stored);
+    const std::string linkTarget =
+        StoredText(archive_entry_hardlink(stored), archive_entry_hardlink_utf8, stored);
+    const bool hardlink = !linkTarget.empty();
+    if (type == AE_IFDIR) {
+      NoteDirectories(entry.Name);
+      return true;
+    }
+    const bool sizeKnown = archive_entry_size_is_set(stored) != 0;
+    entry.Size = sizeKnown ? archive_entry_size(stored) : 0;
+    if (archive_entry_mtime_is_set(stored)) {
+      entry.Seconds = archive_entry_mtime(stored);
+      entry.Nanoseconds = static_cast<int32_t>(archive_entry_mtime_nsec(stored));
+    }
+    entry.Attr = AttributesOf(entry.Name, archive_entry_perm(stored));
+
+    if (type == AE_IFLNK && !hardlink) {
+      pending_.push_back({PendingKind::SymbolicLink,
+                          std::move(entry),
+                          StoredText(archive_entry_symlink(stored), archive_entry_symlink_utf8, stored),
+                          {}});
+      return true;
+    }
+    // Devices, FIFOs and sockets are no files; ar members carry no type and are files.
+    if (type != AE_IFREG && type != 0 && !hardlink) return true;
+
+    const bool shared = archive_entry_nlink(stored) > 1 && archive_entry_ino_is_set(stored);
+    // The data of a plain file may be hashed in the background; the data of a link or of
+    // a file sharing its data is needed at once, for the entries that take it.
+    const bool background = background_ && !hardlink && !shared;
+    uint64_t ticket = 0;
+    if (options_.Crcs && (entry.Size > 0 || !sizeKnown)) {
+      if (background) ticket = ++tickets_;
+      if (!ReadData(a, stored, storedName, entry, sizeKnown, ticket)) return false;
+      if (entry.Unreadable) ticket = 0;
+    }
+    const std::pair<int64_t, int64_t> inode{static_cast<int64_t>(archive_entry_dev(stored)),
+                                            archive_entry_ino64(stored)};
+    if (shared && entry.Size > 0) groups_[inode] = DataOf(entry);
+    if (hardlink) {
+      pending_.push_back({PendingKind::HardLink, std::move(entry), linkTarget,
+                          shared ? inode : std::pair<int64_t, int64_t>{-1, -1}});
+      return true;
+    }
+    if (shared && entry.Size == 0) {
+      // cpio stores the data of linked files with one of the names only.
+      pending_.push_back({PendingKind::SharedData, std::move(entry), {}, inode});
+      return true;
+    }
+    ready_.emplace_back(std::move(entry), ticket);
+    HandOnReady(false);
+    return true;
+  }
+
+ public:
+  // Hands on the plain files read so far whose CRC is known, in archive order; with all,
+  // waits for the CRCs of every one.
+  void HandOnReady(bool all) {
+    while (!ready_.empty()) {
+      auto& [entry, ticket] = ready_.front();
+      if (ticket != 0) {
+        uint32_t crc = 0;
+        if (!background_->Result(ticket, all, crc)) return;
+        entry.Crc = crc;
+      }
+      files_[entry.Name] = DataOf(entry);
+      onFile_(entry);
+      ready_.pop_front();
+    }
+  }
+
+ private:
+  // Streams the entry's data through the CRC. A failure of the entry alone (encrypted,
+  // a method libarchive cannot unpack) marks it unreadable; a failure of the archive ends
+  // the read.
+  bool ReadData(struct archive* a, struct archive_entry* stored, const std::string& storedName,
+                ArchiveEntry& entry, bool sizeKnown, uint64_t ticket) {
+    if (archive_entry_is_data_encrypted(stored)) {
+      MarkUnreadable(entry, "encrypted; no password is asked for");
+      return true;
+    }
+    uint32_t crc = 0xFFFFFFFF;
+    int64_t expected = 0;
+    for (;;) {
+      const void* block = nullptr;
+      size_t size = 0;
+      la_int64_t offset = 0;
+      const int got = archive_read_data_block(a, &block, &size, &offset);
+      if (got == ARCHIVE_EOF) break;
+      if (got == ARCHIVE_FATAL) {
+        Fail(" at entry " + storedName, ErrorText(a));
+        return false;
+      }
+      if (got < ARCHIVE_WARN) {
+        MarkUnreadable(entry, ErrorText(a));
+        return true;
+      }
+      const int64_t hole = offset - expected;  // a hole of a sparse file reads as zeros
+      if (ticket != 0) {
+        background_->Add(ticket, block, size, hole);
+      } else {
+        crc = Crc32Update(HashZeros(crc, hole), block, size);
+      }
+      expected = offset + static_cast<int64_t>(size);
+    }
+    if (!sizeKnown) entry.Size = expected;  // a format that gives the size only with the data
+    if (ticket != 0) {
+      background_->End(ticket, entry.Size - expected);
+    } else {
+      entry.Crc = ~HashZeros(crc, entry.Size - expected);
+    }
+    return true;
+  }
+
+  void MarkUnreadable(ArchiveEntry& entry, const std::string& why) {
+    entry.Unreadable = true;
+    entry.Crc = 0;
+    entry.Problem = why;
+  }
+
+  static FileData DataOf(const ArchiveEntry& entry) {
+    return {entry.Size, entry.Seconds, entry.Nanoseconds, entry.Crc, entry.Unreadable, entry.Problem};
+  }
+
+  static void TakeDataOf(ArchiveEntry& entry, const FileData& data) {
+    entry.Size = data.Size;
+    entry.Crc = data.Crc;
+    entry.Unreadable = data.Unreadable;
+    entry.Problem = data.Problem;
+  }
+
+  void NoteDirectories(std::string directory) {
+    while (!directory.empty() && directories_.insert(directory).second) directory = ParentOf(directory);
+  }
+
+  void ResolveHardLink(Pending& p) {
+    std::string target;
+    if (!NormaliseArchiveName(p.Target, target)) {
+      MarkUnreadable(p.Entry, "hard link to " + p.Target + " outside the archive");
+      return;
+    }
+    auto file = files_.find(target);
+    if (file != files_.end()) {
+      if (p.Entry.Size == 0 || !options_.Crcs) TakeDataOf(p.Entry, file->second);
+      return;
+    }
+    auto group = groups_.find(p.Inode);
+    if (group != groups_.end()) {
+      TakeDataOf(p.Entry, group->second);
+      return;
+    }
+    if (p.Entry.Size == 0)
+      MarkUnreadable(p.Entry, "hard link to " + p.Target + ", which is not in the archive");
+  }
+
+  // False when the link is no entry (it names a directory).
+  bool ResolveSymbolicLink(Pending& p) {
+    std::string end;
+    switch (FollowLink(ParentOf(p.Entry.Name), p.Target, end)) {
+      case LinkEnd::Directory: return false;
+      case LinkEnd::File: {
+        const FileData& target = files_.at(end);
+        TakeDataOf(p.Entry, target);
+        p.Entry.Seconds = target.Seconds;
+        p.Entry.Nanoseconds = target.Nanoseconds;
+        return true;
+      }
+      case LinkEnd::Nothing:
+        p.Entry.Size = 0;
+        MarkUnreadable(p.Entry, "symbolic link to " + p.Target + ", which is not in the archive");
+        return true;
+    }
+    return true;
+  }
+
+  // Walks target from directory as the kernel would, following the archive's own
+  // symbolic links; end is the name reached.
+  LinkEnd FollowLink(const std::string& directory, const std::string& target, std::string& end) {
+    if (target.empty() || target.front() == '/') return LinkEnd::Nothing;
+    std::vector<std::string> reached;
+    for (size_t start = 0, slash = 0; start <= directory.size() && !directory.empty(); start = slash + 1) {
+      slash = directory.find('/', start);
+      if (slash == std::string::npos) slash = directory.size();
+      reached.push_back(directory.substr(start, slash - start));
+    }
+    std::vector<std::string> remaining;  // components still to walk, the next one last
+    auto pushComponents = [&remaining](const std::string& path) {
+      std::vector<std::string> parts;
+      for (size_t start = 0, slash = 0; start <= path.size(); start = slash + 1) {
+        slash = path.find('/', start);
+        if (slash == std::string::npos) slash = path.size();
+        parts.push_back(path.substr(start, slash - start));
+      }
+      remaining.insert(remaining.end(), parts.rbegin(), parts.rend());
+    };
+    pushComponents(target);
+    int hops = 0;
+    while (!remaining.empty()) {
+      const std::string part = std::move(remaining.back());
+      remaining.pop_back();
+      if (part.empty() || part == ".") continue;
+      if (part == "..") {
+        if (reached.empty()) return LinkEnd::Nothing;
+        reached.pop_back();
+        continue;
+      }
+      std::string name;
+      for (const std::string& r : reached) name = JoinName(name, r);
+      name = JoinName(name, part);
+      const std::string* linkTarget = SymbolicLinkTarget(name);
+      if (linkTarget) {
+        if (++hops > kMaxLinkHops || linkTarget->empty() || linkTarget->front() == '/')
+          return LinkEnd::Nothing;
+        pushComponents(*linkTarget);
+        continue;
+      }
+      reached.push_back(part);
+    }
+    end.clear();
+    for (const std::string& r : reached) end = JoinName(end, r);
+    if (files_.count(end)) return LinkEnd::File;
+    if (end.empty() || directories_.count(end)) return LinkEnd::Directory;
+    return LinkEnd::Nothing;
+  }
+
+  const std::string* SymbolicLinkTarget(const std::string& name) {
+    if (symbolicLinks_.empty()) {
+      for (const Pending& p : pending_) {
+        if (p.Kind == PendingKind::SymbolicLink) symbolicLinks_.emplace(p.Entry.Name, p.Target);
+      }
+      symbolicLinks_.emplace(std::string(), std::string());  // marks the map as built
+    }
+    auto link = symbolicLinks_.find(name);
+    return link == symbolicLinks_.end() || name.empty() ? nullptr : &link->second;
+  }
+
+  const std::string& path_;
+  const ArchiveReadOptions& options_;
+  const std::function<void(const ArchiveEntry&)>& onFile_;
+  ArchiveReadStatus status_;
+  std::string lastName_;
+  std::unordered_map<std::string, FileData> files_;         // the data of every file entry by name
+  std::map<std::pair<int64_t, int64_t>, FileData> groups_;  // data of linked entries by inode
+  std::unordered_set<std::string> directories_;
+  std::vector<Pending> pending_;
+  std::map<std::string, std::string> symbolicLinks_;
+  std::unique_ptr<BackgroundCrc> background_;  // null: CRCs on the reading thread
+  uint64_t tickets_ = 0;
+  std::deque<std::pair<ArchiveEntry, uint64_t>> ready_;  // plain files read, with their CRC's ticket
+};
+
+}  // namespace
+
+bool NormaliseArchiveName(const std::string& stored, std::string& name) {
+  name.clear();
+  for (size_t start = 0, slash = 0; start <= stored.size(); start = slash + 1) {
+    slash = stored.find('/', start);
+    if (slash == std::string::npos) slash = stored.size();
+    const std::string_view part(stored.data() + start, slash - start);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      name.clear();
+      return false;
+    }
+    if (!name.empty()) name += '/';
+    name.append(part);
+  }
+  return true;
+}
+
+ArchiveReadStatus ReadArchive(FileSystem& fs, const std::string& path, const ArchiveReadOptions& options,
+                              const std::function<void(const ArchiveEntry&)>& onFile) {
+  ArchiveWalk walk(path, options, onFile);
+  std::unique_ptr<InputFile> file = fs.OpenRead(path);
+  if (!file) {
+    walk.Status().Result = ArchiveReadStatus::Outcome::Failed;
+    walk.Status().Message = "Error reading archive " + path + " :\r" + fs.LastError();
+    return walk.Status();
+  }
+  file->HintSequential();
+  ArchiveFileSource source(*file, std::max<size_t>(options.BlockSize, 512));
+  ArchiveHandle a = NewReader();
+  archive_read_set_callback_data(a.get(), &source);
+  archive_read_set_read_callback(a.get(), ArchiveFileSource::Read);
+  archive_read_set_seek_callback(a.get(), ArchiveFileSource::Seek);
+  archive_read_set_skip_callback(a.get(), ArchiveFileSource::Skip);
+  bool read = false;
+  if (archive_read_open1(a.get()) != ARCHIVE_OK) {
+    walk.Status().Result = ArchiveReadStatus::Outcome::Failed;
+    walk.Status().Message = "Error reading archive " + path + " :\r" + ErrorText(a.get());
+  } else {
+    read = walk.Walk(a.get(), true);
+  }
+  // The links are handed on when the read got through, and also after a failure, so that
+  // the rows of the entries read so far are complete.
+  walk.HandOnReady(true);
+  if (read || walk.Status().Result == ArchiveReadStatus::Outcome::Failed) walk.Finish();
+  a.reset();
+  file->Close();
+  return walk.Status();
+}
+
+}  // namespace vantorel
