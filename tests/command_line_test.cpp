@@ -173,11 +173,15 @@ TEST(CommandLineEffects, EverySwitchDoesItsJob) {
       {{"-XID"}, [&](const AppState& s) { return show(s) == 0xFFF3; }},
       {{"-xn", "-Xo"}, [&](const AppState& s) { return show(s) == 0xFFCF; }},
       {{"-Z"}, [](const AppState& s) { return s.DiagnosticMode; }},
-      {{"-1LZH"},
+      {{"-1LZH"},  // LHA archives are read by the archive reader now
        [](const AppState& s) {
-         return s.NewKindOverride == KindLha && s.NewSet.CrcKind == Crc16 && s.OldKindOverride == KindNone &&
-                s.OldSet.CrcKind == Crc32;
+         return s.NewKindOverride == KindArchive && s.NewSet.CrcKind == Crc32 &&
+                s.OldKindOverride == KindNone && s.OldSet.CrcKind == Crc32;
        }},
+      {{"-1TAR"}, [](const AppState& s) { return s.NewKindOverride == KindArchive; }},
+      {{"-2tgz"}, [](const AppState& s) { return s.OldKindOverride == KindArchive; }},
+      {{"-27z"}, [](const AppState& s) { return s.OldKindOverride == KindArchive; }},
+      {{"-1DEB"}, [](const AppState& s) { return s.NewKindOverride == KindArchive; }},
       {{"-1zip"},
        [](const AppState& s) { return s.NewKindOverride == KindZip && s.NewSet.CrcKind == Crc32; }},
       {{"-1ZIPX"}, [](const AppState& s) { return s.NewKindOverride == KindZip; }},  // first 3 count
@@ -188,7 +192,7 @@ TEST(CommandLineEffects, EverySwitchDoesItsJob) {
        [](const AppState& s) { return s.NewKindOverride == KindArj && s.NewSet.CrcKind == Crc32; }},
       {{"-2PAK"},
        [](const AppState& s) { return s.OldKindOverride == KindLha && s.OldSet.CrcKind == Crc16; }},
-      {{"-2lha"}, [](const AppState& s) { return s.OldKindOverride == KindLha; }},
+      {{"-2lha"}, [](const AppState& s) { return s.OldKindOverride == KindArchive; }},
       {{"-2ZOO"},
        [](const AppState& s) { return s.OldKindOverride == KindZoo && s.OldSet.CrcKind == Crc16; }},
       {{"-2ARC"},

@@ -76,11 +76,12 @@ TEST_F(SetSelectionTest, KindsByExtensionInAnyCase) {
     uint8_t Crc;
   };
   const std::vector<Case> cases = {
-      {"a.zip", KindZip, Crc32},       {"B.EXE", KindZip, Crc32},        {"c.Arj", KindArj, Crc32},
-      {"d.lzh", KindLha, Crc16},       {"e.PAK", KindLha, Crc16},        {"f.LhA", KindLha, Crc16},
-      {"g.zoo", KindZoo, Crc16},       {"h.ARC", KindArc, Crc16},        {"i.Lst", KindList, Crc32},
-      {"j.txt", KindDirectory, Crc32}, {"k.tar.zip", KindZip, Crc32},    {"l.zip.txt", KindDirectory, Crc32},
-      {"noext", KindDirectory, Crc32}, {"m.zipx", KindDirectory, Crc32},
+      {"a.zip", KindZip, Crc32},        {"B.EXE", KindZip, Crc32},        {"c.Arj", KindArj, Crc32},
+      {"d.lzh", KindArchive, Crc32},    {"e.PAK", KindLha, Crc16},        {"f.LhA", KindArchive, Crc32},
+      {"t.tar.gz", KindArchive, Crc32}, {"u.TGZ", KindArchive, Crc32},    {"v.7z", KindArchive, Crc32},
+      {"g.zoo", KindZoo, Crc16},        {"h.ARC", KindArc, Crc16},        {"i.Lst", KindList, Crc32},
+      {"j.txt", KindDirectory, Crc32},  {"k.tar.zip", KindZip, Crc32},    {"l.zip.txt", KindDirectory, Crc32},
+      {"noext", KindDirectory, Crc32},  {"m.zipx", KindDirectory, Crc32},
   };
   for (const Case& c : cases) {
     fs->AddFile(std::string("/k/") + c.Name, "x");
@@ -102,6 +103,13 @@ TEST_F(SetSelectionTest, KindsByExtensionInAnyCase) {
       {"short.zip", "PK", KindZip},    // too short to tell: the name decides
       {"sfx.exe", "MZ\x90", KindZip},  // a self-extractor starts as a program
       {"notalist.txt", "[Plexo LIS", KindDirectory},
+      {"tarball.bin",
+       std::string(257, '\0') +
+           "ustar\0"
+           "00" +
+           std::string(249, '\0'),
+       KindArchive},
+      {"gzipped", std::string("\x1f\x8b\x08\0\0\0\0\0\0\x03", 10), KindArchive},
       {"empty.dat", "", KindDirectory},
   };
   for (const auto& c : byContents) {
@@ -117,7 +125,8 @@ TEST_F(SetSelectionTest, KindsByExtensionInAnyCase) {
 }
 
 TEST_F(SetSelectionTest, SetKindNames) {
-  const std::vector<std::string> names = {"N/A", "ZIP", "ARJ", "LHA", "ZOO", "ARC", "DIR", "LST", "N/A"};
+  const std::vector<std::string> names = {"N/A", "ZIP", "ARJ", "LHA",     "ZOO",
+                                          "ARC", "DIR", "LST", "ARCHIVE", "N/A"};
   for (uint8_t k = 0; k < names.size(); ++k) EXPECT_EQ(SetKindName(k), names[k]);
 }
 
@@ -181,7 +190,7 @@ TEST_F(SetSelectionTest, RefusedArchiveKindsWarnAndKeepTheSide) {
   EXPECT_EQ(state().NewSet.Suffix, "");
   EXPECT_EQ(Label(MainText::NewLabel), "/sets/backup.ZIP");
   state().NewSet.Suffix = "  [kept?]";
-  for (const char* name : {"/sets/a.ARJ", "/sets/b.lzh", "/sets/c.zoo", "/sets/d.arc"}) {
+  for (const char* name : {"/sets/a.ARJ", "/sets/b.pak", "/sets/c.zoo", "/sets/d.arc"}) {
     fs->AddFile(name, "x");
     ui().Boxes.clear();
     ChooseArchiveOrList(state(), name, Side::New);

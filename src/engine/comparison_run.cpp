@@ -188,7 +188,8 @@ std::string UnreadableFilesNote(const AppState& state) {
   int32_t files = 0;
   std::string paths;
   auto note = [&](const FileSet& set, std::string_view name) {
-    if (++files <= static_cast<int32_t>(kNotedPathLimit)) paths += "\r  " + set.Source + std::string(name);
+    if (++files > static_cast<int32_t>(kNotedPathLimit)) return;
+    paths += "\r  " + set.Source + (set.Kind == KindDirectory ? "" : " : ") + std::string(name);
   };
   for (int32_t i = 0; i < list.Count(); ++i) {
     const FileEntry& row = *list.ItemAt(i);

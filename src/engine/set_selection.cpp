@@ -8,6 +8,8 @@
 #include "engine/comparison_engine.h"
 #include "model/terminate.h"
 #include "model/text_forms.h"
+#include "sources/archive_set.h"
+#include "sources/content_kind.h"
 #include "sources/directory_scanner.h"
 #include "sources/list_file.h"
 #include "sources/zip_reader.h"
@@ -105,25 +107,16 @@ std::string ListSuffix(LineReader& reader) {
   return {};
 }
 
-// ZIP or list by the first bytes of the file at path; None for anything else, or a file
-// that cannot be read (its extension decides then).
+// ZIP, list or another archive by the first bytes of the file at path (and, for a ZIP
+// with a program in front, its last bytes); None for anything else, or a file that cannot
+// be read (its extension decides then).
 uint8_t KindOfContents(AppState& state, const std::string& path) {
-  std::unique_ptr<InputFile> file = state.Fs.OpenRead(path);
-  if (!file) return KindNone;
-  char head[sizeof kListHeader - 1] = {};
-  int64_t got = 0;
-  while (got < static_cast<int64_t>(sizeof head)) {
-    const int64_t n = file->Read(head + got, sizeof head - static_cast<size_t>(got));
-    if (n <= 0) break;
-    got += n;
-  }
-  file->Close();
-  const std::string_view bytes(head, static_cast<size_t>(got));
-  // Local file header, end record of an empty archive, spanned-archive marker.
-  for (std::string_view zip : {std::string_view("PK\x03\x04", 4), std::string_view("PK\x05\x06", 4),
-                               std::string_view("PK\x07\x08", 4)})
-    if (bytes.substr(0, 4) == zip) return KindZip;
-  if (bytes == kListHeader) return KindList;
+  ContentKind kind = ContentKind::Unknown;
+  std::string error;
+  if (!ReadContentKind(state.Fs, path, kind, error)) return KindNone;
+  if (kind == ContentKind::Zip) return KindZip;
+  if (kind == ContentKind::List) return KindList;
+  if (ReadByArchiveReader(kind)) return KindArchive;
   return KindNone;
 }
 
@@ -195,7 +188,13 @@ DetectedKind DetectSetKind(AppState& state, const std::string& path) {
     result.Kind = KindArj;
   } else if (ext == ".LST") {
     result.Kind = KindList;
-  } else if (ext == ".LZH" || ext == ".PAK" || ext == ".LHA") {
+  } else if (ext == ".LZH" || ext == ".LHA" || ext == ".TAR" || ext == ".TGZ" || ext == ".GZ" ||
+             ext == ".XZ" || ext == ".ZST" || ext == ".BZ2" || ext == ".7Z" || ext == ".ISO" ||
+             ext == ".CPIO" || ext == ".DEB" || ext == ".RAR" || ext == ".CAB") {
+    // Names of the archives the archive reader reads, for a file whose bytes could not
+    // be read to tell (the reader then gives its own error).
+    result.Kind = KindArchive;
+  } else if (ext == ".PAK") {
     result.Kind = KindLha;
     result.CrcKind = Crc16;
   } else if (ext == ".ZOO") {
@@ -217,7 +216,7 @@ void ChooseArchiveOrList(AppState& state, std::string path, Side side, uint8_t f
     state.Ui.MessageBox(BoxType::Warning, "Only ZIP archives supported in this release", Buttons::Ok);
     return;
   }
-  if (kind != KindZip && kind != KindList) return;  // Cancel
+  if (kind != KindZip && kind != KindList && kind != KindArchive) return;  // Cancel
 
   ResetResultDisplay(state);
   std::string suffix;
@@ -284,6 +283,10 @@ void LoadSet(AppState& state, Side side) {
       break;
     }
     case KindNone: break;  // nothing chosen: an empty set
+    case KindArchive:
+      pauseBeforeReading(set.Source);
+      EndIfFailed(state, ReadArchiveSet(state, side, comparison));
+      break;
     default:
       pauseBeforeReading(set.Source);
       EndIfFailed(state, ReadZipArchive(state, side, comparison));

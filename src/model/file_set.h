@@ -17,6 +17,7 @@ enum SetKind : uint8_t {
   KindArc = 5,
   KindDirectory = 6,
   KindList = 7,
+  KindArchive = 8,  // any other archive: the tar family, cpio, ISO 9660, 7z, rar, cab, lha, ar, .deb
 };
 
 inline constexpr const char* kEmptySource = "<Empty>";

@@ -56,7 +56,10 @@ KindAndWidth KindOfExtension(std::string_view extension) {
   if (ext == "ZIP" || ext == "EXE") return {KindZip, Crc32};
   if (ext == "ARJ") return {KindArj, Crc32};
   if (ext == "LST") return {KindList, Crc32};
-  if (ext == "LZH" || ext == "PAK" || ext == "LHA") return {KindLha, Crc16};
+  // The archives the archive reader reads, by the first letters of their usual names.
+  for (const char* name : {"TAR", "TGZ", "7Z", "ISO", "CPI", "DEB", "RAR", "CAB", "LZH", "LHA"})
+    if (ext == name) return {KindArchive, Crc32};
+  if (ext == "PAK") return {KindLha, Crc16};
   if (ext == "ZOO") return {KindZoo, Crc16};
   if (ext == "ARC") return {KindArc, Crc16};
   return {KindNone, Crc32};
@@ -303,9 +306,12 @@ const std::string& SyntaxHelpText() {
       "  vantorel [switches] [NEW [OLD [MASK]]]\n"
       "  vantorel -L [switches] NEW [MASK]\n"
       "\n"
-      "NEW and OLD are each a directory, a ZIP archive (.ZIP, or a self-extracting\n"
-      ".EXE) or a list file (.LST) saved by Vantorel; a ZIP or a list is known by\n"
-      "its first bytes whatever its name (-1 and -2 force a kind). MASK is an\n"
+      "NEW and OLD are each a directory, a ZIP archive (.ZIP, a self-extracting\n"
+      ".EXE, or a ZIP under another name: .jar, .whl, .docx, ...), another archive\n"
+      "(tar plain or compressed with gzip, bzip2, xz, lzma, zstd or lz4, cpio, ISO\n"
+      "9660, 7z, rar, cab, lha, ar, .deb) or a list file (.LST) saved by Vantorel.\n"
+      "Archives and lists are known by their first bytes whatever their names (-1\n"
+      "and -2 force a kind) and are read without unpacking to disk. MASK is an\n"
       "include mask such as *.TXT; it matches file names in any letter case.\n"
       "Switches begin with \"-\"; their letters and letter values may be written in\n"
       "either case, and the output file name of -O keeps its case. \"--\" ends the\n"
@@ -342,8 +348,10 @@ const std::string& SyntaxHelpText() {
       "  -X<letters> exclude statuses: = Identical, C CRC differs, I Inserted,\n"
       "              D Deleted, N Newer, O Older, B Bigger, S Smaller\n"
       "  -Z          diagnostic mode\n"
-      "  -1<ext>     read NEW as an archive or list of that type: ZIP, EXE, LST\n"
-      "              (ARJ, LZH, LHA, PAK, ZOO and ARC are recognised but not read)\n"
+      "  -1<ext>     read NEW as an archive or list of that type: ZIP, EXE, LST, or\n"
+      "              TAR (any archive the archive reader reads: TAR, TGZ, 7Z, ISO,\n"
+      "              CPIO, DEB, RAR, CAB, LZH, LHA)\n"
+      "              (ARJ, PAK, ZOO and ARC are recognised but not read)\n"
       "  -2<ext>     the same for OLD\n"
       "  --moved     pair an Inserted and a Deleted file of the same size and CRC\n"
       "              (the only such pair) into one Moved row \"old -> new\"\n"

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "platform/file_system.h"
+#include "platform/utf8_locale.h"
 #include "sources/crc.h"
 
 namespace vantorel {
@@ -673,6 +674,7 @@ bool NormaliseArchiveName(const std::string& stored, std::string& name) {
 
 ArchiveReadStatus ReadArchive(FileSystem& fs, const std::string& path, const ArchiveReadOptions& options,
                               const std::function<void(const ArchiveEntry&)>& onFile) {
+  const Utf8ThreadLocale utf8;  // names stored as UTF-16 convert to UTF-8
   ArchiveWalk walk(path, options, onFile);
   std::unique_ptr<InputFile> file = fs.OpenRead(path);
   if (!file) {

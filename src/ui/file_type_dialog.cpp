@@ -18,8 +18,14 @@ TFileTypeDlg::TFileTypeDlg(QWidget* parent) : QDialog(parent), group_(new QButto
   setWindowTitle("Choose file type");
   auto* box = new QGroupBox("File types", this);
   auto* items = new QVBoxLayout(box);
-  const char* captions[] = {"ZIP", "ARJ", "LHA,LZH,PAK", "ZOO", "ARC", "LST (Plexo/Vantorel list)"};
-  for (int i = 0; i < 6; ++i) {
+  const char* captions[] = {"ZIP",
+                            "ARJ",
+                            "LHA,LZH,PAK",
+                            "ZOO",
+                            "ARC",
+                            "LST (Plexo/Vantorel list)",
+                            "Other archive (tar, tar.gz, .xz, .zst, cpio, ISO, 7z, rar, .deb ...)"};
+  for (int i = 0; i < 7; ++i) {
     auto* radio = new QRadioButton(captions[i], box);
     group_->addButton(radio, i + 1);
     items->addWidget(radio);
@@ -41,6 +47,7 @@ TFileTypeDlg::TFileTypeDlg(QWidget* parent) : QDialog(parent), group_(new QButto
 
 uint8_t TFileTypeDlg::KindOfItem(int item) {
   if (item == 6) return KindList;
+  if (item == 7) return KindArchive;
   if (item >= 1 && item <= 5) return static_cast<uint8_t>(item);
   return KindNone;
 }

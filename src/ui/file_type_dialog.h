@@ -18,10 +18,11 @@ class TFileTypeDlg : public QDialog {
   // Shows the dialog modally: the SetKind of the selected item with OK, 0 with Cancel.
   uint8_t Choose();
 
-  // The selected item, 1 to 6.
+  // The selected item, 1 to 7.
   int SelectedItem() const;
   void SelectItem(int item);
-  // The SetKind an item gives: item n is kind n, except the sixth, the list kind 7.
+  // The SetKind an item gives: item n is kind n, except the sixth, the list kind 7, and
+  // the seventh, any other archive (kind 8).
   static uint8_t KindOfItem(int item);
 
  private:

@@ -1,0 +1,186 @@
+// Archives made by the real tools (tar with every compressor, cpio, an ISO image, 7z)
+// compared in automode with the tree they were made from, as a user does: every row
+// Identical and exit 0; with one file changed in the tree, exactly that row differs;
+// a damaged archive, an encrypted one and an entry named with ".." each say so.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/program_run.h"
+
+namespace vantorel {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool HaveTool(const std::string& tool) {
+  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteAll(const fs::path& path, const std::string& contents) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
+}
+
+// The status words of the report's rows, one "status name" string per row.
+std::vector<std::string> ReportRows(const std::string& report) {
+  std::vector<std::string> rows;
+  std::istringstream in(report);
+  std::string line;
+  int rules = 0;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("-----------  ", 0) == 0) {
+      if (++rules == 2) break;
+      continue;
+    }
+    if (rules == 1 && !line.empty()) rows.push_back(line);
+  }
+  return rows;
+}
+
+class ArchivesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vantorel-e2e-archives-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    Root = pattern;
+    fs::create_directories(Root / "cfg");
+    // The tree: files in nested folders, an empty file, a name with a blank and a
+    // non-ASCII letter, a link to a file (read as that file on both sides) and a hidden
+    // file (left out on both sides).
+    WriteAll(Root / "tree/readme.txt", "read me\n");
+    WriteAll(Root / "tree/sub/data.bin", std::string(70000, 'd') + "end");
+    WriteAll(Root / "tree/sub/deep/notes caf\xc3\xa9.txt", "notes\n");
+    WriteAll(Root / "tree/empty.txt", "");
+    WriteAll(Root / "tree/.hidden", "not listed");
+    fs::create_symlink("readme.txt", Root / "tree/link.txt");
+    // The same tree with one file changed in place: same size.
+    fs::copy(Root / "tree", Root / "changed", fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    WriteAll(Root / "changed/sub/deep/notes caf\xc3\xa9.txt", "NOTES\n");
+    // Every entry of both trees at one odd second.
+    for (const char* tree : {"tree", "changed"}) {
+      for (const auto& entry : fs::recursive_directory_iterator(Root / tree)) {
+        struct timespec times[2] = {{1700000001, 0}, {1700000001, 0}};
+        utimensat(AT_FDCWD, entry.path().c_str(), times, AT_SYMLINK_NOFOLLOW);
+      }
+    }
+  }
+  void TearDown() override { fs::remove_all(Root); }
+
+  int Shell(const std::string& command) {
+    return std::system(("cd '" + Root.string() + "' && ( " + command + " ) >/dev/null 2>&1").c_str());
+  }
+
+  test::ProgramResult Vantorel(const std::vector<std::string>& args) {
+    return test::RunProgram(VANTOREL_BINARY, args, Root.string(), (Root / "cfg").string());
+  }
+
+  fs::path Root;
+};
+
+TEST_F(ArchivesTest, EveryKindComparesWithItsTreeAndFindsTheChangedFile) {
+  struct Case {
+    const char* Name;
+    const char* Tool;
+    const char* Make;  // run in Root, makes Name from tree/
+  } cases[] = {
+      {"t.tar", "tar", "tar -cf t.tar -C tree ."},
+      {"t.tgz", "gzip", "tar -czf t.tgz -C tree ."},
+      {"t.tar.bz2", "bzip2", "tar -cjf t.tar.bz2 -C tree ."},
+      {"t.tar.xz", "xz", "tar -cJf t.tar.xz -C tree ."},
+      {"t.tar.lzma", "lzma", "tar --lzma -cf t.tar.lzma -C tree ."},
+      {"t.bin", "zstd", "tar --zstd -cf t.bin -C tree ."},  // a tarball under any name
+      {"t.tar.lz4", "lz4", "tar -I lz4 -cf t.tar.lz4 -C tree ."},
+      {"t.pax", "tar", "tar --format=pax -cf t.pax -C tree ."},
+      {"t.cpio", "cpio", "cd tree && find . | cpio -o -H newc > ../t.cpio"},
+      {"t.iso", "xorriso", "xorriso -as mkisofs -R -J -quiet -o t.iso tree"},
+      {"t.7z", "7z", "cd tree && 7z a -bd -snl ../t.7z ."},
+  };
+  int made = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (!HaveTool(c.Tool)) continue;
+    ASSERT_EQ(Shell(c.Make), 0) << c.Make;
+    ++made;
+    const test::ProgramResult same = Vantorel({"-A", "-R", "-Osame.dif", "tree", c.Name});
+    EXPECT_EQ(same.Code, 0) << same.Err;
+    const std::vector<std::string> rows = ReportRows(ReadAll(Root / "same.dif"));
+    EXPECT_EQ(rows.size(), 5u) << ReadAll(Root / "same.dif");
+    for (const std::string& row : rows) EXPECT_EQ(row.rfind("Same ", 0), 0u) << row;
+
+    const test::ProgramResult changed = Vantorel({"-A", "-R", "-D", "-Ochanged.dif", "changed", c.Name});
+    EXPECT_EQ(changed.Code, 2) << changed.Err;
+    EXPECT_EQ(ReportRows(ReadAll(Root / "changed.dif")),
+              std::vector<std::string>{"CRC differs                  sub/deep/notes caf\xc3\xa9.txt"});
+  }
+  EXPECT_GT(made, 0) << "no archive tool is installed";
+}
+
+TEST_F(ArchivesTest, TwoArchivesCompareLikeTwoTrees) {
+  if (!HaveTool("xz") || !HaveTool("zstd")) GTEST_SKIP() << "xz or zstd is not installed";
+  ASSERT_EQ(Shell("tar -cJf old.tar.xz -C tree . && tar --zstd -cf new.tar.zst -C changed ."), 0);
+  const test::ProgramResult r = Vantorel({"-A", "-R", "-D", "-Or.dif", "new.tar.zst", "old.tar.xz"});
+  EXPECT_EQ(r.Code, 2) << r.Err;
+  EXPECT_EQ(ReportRows(ReadAll(Root / "r.dif")),
+            std::vector<std::string>{"CRC differs                  sub/deep/notes caf\xc3\xa9.txt"});
+}
+
+TEST_F(ArchivesTest, DamagedArchiveEndsWithItsMessageAndKeepsTheOldReport) {
+  ASSERT_EQ(Shell("tar -czf t.tgz -C tree ."), 0);
+  const auto size = fs::file_size(Root / "t.tgz");
+  fs::resize_file(Root / "t.tgz", size / 2);  // the tail is gone
+  WriteAll(Root / "r.dif", "the report of last night\r\n");
+  const test::ProgramResult r = Vantorel({"-A", "-R", "-Or.dif", "tree", "t.tgz"});
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_NE(r.Err.find("Error reading archive"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("t.tgz"), std::string::npos) << r.Err;
+  EXPECT_EQ(ReadAll(Root / "r.dif"), "the report of last night\r\n");
+}
+
+TEST_F(ArchivesTest, EncryptedEntriesAreUnreadableRowsNeverAPasswordQuestion) {
+  if (!HaveTool("7z")) GTEST_SKIP() << "7z is not installed";
+  ASSERT_EQ(Shell("cd tree && 7z a -bd -psecret ../t.7z readme.txt"), 0);
+  const test::ProgramResult r = Vantorel({"-A", "-Or.dif", "t.7z", "tree"});
+  EXPECT_EQ(r.Code, 2) << r.Err;
+  EXPECT_NE(r.Err.find("1 file could not be read"), std::string::npos) << r.Err;
+  const std::vector<std::string> rows = ReportRows(ReadAll(Root / "r.dif"));
+  ASSERT_FALSE(rows.empty());
+  EXPECT_NE(ReadAll(Root / "r.dif").find("Unreadable"), std::string::npos) << ReadAll(Root / "r.dif");
+}
+
+TEST_F(ArchivesTest, AnEntryThatLeadsOutOfTheTreeIsRefusedWithAWarning) {
+  if (!HaveTool("python3")) GTEST_SKIP() << "python3 is not installed";
+  ASSERT_EQ(Shell("python3 -c \"import tarfile, io\n"
+                  "t = tarfile.open('evil.tar', 'w')\n"
+                  "for name in ['../escape.txt', 'ok.txt']:\n"
+                  "    data = b'x'\n"
+                  "    info = tarfile.TarInfo(name); info.size = len(data); info.mtime = 1700000000\n"
+                  "    t.addfile(info, io.BytesIO(data))\n"
+                  "t.close()\""),
+            0);
+  const test::ProgramResult r = Vantorel({"-A", "-Or.dif", "evil.tar", "tree"});
+  EXPECT_NE(r.Err.find("escape.txt"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("(..)"), std::string::npos) << r.Err;
+  const std::string report = ReadAll(Root / "r.dif");
+  EXPECT_NE(report.find("ok.txt"), std::string::npos) << report;
+  EXPECT_EQ(report.find("escape.txt"), std::string::npos) << report;
+  EXPECT_FALSE(fs::exists(Root.parent_path() / "escape.txt"));
+}
+
+}  // namespace
+}  // namespace vantorel
