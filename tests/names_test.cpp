@@ -47,3 +47,46 @@ TEST(NormaliseName, Table) {
 
 }  // namespace
 }  // namespace vantorel
+
+namespace vantorel {
+namespace {
+
+TEST(HiddenNames, AsTheTreeReaderKnowsThem) {
+  const struct {
+    const char* Name;
+    bool HiddenFile;
+    bool UnderHiddenDirectory;
+  } cases[] = {
+      {".profile", true, false},       {"a/.hidden", true, false},       {".git/config", false, true},
+      {"src/.cache/x.o", false, true}, {"plain/file.txt", false, false}, {"../x", false, false},
+      {"./a/b", false, false},         {"a/../b", false, false},         {"dir./file", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HasHiddenFileName(c.Name), c.HiddenFile) << c.Name;
+    EXPECT_EQ(UnderHiddenDirectory(c.Name), c.UnderHiddenDirectory) << c.Name;
+  }
+}
+
+TEST(StripLeadingComponents, LeavesOutTheTopFoldersOrRefusesAShortName) {
+  const struct {
+    const char* Name;
+    int Count;
+    bool Kept;
+    const char* After;
+  } cases[] = {
+      {"project-1.4/src/a.c", 1, true, "src/a.c"},
+      {"project-1.4/src/a.c", 2, true, "a.c"},
+      {"project-1.4/src/a.c", 3, false, "project-1.4/src/a.c"},
+      {"top.txt", 1, false, "top.txt"},
+      {"dir/", 1, false, "dir/"},
+      {"a/b", 0, true, "a/b"},
+  };
+  for (const auto& c : cases) {
+    std::string name = c.Name;
+    EXPECT_EQ(StripLeadingComponents(name, c.Count), c.Kept) << c.Name << " " << c.Count;
+    EXPECT_EQ(name, c.After) << c.Name << " " << c.Count;
+  }
+}
+
+}  // namespace
+}  // namespace vantorel

@@ -253,4 +253,41 @@ StatusFigures CollectStatusFigures(const AppState& state) {
   return f;
 }
 
+std::string SharedTopFolderNote(const AppState& state) {
+  if (state.ListMode || state.Options.StripComponents > 0 || !state.Comparison) return {};
+  for (Side side : {Side::New, Side::Old}) {
+    const FileSet& set = SetOf(state, side);
+    const FileSet& other = SetOf(state, side == Side::New ? Side::Old : Side::New);
+    if (set.Kind == KindDirectory || set.Kind == KindNone || other.Kind != KindDirectory) continue;
+    // The top folder every file of this side lies in, and whether the other side's files
+    // lie in it too.
+    const uint16_t onlyOther = side == Side::New ? Deleted : Inserted;
+    std::string_view top;
+    bool shared = true, any = false;
+    const ComparisonList& list = *state.Comparison;
+    for (int32_t i = 0; i < list.Count() && shared; ++i) {
+      const FileEntry& row = *list.ItemAt(i);
+      if (row.Status & onlyOther) continue;
+      const std::string_view name = row.Name;
+      const size_t slash = name.find('/');
+      if (slash == std::string_view::npos || (any && name.substr(0, slash) != top)) shared = false;
+      top = name.substr(0, slash);
+      any = true;
+    }
+    if (!any || !shared) continue;
+    bool otherInside = true;
+    for (int32_t i = 0; i < list.Count() && otherInside; ++i) {
+      const FileEntry& row = *list.ItemAt(i);
+      const std::string_view name = row.Name;
+      if ((row.Status & onlyOther) &&
+          (name.size() <= top.size() || name.substr(0, top.size()) != top || name[top.size()] != '/'))
+        otherInside = false;
+    }
+    if (otherInside) continue;
+    return "Every file of " + set.Source + " lies in the folder \"" + std::string(top) +
+           "/\"; --strip-components=1 compares what it holds with " + other.Source;
+  }
+  return {};
+}
+
 }  // namespace vantorel

@@ -70,4 +70,8 @@ std::string UnreadableFilesNote(const AppState& state);
 // directory sets that the scan would have entered; empty when there are none.
 std::string SkippedSubdirectoriesNote(AppState& state);
 
+// When every file of an archive or list side lies in one top folder and the files of the
+// directory on the other side do not, the hint to strip that folder; else "".
+std::string SharedTopFolderNote(const AppState& state);
+
 }  // namespace vantorel

@@ -97,6 +97,9 @@ struct Settings {
   // Not stored: set by the command line for one run.
   ReportFormat DiffFormat = ReportFormat::Text;
   bool Quiet = false;  // automode prints nothing but errors
+  // Leading folders left out of the names of an archive or list side (--strip-components),
+  // so that an archive of "project-1.4/..." lines up with the folder of the project.
+  int StripComponents = 0;
 };
 
 }  // namespace vantorel

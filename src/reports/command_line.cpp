@@ -136,6 +136,11 @@ class Parser {
       o_.PairMoved = true;
     } else if (name == "--QUIET" && !hasValue) {
       o_.Quiet = true;
+    } else if (name == "--STRIP-COMPONENTS" && hasValue) {
+      const bool digits =
+          !value.empty() && value.size() <= 3 && value.find_first_not_of("0123456789") == std::string::npos;
+      if (!digits) Fail(state_, "--strip-components : incorrect value specified : " + value);
+      o_.StripComponents = std::stoi(value);
     } else {
       Fail(state_, "Unknown switch : " + arg);
     }
@@ -360,6 +365,11 @@ const std::string& SyntaxHelpText() {
       "  --report-format=text|csv|json|jsonl\n"
       "              form of the saved Diff report: the text report (default),\n"
       "              CSV, one JSON document, or JSON Lines (one row a line)\n"
+      "  --strip-components=N\n"
+      "              leave out the first N folders of every name of an archive or\n"
+      "              list side (as tar does), so that project-1.4.tar.gz, whose\n"
+      "              files all lie in project-1.4/, lines up with ~/src/project;\n"
+      "              names with no more than N parts are not taken\n"
       "  --version   show the version\n"
       "\n"
       "Switches override the stored options for this run only. The filters of -D,\n"

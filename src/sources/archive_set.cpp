@@ -17,14 +17,6 @@ namespace {
 constexpr uint8_t kAttrHidden = 0x02;
 constexpr size_t kWarningsShown = 5;
 
-// True when a directory on the way to the file has a hidden name: the tree reader does
-// not enter such a directory unless hidden directories are scanned.
-bool UnderHiddenDirectory(const std::string& name) {
-  for (size_t start = 0, slash; (slash = name.find('/', start)) != std::string::npos; start = slash + 1)
-    if (name[start] == '.') return true;
-  return false;
-}
-
 // The one box that names the entries the archive reader did not take as files.
 void ShowWarnings(AppState& state, const std::string& archive, const std::vector<std::string>& warnings) {
   if (warnings.empty()) return;
@@ -54,7 +46,7 @@ ReadStatus ReadArchiveSet(AppState& state, Side side, RowSink& sink) {
   const ArchiveReadStatus status = ReadArchive(state.Fs, path, options, [&](const ArchiveEntry& entry) {
     if ((entry.Attr & ~allowed & kAttrHidden) != 0) return;
     if (!hiddenDirs && UnderHiddenDirectory(entry.Name)) return;
-    scratch.Name = NormaliseName(state, entry.Name, false);
+    scratch.Name = EntryName(state, entry.Name, false);
     if (scratch.Name.empty() || !PassesMasks(state, scratch.Name)) return;
     state.BytesRead += static_cast<double>(entry.Size);
     if (state.ListMode) scratch.Status = 0;  // archives carry no CRC-16

@@ -348,7 +348,7 @@ bool ReadListEntry(AppState& state, ListReader& list, Side side) {
     }
     if (!ParseListEntryLine(line, fields)) continue;
     ScratchEntry& scratch = *state.Scratch;
-    scratch.Name = NormaliseName(state, WithoutLeadingSeparators(fields.Name), true);
+    scratch.Name = EntryName(state, WithoutLeadingSeparators(fields.Name), true);
     // A line without a file name (or naming a directory) is no entry.
     if (scratch.Name.empty() || scratch.Name.back() == '/') continue;
     const bool sixteenBit = IsSixteenBitKind(state.NewSet.Kind) || IsSixteenBitKind(state.OldSet.Kind);

@@ -26,6 +26,16 @@ std::string NormaliseName(AppState& state, std::string_view name, bool backslash
   return result;
 }
 
+std::string EntryName(AppState& state, std::string_view stored, bool backslashIsSeparator) {
+  if (state.Options.StripComponents <= 0) return NormaliseName(state, stored, backslashIsSeparator);
+  std::string name(stored);
+  if (backslashIsSeparator)
+    for (char& c : name)
+      if (c == '\\') c = '/';
+  if (!StripLeadingComponents(name, state.Options.StripComponents)) return {};
+  return NormaliseName(state, name, false);
+}
+
 void NormaliseNameInto(AppState& state, std::string_view name, bool backslashIsSeparator,
                        std::string& result) {
   result.assign(name);
@@ -39,6 +49,33 @@ void NormaliseNameInto(AppState& state, std::string_view name, bool backslashIsS
       state.PathsStripped = true;
     }
   }
+}
+
+bool HasHiddenFileName(std::string_view name) {
+  const size_t slash = name.rfind('/');
+  const size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+  return start < name.size() && name[start] == '.';
+}
+
+bool UnderHiddenDirectory(std::string_view name) {
+  for (size_t start = 0, slash; (slash = name.find('/', start)) != std::string_view::npos; start = slash + 1)
+    if (slash > start && name[start] == '.') {
+      const std::string_view part = name.substr(start, slash - start);
+      if (part != "." && part != "..") return true;  // "." and ".." are no names of their own
+    }
+  return false;
+}
+
+bool StripLeadingComponents(std::string& name, int count) {
+  size_t start = 0;
+  for (int i = 0; i < count; ++i) {
+    const size_t slash = name.find('/', start);
+    if (slash == std::string::npos) return false;
+    start = slash + 1;
+  }
+  if (start >= name.size()) return false;
+  name.erase(0, start);
+  return true;
 }
 
 }  // namespace vantorel

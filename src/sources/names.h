@@ -8,6 +8,21 @@ namespace vantorel {
 
 struct AppState;
 
+// The row name of a name stored in an archive or a list: "\" read as "/" when
+// backslashIsSeparator, the first StripComponents parts left out, then NormaliseName.
+// Empty when the name has no more parts than are stripped (the entry is not taken).
+std::string EntryName(AppState& state, std::string_view stored, bool backslashIsSeparator);
+
+// Hidden names as the tree reader knows them: a file whose name begins with "." is hidden,
+// and so is every file below a directory whose name begins with ".". name is a relative
+// path with "/" between directories.
+bool HasHiddenFileName(std::string_view name);
+bool UnderHiddenDirectory(std::string_view name);
+
+// Leaves out the first count "/"-separated parts of a relative name (as tar's
+// --strip-components does). False, name untouched, when it has no more than count parts.
+bool StripLeadingComponents(std::string& name, int count);
+
 // directory + "/" + name, in one allocation.
 std::string JoinPath(std::string_view directory, std::string_view name);
 

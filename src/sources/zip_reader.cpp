@@ -44,6 +44,7 @@ constexpr const char* kNoEndRecord = "End_central_dir_signature not found at end
 
 constexpr uint8_t kAttrReadOnlyArchive = 0x21;
 constexpr uint8_t kAttrSpecialBits = 0x0E;  // hidden, system, volume label
+constexpr uint8_t kAttrHidden = 0x02;
 
 // The central directory is read in blocks of this size, not one read per field.
 constexpr size_t kBlockSize = 256 * 1024;
@@ -442,7 +443,12 @@ std::string_view WithoutLeadingSeparators(std::string_view name) {
 // entry already holds its name.
 void TakeRecord(AppState& state, Side side, RowSink& sink, const CentralRecord& record, uint8_t allowed) {
   ScratchEntry& scratch = *state.Scratch;
-  if ((record.Attr & ~allowed) != 0 || !PassesMasks(state, scratch.Name)) return;
+  // An entry made on Unix carries no DOS hidden bit: its name says it is hidden, as it
+  // does in the tree it was made from; and below a hidden directory it is hidden as well.
+  uint8_t attr = record.Attr;
+  if (record.Host == 3 && HasHiddenFileName(WithoutLeadingSeparators(record.Name))) attr |= kAttrHidden;
+  if (!state.Options.HiddenDirs && UnderHiddenDirectory(WithoutLeadingSeparators(record.Name))) return;
+  if ((attr & ~allowed) != 0 || !PassesMasks(state, scratch.Name)) return;
   const int64_t size = record.Size > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())
                            ? std::numeric_limits<int64_t>::max()
                            : static_cast<int64_t>(record.Size);
@@ -455,7 +461,7 @@ void TakeRecord(AppState& state, Side side, RowSink& sink, const CentralRecord& 
   else
     scratch.Flags |= TimeCoarse;
   scratch.Size = size;
-  scratch.Attr = record.Attr;
+  scratch.Attr = attr;
   sink.Add(scratch, side);
 }
 
@@ -575,7 +581,7 @@ void ResolveStoredLinks(AppState& state, Side side, RowSink& sink, InputFile& fi
     const auto target = files.find(path);
     if (path.empty() || directories.count(path) || target == files.end()) continue;
     std::string& name = state.Scratch->Name;
-    name = NormaliseName(state, link, true);
+    name = EntryName(state, link, true);
     if (name.empty()) continue;
     TakeRecord(state, side, sink, target->second, allowed);
   }
@@ -591,7 +597,7 @@ void WalkCentralDirectory(AppState& state, Side side, RowSink& sink, InputFile& 
     // one does not count as a path dropped when directories are not kept.
     if (!IsDirectoryName(record.Name)) {
       std::string& name = state.Scratch->Name;
-      name = NormaliseName(state, WithoutLeadingSeparators(record.Name), true);
+      name = EntryName(state, WithoutLeadingSeparators(record.Name), true);
       if (!name.empty() && name.back() != '/') {
         ++fileRecordsSeen;
         if (!IsStoredLink(record)) {

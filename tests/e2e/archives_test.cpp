@@ -182,5 +182,34 @@ TEST_F(ArchivesTest, AnEntryThatLeadsOutOfTheTreeIsRefusedWithAWarning) {
   EXPECT_FALSE(fs::exists(Root.parent_path() / "escape.txt"));
 }
 
+// An archive whose files all lie in one top folder ("project-1.4/") lines up with the
+// folder of the project once that top folder is stripped, for a tarball, a ZIP and a list
+// alike; without the option, automode says which option would.
+TEST_F(ArchivesTest, StripComponentsLinesATopFolderUpWithTheTree) {
+  ASSERT_EQ(Shell("mkdir wrap && cp -a tree wrap/project-1.4"), 0);
+  for (const auto& entry : fs::recursive_directory_iterator(Root / "wrap")) {
+    struct timespec times[2] = {{1700000001, 0}, {1700000001, 0}};
+    utimensat(AT_FDCWD, entry.path().c_str(), times, AT_SYMLINK_NOFOLLOW);
+  }
+  ASSERT_EQ(Shell("tar -czf p.tgz -C wrap project-1.4"), 0);
+  ASSERT_EQ(Shell("cd wrap && zip -qry ../p.zip project-1.4"), 0);
+  ASSERT_EQ(Vantorel({"-A", "-L", "-R", "-Op.lst", "wrap"}).Code, 0);
+  for (const char* archive : {"p.tgz", "p.zip", "p.lst"}) {
+    SCOPED_TRACE(archive);
+    const test::ProgramResult plain = Vantorel({"-A", "-R", "-Or.dif", archive, "tree"});
+    EXPECT_EQ(plain.Code, 2);
+    EXPECT_NE(plain.Err.find("lies in the folder \"project-1.4/\"; --strip-components=1"), std::string::npos)
+        << plain.Err;
+    const test::ProgramResult stripped =
+        Vantorel({"-A", "-R", "--strip-components=1", "-Or.dif", archive, "tree"});
+    EXPECT_EQ(stripped.Code, 0) << stripped.Err;
+    EXPECT_EQ(stripped.Err.find("strip"), std::string::npos) << stripped.Err;
+    EXPECT_EQ(ReportRows(ReadAll(Root / "r.dif")).size(), 5u) << ReadAll(Root / "r.dif");
+  }
+  const test::ProgramResult bad = Vantorel({"-A", "-R", "--strip-components=x", "-Or.dif", "p.tgz", "tree"});
+  EXPECT_EQ(bad.Code, 1);
+  EXPECT_NE(bad.Err.find("--strip-components : incorrect value specified : x"), std::string::npos) << bad.Err;
+}
+
 }  // namespace
 }  // namespace vantorel
