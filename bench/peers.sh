@@ -5,7 +5,7 @@
 # Every figure is printed as min / median / max; the verdict uses the median.
 #
 #   bench/peers.sh [ROW ...]      rows: crc cores busy quick many many-quick cold
-#                                       source big zip     (default: the first six)
+#                                       source big zip tar  (default: the first six)
 #   RUNS=7 BENCH_DIR=/tmp/vantorel-bench MANY=1000000 bench/peers.sh
 #   BUILD_DIR=build/rel bench/peers.sh     (a Release build with VANTOREL_BENCH=ON to use as it is)
 #   VANTOREL_BIN=/path/to/old/vantorel bench/peers.sh   (another binary, for before/after figures)
@@ -21,6 +21,8 @@
 #               it slows everything else on the machine while the caches refill)
 #   source, big, zip   the older workloads: 50,000 source-like files, two 2 GB files
 #               against parallel cat, a ZIP of 200,000 entries listed
+#   tar         the 20k New tree as .tar.zst and .tar.gz read as a set, against
+#               zstd -dc and gzip -dc on the same files
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -185,5 +187,16 @@ if has zip; then
   fi
   pair "ZIP of 200,000 entries, list" "" "find -printf of the tree" "$vt -L -A -R -O $data/d.lst $data/d.zip" \
     "$(findp "$data/d/new")"
+fi
+if has tar; then
+  # The 20k pair's New tree as tarballs: reading one as a set (list generation, CRCs of
+  # the streamed contents) against the decompressor alone on the same file.
+  [ -d "$mixed/new" ] || "$gen" mixed "$mixed"
+  [ -f "$data/mixed.tar.zst" ] || tar --zstd -cf "$data/mixed.tar.zst" -C "$mixed/new" .
+  [ -f "$data/mixed.tar.gz" ] || tar -czf "$data/mixed.tar.gz" -C "$mixed/new" .
+  pair "tar.zst of the 20k tree, read as a set" "<= 1.2" "zstd -dc" \
+    "$vt -L -A -R -O $data/tar.lst $data/mixed.tar.zst" "zstd -dc $data/mixed.tar.zst > /dev/null"
+  pair "tar.gz of the 20k tree, read as a set" "<= 1.2" "gzip -dc" \
+    "$vt -L -A -R -O $data/tar.lst $data/mixed.tar.gz" "gzip -dc $data/mixed.tar.gz > /dev/null"
 fi
 echo "results in $results"
