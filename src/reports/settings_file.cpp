@@ -300,17 +300,70 @@ bool ReadHistoryList(const ProfileFile& ini, const char* prefix, size_t limit,
   return true;
 }
 
+// The Y/N keys of the settings file and the options they hold, in the order they are
+// written; one table drives both reading and writing. An entry without an option marks
+// where a key of its own form is written among them (Version, SpecialAttr).
+struct FlagKey {
+  const char* Section;
+  const char* Key;
+  bool Settings::*Option;
+};
+constexpr FlagKey kGeneralFlags[] = {
+    {kVantorel, "AutoMode", &Settings::AutoMode},
+    {kVantorel, "Version", nullptr},
+    {kVantorel, "Batch", &Settings::Batch},
+    {kVantorel, "CloseProgressDlg", &Settings::CloseProgressDlg},
+    {kVantorel, "SaveWindowPos", &Settings::SaveWindowPos},
+    {kVantorel, "SaveHistory", &Settings::SaveHistory},
+    {kVantorel, "ShowHelpBubbles", &Settings::ShowHelpBubbles},
+    {kVantorel, "QuitSave", &Settings::QuitSave},
+    {kVantorel, "FilterClear", &Settings::FilterClear},
+    {kVantorel, "FilterSave", &Settings::FilterSave},
+    {kVantorel, "FilterPrint", &Settings::FilterPrint},
+    {kVantorel, "NoPath", &Settings::NoPath},
+    {kVantorel, "Pause", &Settings::Pause},
+    {kVantorel, "PrintBoth", &Settings::PrintBoth},
+    {kVantorel, "Quick", &Settings::Quick},
+    {kVantorel, "SpecialAttr", nullptr},
+    {kVantorel, "SpecialAlsoArc", &Settings::SpecialAlsoArc},
+    {kVantorel, "Recurse", &Settings::Recurse},
+    {kVantorel, "ShowStatusDlg", &Settings::ShowStatusDlg},
+    {kVantorel, "Silent", &Settings::Silent},
+    {kVantorel, "StartIfCmdLine", &Settings::StartIfCmdLine},
+    {kVantorel, "Verbose", &Settings::Verbose},
+    {kVantorel, "SkipAllFiles", &Settings::SkipAllFiles},
+    {kVantorel, "HiddenDirs", &Settings::HiddenDirs},
+    {kVantorel, "ExcludeErrFiles", &Settings::ExcludeErrFiles},
+    {kVantorel, "VolumeID", &Settings::VolumeID},
+    {kVantorel, "PairMoved", &Settings::PairMoved},
+    {kSaving, "ConfirmOverwrite", &Settings::ConfirmOverwrite},
+};
+constexpr FlagKey kBatchFlags[] = {
+    {kBatch, "BatchDrive", &Settings::BatchDrive},
+    {kBatch, "BatchPath", &Settings::BatchPath},
+    {kBatch, "BatchFull", &Settings::BatchFull},
+    {kBatch, "BatchExt", &Settings::BatchExt},
+};
+constexpr FlagKey kLayoutFlags[] = {
+    {kLayout, "DiffDblColumn", &Settings::DiffDblColumn},
+    {kLayout, "DiffCRC", &Settings::DiffCRC},
+    {kLayout, "DiffDate", &Settings::DiffDate},
+    {kLayout, "DiffSize", &Settings::DiffSize},
+    {kLayout, "DiffShortStatus", &Settings::DiffShortStatus},
+    {kLayout, "DiffDatimStatus", &Settings::DiffDatimStatus},
+    {kLayout, "DiffSizeStatus", &Settings::DiffSizeStatus},
+    {kLayout, "DiffAppendStatus", &Settings::DiffAppendStatus},
+};
+
 void ReadAllKeys(AppState& state, const ProfileFile& ini) {
   Settings& o = state.Options;
   const KeyReader keys(ini);
 
-  keys.YesNo(kVantorel, "AutoMode", o.AutoMode);
-  keys.YesNo(kVantorel, "Batch", o.Batch);
-  keys.YesNo(kVantorel, "CloseProgressDlg", o.CloseProgressDlg);
-  keys.YesNo(kVantorel, "QuitSave", o.QuitSave);
-  keys.YesNo(kVantorel, "SaveWindowPos", o.SaveWindowPos);
-  keys.YesNo(kVantorel, "SaveHistory", o.SaveHistory);
-  keys.YesNo(kVantorel, "ShowHelpBubbles", o.ShowHelpBubbles);
+  // The Y/N keys first: SaveWindowPos and SaveHistory decide what is read below.
+  for (const FlagKey& k : kGeneralFlags)
+    if (k.Option) keys.YesNo(k.Section, k.Key, o.*k.Option);
+  for (const FlagKey& k : kBatchFlags) keys.YesNo(k.Section, k.Key, o.*k.Option);
+  for (const FlagKey& k : kLayoutFlags) keys.YesNo(k.Section, k.Key, o.*k.Option);
 
   // Set numbers outside the known sets are ignored rather than indexing past them.
   keys.Integer(kDisplay, "ColorSet", o.ColorSet, 0, 2);
@@ -331,25 +384,6 @@ void ReadAllKeys(AppState& state, const ProfileFile& ini) {
   keys.Path(kPrinter, "PdfFile", o.PdfFile);
   keys.Path(kFileView, "ExternalCompare", o.ExternalCompare);
   for (size_t n = 0; n < 8; ++n) keys.Style(kPrinter, "St" + std::to_string(n), o.CustomStyles[n]);
-
-  keys.YesNo(kVantorel, "FilterClear", o.FilterClear);
-  keys.YesNo(kVantorel, "FilterSave", o.FilterSave);
-  keys.YesNo(kVantorel, "FilterPrint", o.FilterPrint);
-  keys.YesNo(kVantorel, "NoPath", o.NoPath);
-  keys.YesNo(kVantorel, "Pause", o.Pause);
-  keys.YesNo(kVantorel, "PrintBoth", o.PrintBoth);
-  keys.YesNo(kVantorel, "Recurse", o.Recurse);
-  keys.YesNo(kVantorel, "Silent", o.Silent);
-  keys.YesNo(kVantorel, "ShowStatusDlg", o.ShowStatusDlg);
-  keys.YesNo(kVantorel, "StartIfCmdLine", o.StartIfCmdLine);
-  keys.YesNo(kVantorel, "Quick", o.Quick);
-  keys.YesNo(kVantorel, "Verbose", o.Verbose);
-  keys.YesNo(kVantorel, "SkipAllFiles", o.SkipAllFiles);
-  keys.YesNo(kVantorel, "HiddenDirs", o.HiddenDirs);
-  keys.YesNo(kVantorel, "ExcludeErrFiles", o.ExcludeErrFiles);
-  keys.YesNo(kVantorel, "SpecialAlsoArc", o.SpecialAlsoArc);
-  keys.YesNo(kVantorel, "VolumeID", o.VolumeID);
-  keys.YesNo(kVantorel, "PairMoved", o.PairMoved);
 
   if (o.SaveWindowPos) {
     ReadPosition(keys, state.SavedPlacement);
@@ -377,22 +411,9 @@ void ReadAllKeys(AppState& state, const ProfileFile& ini) {
   keys.Path(kBatch, "OutputFile", o.OutputFile);
   keys.Text(kBatch, "BatchBefore", o.BatchBefore, kBatchTextCapacity);
   keys.Text(kBatch, "BatchAfter", o.BatchAfter, kBatchTextCapacity);
-  keys.YesNo(kBatch, "BatchDrive", o.BatchDrive);
-  keys.YesNo(kBatch, "BatchPath", o.BatchPath);
-  keys.YesNo(kBatch, "BatchFull", o.BatchFull);
-  keys.YesNo(kBatch, "BatchExt", o.BatchExt);
   if (!o.BatchBefore.empty()) o.BatchBefore += ' ';
   if (!o.BatchAfter.empty()) o.BatchAfter.insert(0, 1, ' ');
 
-  keys.YesNo(kLayout, "DiffDblColumn", o.DiffDblColumn);
-  keys.YesNo(kLayout, "DiffCRC", o.DiffCRC);
-  keys.YesNo(kLayout, "DiffDate", o.DiffDate);
-  keys.YesNo(kLayout, "DiffSize", o.DiffSize);
-  keys.YesNo(kLayout, "DiffShortStatus", o.DiffShortStatus);
-  keys.YesNo(kLayout, "DiffDatimStatus", o.DiffDatimStatus);
-  keys.YesNo(kLayout, "DiffSizeStatus", o.DiffSizeStatus);
-  keys.YesNo(kLayout, "DiffAppendStatus", o.DiffAppendStatus);
-  keys.YesNo(kSaving, "ConfirmOverwrite", o.ConfirmOverwrite);
   keys.SpecialAttr(o.SpecialAttr);
 }
 
@@ -404,35 +425,14 @@ void WriteAllKeys(const Settings& o, ProfileFile& ini) {
     ini.WriteString(section, key, std::to_string(value));
   };
 
-  yn(kVantorel, "AutoMode", o.AutoMode);
-  ini.WriteString(kVantorel, "Version", "1.1");
-  yn(kVantorel, "Batch", o.Batch);
-  yn(kVantorel, "CloseProgressDlg", o.CloseProgressDlg);
-  yn(kVantorel, "SaveWindowPos", o.SaveWindowPos);
-  yn(kVantorel, "SaveHistory", o.SaveHistory);
-  yn(kVantorel, "ShowHelpBubbles", o.ShowHelpBubbles);
-  yn(kVantorel, "QuitSave", o.QuitSave);
-  yn(kVantorel, "FilterClear", o.FilterClear);
-  yn(kVantorel, "FilterSave", o.FilterSave);
-  yn(kVantorel, "FilterPrint", o.FilterPrint);
-  yn(kVantorel, "NoPath", o.NoPath);
-  yn(kVantorel, "Pause", o.Pause);
-  yn(kVantorel, "PrintBoth", o.PrintBoth);
-  yn(kVantorel, "Quick", o.Quick);
-  number(kVantorel, "SpecialAttr", o.SpecialAttr);
-  yn(kVantorel, "SpecialAlsoArc", o.SpecialAlsoArc);
-  yn(kVantorel, "Recurse", o.Recurse);
-  yn(kVantorel, "ShowStatusDlg", o.ShowStatusDlg);
-  yn(kVantorel, "Silent", o.Silent);
-  yn(kVantorel, "StartIfCmdLine", o.StartIfCmdLine);
-  yn(kVantorel, "Verbose", o.Verbose);
-  yn(kVantorel, "SkipAllFiles", o.SkipAllFiles);
-  yn(kVantorel, "HiddenDirs", o.HiddenDirs);
-  yn(kVantorel, "ExcludeErrFiles", o.ExcludeErrFiles);
-  yn(kVantorel, "VolumeID", o.VolumeID);
-  yn(kVantorel, "PairMoved", o.PairMoved);
-
-  yn(kSaving, "ConfirmOverwrite", o.ConfirmOverwrite);
+  for (const FlagKey& k : kGeneralFlags) {
+    if (k.Option)
+      yn(k.Section, k.Key, o.*k.Option);
+    else if (std::string_view(k.Key) == "Version")
+      ini.WriteString(k.Section, k.Key, "1.1");
+    else
+      number(k.Section, k.Key, o.SpecialAttr);
+  }
 
   number(kDisplay, "ColorSet", o.ColorSet);
   number(kDisplay, "DisplayFontSize", o.DisplayFontSize);
@@ -460,19 +460,9 @@ void WriteAllKeys(const Settings& o, ProfileFile& ini) {
   ini.WriteString(kBatch, "OutputFile", Trimmed(o.OutputFile));
   ini.WriteString(kBatch, "BatchBefore", Trimmed(o.BatchBefore));
   ini.WriteString(kBatch, "BatchAfter", Trimmed(o.BatchAfter));
-  yn(kBatch, "BatchDrive", o.BatchDrive);
-  yn(kBatch, "BatchPath", o.BatchPath);
-  yn(kBatch, "BatchFull", o.BatchFull);
-  yn(kBatch, "BatchExt", o.BatchExt);
+  for (const FlagKey& k : kBatchFlags) yn(k.Section, k.Key, o.*k.Option);
 
-  yn(kLayout, "DiffDblColumn", o.DiffDblColumn);
-  yn(kLayout, "DiffCRC", o.DiffCRC);
-  yn(kLayout, "DiffDate", o.DiffDate);
-  yn(kLayout, "DiffSize", o.DiffSize);
-  yn(kLayout, "DiffShortStatus", o.DiffShortStatus);
-  yn(kLayout, "DiffDatimStatus", o.DiffDatimStatus);
-  yn(kLayout, "DiffSizeStatus", o.DiffSizeStatus);
-  yn(kLayout, "DiffAppendStatus", o.DiffAppendStatus);
+  for (const FlagKey& k : kLayoutFlags) yn(k.Section, k.Key, o.*k.Option);
 }
 
 }  // namespace
