@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <iterator>
+#include <string_view>
 
 #include "platform/config_paths.h"
 #include "platform/profile_file.h"
