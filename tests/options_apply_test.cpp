@@ -171,3 +171,25 @@ TEST_F(OptionsApplyTest, RefilterOnlyWhenAMaskChangedAndRowsExist) {
 
 }  // namespace
 }  // namespace vantorel
+
+namespace vantorel {
+namespace {
+
+// The Scanning page's top folders of archives: loaded, applied within 0..99, and kept in
+// the settings file.
+TEST(StripFoldersOption, LoadedAppliedAndKept) {
+  test::TestEnv env;
+  AppState& s = *env.State;
+  s.Options.StripComponents = 2;
+  OptionsForm form;
+  LoadOptionsForm(s, form);
+  EXPECT_EQ(form.StripFolders, 2);
+  for (const auto& [given, kept] : {std::pair{1, 1}, std::pair{-3, 0}, std::pair{500, kMaxStripFolders}}) {
+    form.StripFolders = given;
+    ApplyOptionsForm(s, form);
+    EXPECT_EQ(s.Options.StripComponents, kept) << given;
+  }
+}
+
+}  // namespace
+}  // namespace vantorel

@@ -1,5 +1,6 @@
 #include "engine/options_apply.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "engine/filter.h"
@@ -113,6 +114,7 @@ void LoadOptionsForm(const AppState& state, OptionsForm& form) {
   form.WildInclude = state.IncludeMask->MaskText;
   form.WildExclude = ExcludeMasksText(state);
   for (const BoxOption& b : kBoxOptions) form.*b.Box = o.*b.Option;
+  form.StripFolders = o.StripComponents;
   form.CheckCRC = !o.Quick;
   form.CheckHid = (o.SpecialAttr & 2) != 0;
   form.CheckSys = (o.SpecialAttr & 4) != 0;
@@ -147,6 +149,7 @@ ApplyOutcome ApplyOptionsForm(AppState& state, const OptionsForm& form) {
   ApplyOutcome outcome;
   outcome.HintsChanged = o.ShowHelpBubbles != form.OptShowHelpBubbles;
   for (const BoxOption& b : kBoxOptions) o.*b.Option = form.*b.Box;
+  o.StripComponents = std::clamp(form.StripFolders, 0, kMaxStripFolders);
 
   o.Quick = !form.CheckCRC;
   o.SpecialAttr = static_cast<uint8_t>((form.CheckHid ? 2 : 0) + (form.CheckSys ? 4 : 0));

@@ -31,6 +31,9 @@ FilterBoxes ExcludeBoxesOf(uint16_t showMask);
 // "Any difference" ticks the seven difference boxes.
 void TickAnyDifference(FilterBoxes& boxes);
 
+// The most top folders the Scanning page lets archive and list names lose.
+inline constexpr int kMaxStripFolders = 99;
+
 // Every control of the seven pages that the options are read from, by control name.
 struct OptionsForm {
   // Scanning
@@ -38,6 +41,7 @@ struct OptionsForm {
   bool CheckSubDir = false, CheckCRC = false, CheckIgnorePath = false, CheckPause = false, CheckSys = false,
        CheckHid = false, CheckAlsoArc = false, CheckHidDirs = false, CheckSkipAll = false,
        CheckErrExclude = false, CheckVol = false, CheckMoved = false;
+  int StripFolders = 0;  // the top folders of archive and list names left out
   // User
   bool OptCloseProgress = false, OptShowStatus = false, OptStartCmdLine = false, OptShowHelpBubbles = false,
        OptSaveWindowPos = false, OptSaveHistory = false, cbConfirmOverwrite = false, cbQuitSave = false,

@@ -386,6 +386,7 @@ void ReadAllKeys(AppState& state, const ProfileFile& ini) {
   keys.Path(kPrinter, "PdfFile", o.PdfFile);
   keys.Path(kFileView, "ExternalCompare", o.ExternalCompare);
   for (size_t n = 0; n < 8; ++n) keys.Style(kPrinter, "St" + std::to_string(n), o.CustomStyles[n]);
+  keys.Integer(kVantorel, "StripComponents", o.StripComponents, 0, 99);
 
   if (o.SaveWindowPos) {
     ReadPosition(keys, state.SavedPlacement);
@@ -435,6 +436,8 @@ void WriteAllKeys(const Settings& o, ProfileFile& ini) {
     else
       number(k.Section, k.Key, o.SpecialAttr);
   }
+
+  number(kVantorel, "StripComponents", o.StripComponents);
 
   number(kDisplay, "ColorSet", o.ColorSet);
   number(kDisplay, "DisplayFontSize", o.DisplayFontSize);

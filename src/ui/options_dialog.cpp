@@ -19,6 +19,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
@@ -146,6 +147,7 @@ void TOptionsDlg::LoadControls() {
 
   WildInclude->setText(Q(form.WildInclude));
   WildExclude->setText(Q(form.WildExclude));
+  SpinStrip->setValue(form.StripFolders);
   const std::pair<QCheckBox*, bool> boxes[] = {
       {CheckSubDir, form.CheckSubDir},
       {CheckCRC, form.CheckCRC},
@@ -285,6 +287,7 @@ void TOptionsDlg::ReadControls(OptionsForm& form) {
   form.CheckSkipAll = CheckSkipAll->isChecked();
   form.CheckErrExclude = CheckErrExclude->isChecked();
   form.CheckMoved = CheckMoved->isChecked();
+  form.StripFolders = SpinStrip->value();
   form.CheckVol = CheckVol->isChecked();
 
   form.OptCloseProgress = OptCloseProgress->isChecked();

@@ -21,6 +21,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 class QStackedWidget;
 class QTabBar;
 class QToolButton;
@@ -127,6 +128,7 @@ class TOptionsDlg : public QDialog {
   QLineEdit *WildInclude, *WildExclude;
   QCheckBox *CheckSubDir, *CheckCRC, *CheckIgnorePath, *CheckPause, *CheckSys, *CheckHid, *CheckAlsoArc,
       *CheckHidDirs, *CheckSkipAll, *CheckErrExclude, *CheckVol, *CheckMoved;
+  QSpinBox* SpinStrip = nullptr;
 
   QCheckBox *OptCloseProgress, *OptShowStatus, *OptStartCmdLine, *OptShowHelpBubbles, *OptSaveWindowPos,
       *OptSaveHistory, *cbConfirmOverwrite, *cbQuitSave, *OptFilterClear, *optFilterSave, *OptFilterPrint;

@@ -16,6 +16,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
@@ -71,6 +72,13 @@ void TOptionsDlg::BuildScanningPage(QWidget* page) {
                         CheckIgnorePath, CheckAlsoArc,    CheckPause, CheckHidDirs,
                         CheckSkipAll,    CheckErrExclude, CheckMoved};
   for (int i = 0; i < 11; ++i) grid->addWidget(order[i], 2 + i / 2, 1 + i % 2);
+  SpinStrip =
+      Named(new QSpinBox(group), "SpinStrip",
+            "Leave out this many top folders of the names*in archives and lists, so that an archive of*"
+            "project-1.4/... lines up with the project's folder");
+  SpinStrip->setRange(0, kMaxStripFolders);
+  grid->addWidget(new QLabel(QStringLiteral("Ignore top folders of archives :"), group), 8, 1);
+  grid->addWidget(SpinStrip, 8, 2);
   auto* layout = new QVBoxLayout(page);
   layout->addWidget(group);
   layout->addStretch();
