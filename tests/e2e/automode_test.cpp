@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/program_run.h"
 #include "support/zip_builder.h"
 
 extern char** environ;
@@ -26,11 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int Code = -1;
-  std::string Out;
-  std::string Err;
-};
+using RunResult = test::ProgramResult;
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -114,46 +111,9 @@ class AutomodeTest : public ::testing::Test {
   // Runs the program in Root with the settings folder Config, no display, the C locale
   // and standard input from /dev/null.
   RunResult Run(const std::vector<std::string>& args, bool display = false) {
-    const fs::path outPath = Root / ".stdout";
-    const fs::path errPath = Root / ".stderr";
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      const std::string entry = *e;
-      const std::string name = entry.substr(0, entry.find('='));
-      if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "QT_QPA_PLATFORM" ||
-          name == "XDG_CONFIG_HOME" || name == "LANG" || name.rfind("LC_", 0) == 0)
-        continue;
-      env.push_back(entry);
-    }
-    env.push_back("XDG_CONFIG_HOME=" + Config.string());
-    env.push_back("LC_ALL=C");
-    if (display) env.push_back("QT_QPA_PLATFORM=offscreen");
-    std::vector<std::string> argv{VANTOREL_BINARY};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> argvp, envp;
-    for (auto& a : argv) argvp.push_back(a.data());
-    argvp.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int in = open("/dev/null", O_RDONLY);
-      const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (in < 0 || out < 0 || err < 0 || chdir(Root.c_str()) != 0) _exit(120);
-      dup2(in, 0);
-      dup2(out, 1);
-      dup2(err, 2);
-      execve(argvp[0], argvp.data(), envp.data());
-      _exit(121);
-    }
-    RunResult result;
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.Code = WEXITSTATUS(status);
-    result.Out = ReadAll(outPath);
-    result.Err = ReadAll(errPath);
-    return result;
+    test::ProgramOptions options;
+    if (display) options.ExtraEnv.push_back("QT_QPA_PLATFORM=offscreen");
+    return test::RunProgram(VANTOREL_BINARY, args, Root.string(), Config.string(), options);
   }
 
   // The report or list with the time of writing and the volume labels replaced by fixed

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/program_run.h"
+
 extern char** environ;
 
 namespace {
@@ -38,30 +40,9 @@ class MasksEndToEndTest : public ::testing::Test {
 
   // Runs the program in automode with mask, returns the names the report lists.
   std::vector<std::string> ListedWith(const std::string& mask) {
-    std::vector<std::string> argv = {VANTOREL_BINARY, "-A", "-Oresult.dif", "new", "old", mask};
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      const std::string entry = *e;
-      const std::string name = entry.substr(0, entry.find('='));
-      if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "XDG_CONFIG_HOME") env.push_back(entry);
-    }
-    env.push_back("XDG_CONFIG_HOME=" + (Root / "cfg").string());
-    std::vector<char*> argvp, envp;
-    for (auto& a : argv) argvp.push_back(a.data());
-    argvp.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int in = open("/dev/null", O_RDONLY);
-      if (in < 0 || chdir(Root.c_str()) != 0) _exit(120);
-      dup2(in, 0);
-      execve(argvp[0], argvp.data(), envp.data());
-      _exit(121);
-    }
-    int status = 0;
-    EXPECT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << mask;  // every row is Same
+    const vantorel::test::ProgramResult r = vantorel::test::RunProgram(
+        VANTOREL_BINARY, {"-A", "-Oresult.dif", "new", "old", mask}, Root.string(), (Root / "cfg").string());
+    EXPECT_EQ(r.Code, 0) << mask << r.Err;  // every row is Same
     std::ifstream report(Root / "result.dif", std::ios::binary);
     std::vector<std::string> names;
     std::string line;

@@ -15,17 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "support/program_run.h"
+
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int Code = -1;
-  std::string Out;
-  std::string Err;
-};
+using RunResult = vantorel::test::ProgramResult;
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -103,45 +101,11 @@ class ReportFormatsTest : public ::testing::Test {
     File("new/odd, \"name\".txt", "odd");
   }
 
-  RunResult Spawn(const std::vector<std::string>& args) {
-    const fs::path outPath = Root / ".stdout";
-    const fs::path errPath = Root / ".stderr";
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      const std::string entry = *e;
-      const std::string name = entry.substr(0, entry.find('='));
-      if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "XDG_CONFIG_HOME" || name == "LANG" ||
-          name.rfind("LC_", 0) == 0)
-        continue;
-      env.push_back(entry);
-    }
-    env.push_back("XDG_CONFIG_HOME=" + (Root / "cfg").string());
-    env.push_back("LC_ALL=C.UTF-8");
-    std::vector<std::string> argv = args;
-    std::vector<char*> argvp, envp;
-    for (auto& a : argv) argvp.push_back(a.data());
-    argvp.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const std::string cwd = fs::current_path();
-    fs::current_path(Root);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, argvp[0], &actions, nullptr, argvp.data(), envp.data());
-    fs::current_path(cwd);
-    posix_spawn_file_actions_destroy(&actions);
-    RunResult r;
-    if (spawned != 0) return r;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.Out = ReadAll(outPath);
-    r.Err = ReadAll(errPath);
-    return r;
+  RunResult Spawn(std::vector<std::string> args) {
+    const std::string program = args.front();
+    args.erase(args.begin());
+    return vantorel::test::RunProgram(program, args, Root.string(), (Root / "cfg").string(),
+                                      {{"LC_ALL=C.UTF-8"}, {}});
   }
 
   RunResult Vantorel(std::vector<std::string> args) {

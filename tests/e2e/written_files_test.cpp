@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "support/program_run.h"
+
 extern char** environ;
 
 namespace vantorel {
@@ -26,12 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int Code = -1;
-  long PeakKiB = 0;  // the child's largest resident size
-  std::string Out;
-  std::string Err;
-};
+using RunResult = test::ProgramResult;
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -63,52 +60,9 @@ class WrittenFilesTest : public ::testing::Test {
   // standard input from /dev/null; with fileSizeLimit, no file it writes may grow beyond
   // that many bytes.
   RunResult Run(const std::vector<std::string>& args, std::optional<rlim_t> fileSizeLimit = std::nullopt) {
-    const fs::path outPath = Root / ".stdout";
-    const fs::path errPath = Root / ".stderr";
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      const std::string entry = *e;
-      const std::string name = entry.substr(0, entry.find('='));
-      if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "QT_QPA_PLATFORM" ||
-          name == "XDG_CONFIG_HOME" || name == "LANG" || name.rfind("LC_", 0) == 0)
-        continue;
-      env.push_back(entry);
-    }
-    env.push_back("XDG_CONFIG_HOME=" + Config.string());
-    env.push_back("LC_ALL=C");
-    std::vector<std::string> argv{VANTOREL_BINARY};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> argvp, envp;
-    for (auto& a : argv) argvp.push_back(a.data());
-    argvp.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int in = open("/dev/null", O_RDONLY);
-      const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (in < 0 || out < 0 || err < 0 || chdir(Root.c_str()) != 0) _exit(120);
-      dup2(in, 0);
-      dup2(out, 1);
-      dup2(err, 2);
-      if (fileSizeLimit) {
-        std::signal(SIGXFSZ, SIG_IGN);  // kept across exec: a write beyond the limit fails
-        const rlimit rl{*fileSizeLimit, *fileSizeLimit};
-        if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(122);
-      }
-      execve(argvp[0], argvp.data(), envp.data());
-      _exit(121);
-    }
-    RunResult result;
-    int status = 0;
-    struct rusage usage {};
-    if (pid > 0 && wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status)) result.Code = WEXITSTATUS(status);
-    result.PeakKiB = usage.ru_maxrss;
-    result.Out = ReadAll(outPath);
-    result.Err = ReadAll(errPath);
-    return result;
+    test::ProgramOptions options;
+    if (fileSizeLimit) options.FileSizeLimit = *fileSizeLimit;
+    return test::RunProgram(VANTOREL_BINARY, args, Root.string(), Config.string(), options);
   }
 
   // Two trees of count files each with long names, every one changed.

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "support/program_run.h"
+
 extern char** environ;
 
 namespace vantorel {
@@ -77,44 +79,18 @@ class Workspace {
 
   // Runs the program in automode; the exit code.
   int Program(std::vector<std::string> args) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      const std::string entry = *e;
-      const std::string name = entry.substr(0, entry.find('='));
-      if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "QT_QPA_PLATFORM" ||
-          name == "XDG_CONFIG_HOME" || name == "LANG" || name.rfind("LC_", 0) == 0)
-        continue;
-      env.push_back(entry);
-    }
-    env.push_back("XDG_CONFIG_HOME=" + (root_ / "cfg").string());
-    env.push_back("LC_ALL=C");
-    args.insert(args.begin(), VANTOREL_BINARY);
-    std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int in = open("/dev/null", O_RDONLY);
-      const int out = open((root_ / ".stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (in < 0 || out < 0 || chdir(root_.c_str()) != 0) _exit(120);
-      dup2(in, 0);
-      dup2(out, 1);
-      dup2(out, 2);
-      execve(argv[0], argv.data(), envp.data());
-      _exit(121);
-    }
-    int status = 0;
-    if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+    const test::ProgramResult r =
+        test::RunProgram(VANTOREL_BINARY, args, root_.string(), (root_ / "cfg").string());
+    output_ = r.Out + r.Err;
+    return r.Code;
   }
 
-  std::string Output() const { return ReadAll(root_ / ".stdout"); }
+  std::string Output() const { return output_; }
   std::string Text(const std::string& relative) const { return ReadAll(root_ / relative); }
 
  private:
   fs::path root_;
+  std::string output_;  // what the last run printed, standard output then standard error
 };
 
 // The status words of every row of a report in the default layout, by file name: the

@@ -1,9 +1,11 @@
 #include "support/program_run.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -20,26 +22,30 @@ std::string ReadAll(const std::string& path) {
   return text.str();
 }
 
+std::string NameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+
 }  // namespace
 
-ProgramResult RunProgram(const std::string& binary, const std::vector<std::string>& args,
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& folder, const std::string& configFolder,
-                         const std::vector<std::string>& extraEnv) {
+                         const ProgramOptions& options) {
   const std::string outPath = configFolder + "/.stdout";
   const std::string errPath = configFolder + "/.stderr";
-  std::vector<std::string> env;
+  std::vector<std::string> env{"XDG_CONFIG_HOME=" + configFolder, "LC_ALL=C"};
+  for (const std::string& extra : options.ExtraEnv) {
+    std::erase_if(env, [&](const std::string& e) { return NameOf(e) == NameOf(extra); });
+    env.push_back(extra);
+  }
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
-    const std::string name = entry.substr(0, entry.find('='));
+    const std::string name = NameOf(entry);
+    // The display, the locale and the settings are the test's to give.
     if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "QT_QPA_PLATFORM" ||
         name == "XDG_CONFIG_HOME" || name == "LANG" || name.rfind("LC_", 0) == 0)
       continue;
     env.push_back(entry);
   }
-  env.push_back("XDG_CONFIG_HOME=" + configFolder);
-  env.push_back("LC_ALL=C");
-  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-  std::vector<std::string> argv{binary};
+  std::vector<std::string> argv{program};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> argvp, envp;
   for (auto& a : argv) argvp.push_back(a.data());
@@ -56,12 +62,23 @@ ProgramResult RunProgram(const std::string& binary, const std::vector<std::strin
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    execve(argvp[0], argvp.data(), envp.data());
+    if (options.FileSizeLimit) {
+      std::signal(SIGXFSZ, SIG_IGN);  // kept across exec: a write beyond the limit fails
+      const rlimit limit{*options.FileSizeLimit, *options.FileSizeLimit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(122);
+    }
+    environ = envp.data();
+    execvp(argvp[0], argvp.data());
     _exit(121);
   }
   ProgramResult result;
   int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.Code = WEXITSTATUS(status);
+  struct rusage usage {};
+  if (pid > 0 && wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status)) {
+    result.Exited = true;
+    result.Code = WEXITSTATUS(status);
+  }
+  result.PeakKiB = usage.ru_maxrss;
   result.Out = ReadAll(outPath);
   result.Err = ReadAll(errPath);
   return result;
