@@ -235,10 +235,13 @@ TEST_F(ArchiveTree, LinkChainsAndRelativeTargetsAreFollowed) {
   ASSERT_TRUE(r.Status.ok()) << r.Status.Message;
   ExpectFile(r, "sub/deeper/chain", inner_);
   ExpectFile(r, "sub/through-dir", inner_);
-  for (const char* name : {"loop-a", "loop-b", "absolute"}) {
+  for (const char* name : {"loop-a", "loop-b"}) {
     ASSERT_TRUE(r.Files.count(name)) << name;
-    EXPECT_TRUE(r.Files.at(name).Unreadable) << name << ": never a file outside the archive";
+    EXPECT_TRUE(r.Files.at(name).Unreadable) << name << ": a loop is a broken link";
   }
+  // A link out of the archive may name a file or a directory of the host that made it:
+  // no row, and never the host's own file.
+  EXPECT_FALSE(r.Files.count("absolute"));
 }
 
 TEST_F(ArchiveTree, LongUnicodeNamesAndNanosecondsArePreservedByPax) {

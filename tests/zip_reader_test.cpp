@@ -714,7 +714,8 @@ TEST(ZipReaderHostArchive, ArchiveMadeByZipToolIsRead) {
 
 // Links stored as links (zip -y) are read as the tree reader reads them: a link to a file
 // of the archive is that file under the link's name (through a chain of links too); a
-// link to a directory, a dangling link and a link out of the archive are no rows.
+// link to a directory and a link out of the archive are no rows; a dangling link and a
+// loop are files that cannot be read.
 TEST(ZipReaderHostArchive, StoredLinksReadLikeTheTreeReadsThem) {
   if (std::system("command -v zip >/dev/null 2>&1") != 0) GTEST_SKIP() << "zip is not installed";
   namespace fsys = std::filesystem;
@@ -746,7 +747,16 @@ TEST(ZipReaderHostArchive, StoredLinksReadLikeTheTreeReadsThem) {
   std::vector<std::string> names;
   for (int32_t i = 0; i < env.State->Comparison->Count(); ++i)
     names.emplace_back(env.State->Comparison->ItemAt(i)->Name);
-  EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "chain.txt", "link.txt", "d/f.txt", "d/deep/up.txt"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "chain.txt", "dangling.txt", "link.txt", "loop1",
+                                             "loop2", "d/f.txt", "d/deep/up.txt"}));
+  // A link to nothing the archive holds and a loop are files that cannot be read.
+  for (const char* broken : {"dangling.txt", "loop1", "loop2"}) {
+    const FileEntry* row = test::FindRow(*env.State, broken);
+    ASSERT_NE(row, nullptr) << broken;
+    EXPECT_EQ(row->NewFlags & Unreadable, Unreadable) << broken;
+    EXPECT_EQ(row->NewCrc, 0u) << broken;
+  }
+  EXPECT_EQ(env.State->ErrorFiles, 3);
   const FileEntry* target = test::FindRow(*env.State, "a.txt");
   ASSERT_NE(target, nullptr);
   for (const char* link : {"link.txt", "chain.txt", "d/deep/up.txt"}) {

@@ -283,7 +283,7 @@ class BackgroundCrc {
 };
 
 // What a link points at once resolved.
-enum class LinkEnd : uint8_t { File, Directory, Nothing };
+enum class LinkEnd : uint8_t { File, Directory, Nothing, Outside };
 
 class ArchiveWalk {
  public:
@@ -561,6 +561,10 @@ class ArchiveWalk {
   bool ResolveSymbolicLink(Pending& p) {
     std::string end;
     switch (FollowLink(ParentOf(p.Entry.Name), p.Target, end)) {
+      // A link out of the archive may lead to a file or a directory on the host that made
+      // it; which, the archive cannot tell, so it is no row (a link to a directory is
+      // none in the tree either).
+      case LinkEnd::Outside:
       case LinkEnd::Directory: return false;
       case LinkEnd::File: {
         const FileData& target = files_.at(end);
@@ -580,7 +584,8 @@ class ArchiveWalk {
   // Walks target from directory as the kernel would, following the archive's own
   // symbolic links; end is the name reached.
   LinkEnd FollowLink(const std::string& directory, const std::string& target, std::string& end) {
-    if (target.empty() || target.front() == '/') return LinkEnd::Nothing;
+    if (target.empty()) return LinkEnd::Nothing;
+    if (target.front() == '/') return LinkEnd::Outside;
     std::vector<std::string> reached;
     for (size_t start = 0, slash = 0; start <= directory.size() && !directory.empty(); start = slash + 1) {
       slash = directory.find('/', start);
@@ -604,7 +609,7 @@ class ArchiveWalk {
       remaining.pop_back();
       if (part.empty() || part == ".") continue;
       if (part == "..") {
-        if (reached.empty()) return LinkEnd::Nothing;
+        if (reached.empty()) return LinkEnd::Outside;
         reached.pop_back();
         continue;
       }
@@ -613,8 +618,8 @@ class ArchiveWalk {
       name = JoinName(name, part);
       const std::string* linkTarget = SymbolicLinkTarget(name);
       if (linkTarget) {
-        if (++hops > kMaxLinkHops || linkTarget->empty() || linkTarget->front() == '/')
-          return LinkEnd::Nothing;
+        if (++hops > kMaxLinkHops || linkTarget->empty()) return LinkEnd::Nothing;
+        if (linkTarget->front() == '/') return LinkEnd::Outside;
         pushComponents(*linkTarget);
         continue;
       }

@@ -7,8 +7,10 @@
 // when asked for, the CRC-32 of its streamed contents. Directories, devices, FIFOs and
 // sockets are no entries. Links are read like the tree reader reads them: a hard link or
 // a symbolic link to a file is an entry with the data of the file it names inside the
-// archive, a link to a directory is no entry, a link to nothing inside the archive is an
-// entry marked unreadable. Entries handed on before the archive fails stay handed on.
+// archive, a link to a directory is no entry, nor is a link out of the archive (an absolute
+// target, or one above its top: what it leads to is not in the archive to tell); a link to
+// nothing the archive holds, or a loop of links, is an entry marked unreadable, as a broken
+// link is in a tree. Entries handed on before the archive fails stay handed on.
 #pragma once
 
 #include <cstddef>

@@ -440,15 +440,15 @@ std::string_view WithoutLeadingSeparators(std::string_view name) {
 }
 
 // Hands a file record that passes the attribute test and the masks to sink; the scratch
-// entry already holds its name.
-void TakeRecord(AppState& state, Side side, RowSink& sink, const CentralRecord& record, uint8_t allowed) {
+// entry already holds its name. False when the record is not taken.
+bool TakeRecord(AppState& state, Side side, RowSink& sink, const CentralRecord& record, uint8_t allowed) {
   ScratchEntry& scratch = *state.Scratch;
   // An entry made on Unix carries no DOS hidden bit: its name says it is hidden, as it
   // does in the tree it was made from; and below a hidden directory it is hidden as well.
   uint8_t attr = record.Attr;
   if (record.Host == 3 && HasHiddenFileName(WithoutLeadingSeparators(record.Name))) attr |= kAttrHidden;
-  if (!state.Options.HiddenDirs && UnderHiddenDirectory(WithoutLeadingSeparators(record.Name))) return;
-  if ((attr & ~allowed) != 0 || !PassesMasks(state, scratch.Name)) return;
+  if (!state.Options.HiddenDirs && UnderHiddenDirectory(WithoutLeadingSeparators(record.Name))) return false;
+  if ((attr & ~allowed) != 0 || !PassesMasks(state, scratch.Name)) return false;
   const int64_t size = record.Size > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())
                            ? std::numeric_limits<int64_t>::max()
                            : static_cast<int64_t>(record.Size);
@@ -463,6 +463,7 @@ void TakeRecord(AppState& state, Side side, RowSink& sink, const CentralRecord& 
   scratch.Size = size;
   scratch.Attr = attr;
   sink.Add(scratch, side);
+  return true;
 }
 
 // A symbolic link stored as a link (zip -y): made on Unix, with the link type in the file
@@ -511,6 +512,12 @@ std::string LinkTargetPath(const std::string& link, const std::string& target) {
   return path;
 }
 
+// A link stored as a link: its full name in the archive and its own record.
+struct StoredLink {
+  std::string Name;
+  CentralRecord Record;
+};
+
 // The targets of the stored links, read from their data; a link whose data cannot be read
 // has none.
 std::unordered_map<std::string, std::string> ReadLinkTargets(AppState& state, const std::string& archive,
@@ -541,22 +548,25 @@ std::unordered_map<std::string, std::string> ReadLinkTargets(AppState& state, co
 // directory, or to nothing the archive holds, is not a row. links holds the full names of
 // the stored links that passed the masks.
 void ResolveStoredLinks(AppState& state, Side side, RowSink& sink, InputFile& file, const EndRecord& end,
-                        int64_t size, const std::vector<std::string>& links, uint8_t allowed) {
+                        int64_t size, const std::vector<StoredLink>& links, uint8_t allowed) {
+  std::vector<std::string> names;
+  for (const StoredLink& link : links) names.push_back(link.Name);
   const std::unordered_map<std::string, std::string> targets =
-      ReadLinkTargets(state, SetOf(state, side).Source, links);
-  // Where each link leads, following links to links (at most 40, as the kernel does).
+      ReadLinkTargets(state, SetOf(state, side).Source, names);
+  // Where each link leads, following links to links (at most 40, as the kernel does): a
+  // name, or "" out of the archive (what it leads to is not there to tell: no row), or
+  // a name still a link (a loop: broken, as in a tree).
   std::unordered_map<std::string, std::string> leadsTo;
   std::unordered_set<std::string> wanted;
-  for (const std::string& link : links) {
-    std::string path = link;
+  for (const StoredLink& link : links) {
+    std::string path = link.Name;
     for (int hop = 0; hop < 40 && !path.empty(); ++hop) {
       const auto target = targets.find(path);
       if (target == targets.end()) break;
       path = LinkTargetPath(path, target->second);
     }
-    if (targets.count(path)) path.clear();  // still a link: a loop, or too long a chain
-    leadsTo[link] = path;
-    if (!path.empty()) wanted.insert(path);
+    leadsTo[link.Name] = path;
+    if (!path.empty() && !targets.count(path)) wanted.insert(path);
   }
   // The records of the files the links lead to; a name that is a directory is not one.
   std::unordered_map<std::string, CentralRecord> files;
@@ -576,14 +586,25 @@ void ResolveStoredLinks(AppState& state, Side side, RowSink& sink, InputFile& fi
       if (wanted.count(name.substr(0, slash))) directories.insert(name.substr(0, slash));
     return true;
   });
-  for (const std::string& link : links) {
-    const std::string& path = leadsTo[link];
+  ScratchEntry& scratch = *state.Scratch;
+  for (const StoredLink& link : links) {
+    const std::string& path = leadsTo[link.Name];
+    if (path.empty() || directories.count(path)) continue;
+    scratch.Name = EntryName(state, link.Name, true);
+    if (scratch.Name.empty()) continue;
     const auto target = files.find(path);
-    if (path.empty() || directories.count(path) || target == files.end()) continue;
-    std::string& name = state.Scratch->Name;
-    name = EntryName(state, link, true);
-    if (name.empty()) continue;
-    TakeRecord(state, side, sink, target->second, allowed);
+    if (target != files.end()) {
+      TakeRecord(state, side, sink, target->second, allowed);
+      continue;
+    }
+    // A link to nothing the archive holds, or a loop: a file that cannot be read, as a
+    // broken link is in a tree.
+    CentralRecord broken = link.Record;
+    broken.Crc = 0;
+    broken.Size = 0;
+    scratch.Flags |= Unreadable;
+    if (TakeRecord(state, side, sink, broken, allowed)) ++state.ErrorFiles;
+    scratch.Flags &= static_cast<uint8_t>(~Unreadable);
   }
 }
 
@@ -591,7 +612,7 @@ void WalkCentralDirectory(AppState& state, Side side, RowSink& sink, InputFile& 
                           int64_t size) {
   const uint8_t allowed = AllowedZipAttributes(state);
   uint64_t fileRecordsSeen = 0;
-  std::vector<std::string> links;
+  std::vector<StoredLink> links;
   ForEachCentralRecord(state, file, end, size, [&](const CentralRecord& record) {
     // Directory records are never entries; they are told by their stored name, so that
     // one does not count as a path dropped when directories are not kept.
@@ -605,7 +626,7 @@ void WalkCentralDirectory(AppState& state, Side side, RowSink& sink, InputFile& 
         } else if (PassesMasks(state, name)) {
           std::string full(WithoutLeadingSeparators(record.Name));
           std::replace(full.begin(), full.end(), '\\', '/');
-          links.push_back(std::move(full));
+          links.push_back({std::move(full), record});
         }
       }
     }
