@@ -99,7 +99,7 @@ TEST(ListingPrefetch, WalkSeesTheSameListingsUnderAnyLimits) {
     size_t entries;
     bool workersRequest;  // workers request the subdirectories of what they list
   };
-  const ListingPrefetch::Enters directories = [](const DirEntry& e) {
+  const ListingPrefetch::Enters directories = [](const std::string& /*directory*/, const DirEntry& e) {
     return e.Info.Type == EntryType::Directory;
   };
   // From no room at all (every listing waited for is listed on demand) to plenty.

@@ -14,6 +14,7 @@
 #include "model/comparison_list.h"
 #include "model/file_entry.h"
 #include "model/file_set.h"
+#include "model/path_excludes.h"
 #include "model/settings.h"
 #include "model/user_interface.h"
 #include "model/wild.h"
@@ -49,6 +50,8 @@ struct AppState {
   std::unique_ptr<TWild> IncludeMask;
   std::array<std::unique_ptr<TWild>, kMaxExcludeMasks> ExcludeMasks;
   uint8_t ExcludeCount = 0;
+  // Paths and directories left out of every set (--exclude and kin), beside the masks.
+  PathExcludes Excludes;
   IoBuffer ReadBuffer;
 
   bool ListMode = false;

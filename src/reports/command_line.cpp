@@ -1,10 +1,12 @@
 #include "reports/command_line.h"
 
+#include <memory>
 #include <ostream>
 #include <string_view>
 
 #include "model/terminate.h"
 #include "model/text_forms.h"
+#include "platform/file_system.h"
 
 namespace vantorel {
 
@@ -64,6 +66,10 @@ KindAndWidth KindOfExtension(std::string_view extension) {
   if (ext == "ARC") return {KindArc, Crc16};
   return {KindNone, Crc32};
 }
+
+// A pattern file is read up to this size (a file of patterns is small; anything larger
+// is no such file).
+constexpr size_t kMaxExcludeFile = 1 << 20;
 
 class Parser {
  public:
@@ -136,6 +142,12 @@ class Parser {
       o_.PairMoved = true;
     } else if (name == "--QUIET" && !hasValue) {
       o_.Quiet = true;
+    } else if (name == "--EXCLUDE" && hasValue) {
+      if (!state_.Excludes.Add(value)) Fail(state_, "--exclude : incorrect value specified : " + value);
+    } else if (name == "--EXCLUDE-FROM" && hasValue) {
+      ExcludeFrom(value);
+    } else if (name == "--EXCLUDE-VCS" && !hasValue) {
+      state_.Excludes.AddVersionControl();
     } else if (name == "--STRIP-COMPONENTS" && hasValue) {
       const bool digits =
           !value.empty() && value.size() <= 3 && value.find_first_not_of("0123456789") == std::string::npos;
@@ -143,6 +155,27 @@ class Parser {
       o_.StripComponents = std::stoi(value);
     } else {
       Fail(state_, "Unknown switch : " + arg);
+    }
+  }
+
+  // The patterns of a file, one a line; blank lines and lines starting with "#" are none.
+  void ExcludeFrom(const std::string& path) {
+    std::unique_ptr<InputFile> file = state_.Fs.OpenRead(path);
+    if (!file) Fail(state_, "--exclude-from : cannot read " + path + " : " + state_.Fs.LastError());
+    std::string text, line;
+    char buffer[4096];
+    for (int64_t n; (n = file->Read(buffer, sizeof buffer)) > 0 && text.size() < kMaxExcludeFile;)
+      text.append(buffer, static_cast<size_t>(n));
+    file->Close();
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      line = text.substr(start, end - start);
+      start = end + 1;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.empty() || line[0] == '#') continue;
+      state_.Excludes.Add(line);
     }
   }
 
@@ -358,6 +391,17 @@ const std::string& SyntaxHelpText() {
       "              CPIO, DEB, RAR, CAB, LZH, LHA)\n"
       "              (ARJ, PAK, ZOO and ARC are recognised but not read)\n"
       "  -2<ext>     the same for OLD\n"
+      "  --exclude=PATTERN\n"
+      "              leave out the files and directories PATTERN matches (again for\n"
+      "              more patterns): * any characters but /, ** any characters,\n"
+      "              ? one character, [...] one of a set; with a / the pattern\n"
+      "              matches the path from the top of the set, without one any part\n"
+      "              of it; a trailing / matches directories only. A left-out\n"
+      "              directory is not read at all\n"
+      "  --exclude-from=FILE\n"
+      "              the patterns of FILE, one a line (# starts a comment)\n"
+      "  --exclude-vcs\n"
+      "              leave out .git, .svn, .hg, CVS and .bzr directories\n"
       "  --moved     pair an Inserted and a Deleted file of the same size and CRC\n"
       "              (the only such pair) into one Moved row \"old -> new\"\n"
       "  --quiet     print nothing but errors (no warnings, notes or progress);\n"

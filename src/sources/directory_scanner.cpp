@@ -34,9 +34,21 @@ bool ListedAsFile(const AppState& state, const DirEntry& entry) {
 // reported as a file that cannot be opened.)
 bool KnownEmpty(const DirEntry& entry) { return entry.Info.Size == 0 && !entry.Info.BrokenLink; }
 
-bool EnteredAsDirectory(const AppState& state, const DirEntry& entry) {
+// True when the entry name of the directory at full path directory is left out by the
+// path excludes (relative to the side's top, root, which ends with "/").
+bool ExcludedBelow(const AppState& state, const std::string& root, const std::string& directory,
+                   const std::string& name, bool isDirectory) {
+  if (state.Excludes.Empty()) return false;
+  const std::string relative = RelativeName(JoinPath(directory, name), root);
+  return isDirectory ? state.Excludes.ExcludesDirectory(relative) : state.Excludes.ExcludesFile(relative);
+}
+
+bool EnteredAsDirectory(const AppState& state, const std::string& root, const std::string& directory,
+                        const DirEntry& entry) {
   if (entry.Info.Type != EntryType::Directory) return false;  // links to directories are never entered
-  return !IsHiddenName(entry.Name) || state.Options.HiddenDirs;
+  if (IsHiddenName(entry.Name) && !state.Options.HiddenDirs) return false;
+  // A left-out directory is not read at all.
+  return !ExcludedBelow(state, root, directory, entry.Name, true);
 }
 
 // The side's fields of the scratch entry for a file that was read (or, unreadable, whose
@@ -112,12 +124,13 @@ class Scan {
       if (!state.Options.Quick)
         pipeline_ = std::make_unique<ChecksumPipeline>(state.Fs, *pool_, RunChecksumKinds(state));
       if (state.Options.Recurse) {
-        const bool hiddenDirs = state.Options.HiddenDirs;
-        prefetch_ = std::make_unique<ListingPrefetch>(state.Fs, *pool_, kListingsPerWorker * readers,
-                                                      kMaxListedEntries, [hiddenDirs](const DirEntry& e) {
-                                                        return e.Info.Type == EntryType::Directory &&
-                                                               (!IsHiddenName(e.Name) || hiddenDirs);
-                                                      });
+        const AppState* scanned = &state;
+        const std::string top = SetOf(state, side).Source;
+        prefetch_ = std::make_unique<ListingPrefetch>(
+            state.Fs, *pool_, kListingsPerWorker * readers, kMaxListedEntries,
+            [scanned, top](const std::string& directory, const DirEntry& e) {
+              return EnteredAsDirectory(*scanned, top, directory, e);
+            });
       }
     }
   }
@@ -156,7 +169,7 @@ class Scan {
         PumpIfDue(state_);
         if (state_.AbortRequested) return Step::Advanced;
         const DirEntry& entry = frame.Entries[index];
-        if (EnteredAsDirectory(state_, entry)) {
+        if (EnteredAsDirectory(state_, SetOf(state_, side_).Source, *frame.Dir, entry)) {
           Frame child;
           child.Dir = std::make_shared<const std::string>(*frame.Dir + "/" + entry.Name);
           child.Place = frame.Place;
@@ -172,7 +185,8 @@ class Scan {
     }
     while (frame.Next < frame.Entries.size()) {
       DirEntry& entry = frame.Entries[frame.Next++];
-      if (ListedAsFile(state_, entry) && PassesMasks(state_, entry.Name)) {
+      if (ListedAsFile(state_, entry) && PassesMasks(state_, entry.Name) &&
+          !ExcludedBelow(state_, SetOf(state_, side_).Source, *frame.Dir, entry.Name, false)) {
         Emit(ScanEvent{ScanEvent::Kind::File, frame.Dir, std::move(entry), {}});
         return Step::Advanced;
       }
@@ -205,7 +219,7 @@ class Scan {
     // A listing from a worker came with the requests for its subdirectories already.
     if (prefetch_ && outcome != ListingPrefetch::Outcome::Taken) {
       for (size_t i = 0; i < frame.Entries.size(); ++i) {
-        if (!EnteredAsDirectory(state_, frame.Entries[i])) continue;
+        if (!EnteredAsDirectory(state_, SetOf(state_, side_).Source, *frame.Dir, frame.Entries[i])) continue;
         ListingPrefetch::Place place = frame.Place;
         place.push_back(static_cast<uint32_t>(i));
         prefetch_->Request(place, *frame.Dir + "/" + frame.Entries[i].Name);

@@ -106,7 +106,7 @@ struct ListingPrefetch::Shared {
       listed = fs.ListDirectoryLean(path, entries);
       if (listed && enters) {
         for (size_t i = 0; i < entries.size(); ++i)
-          if (enters(entries[i]))
+          if (enters(path, entries[i]))
             subdirectories.emplace_back(static_cast<uint32_t>(i), path + "/" + entries[i].Name);
       }
     } catch (...) {

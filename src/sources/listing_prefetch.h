@@ -24,7 +24,8 @@ class ListingPrefetch {
  public:
   using Place = std::vector<uint32_t>;
   // Whether the walk will enter this entry of a listing (called on worker threads).
-  using Enters = std::function<bool(const DirEntry&)>;
+  // Whether the walk enters the entry of the directory at the given path.
+  using Enters = std::function<bool(const std::string& directory, const DirEntry&)>;
 
   ListingPrefetch(FileSystem& fs, WorkerPool& pool, size_t maxListings, size_t maxEntries, Enters enters);
   ~ListingPrefetch();

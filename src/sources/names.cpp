@@ -27,12 +27,15 @@ std::string NormaliseName(AppState& state, std::string_view name, bool backslash
 }
 
 std::string EntryName(AppState& state, std::string_view stored, bool backslashIsSeparator) {
-  if (state.Options.StripComponents <= 0) return NormaliseName(state, stored, backslashIsSeparator);
+  if (state.Options.StripComponents <= 0 && state.Excludes.Empty())
+    return NormaliseName(state, stored, backslashIsSeparator);
   std::string name(stored);
   if (backslashIsSeparator)
     for (char& c : name)
       if (c == '\\') c = '/';
-  if (!StripLeadingComponents(name, state.Options.StripComponents)) return {};
+  if (state.Options.StripComponents > 0 && !StripLeadingComponents(name, state.Options.StripComponents))
+    return {};
+  if (state.Excludes.ExcludesFile(name)) return {};
   return NormaliseName(state, name, false);
 }
 

@@ -10,7 +10,8 @@ struct AppState;
 
 // The row name of a name stored in an archive or a list: "\" read as "/" when
 // backslashIsSeparator, the first StripComponents parts left out, then NormaliseName.
-// Empty when the name has no more parts than are stripped (the entry is not taken).
+// Empty when the name has no more parts than are stripped, or the path excludes leave it
+// out (the entry is not taken).
 std::string EntryName(AppState& state, std::string_view stored, bool backslashIsSeparator);
 
 // Hidden names as the tree reader knows them: a file whose name begins with "." is hidden,

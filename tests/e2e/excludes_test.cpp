@@ -1,0 +1,108 @@
+// Paths and directories left out of a comparison, on a tree, a ZIP and a list alike: a
+// left-out directory is not even read (an unreadable one gives no error), patterns come
+// from the command line, a file of patterns, or the version-control set.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/program_run.h"
+
+namespace vantorel {
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteAll(const fs::path& path, const std::string& contents) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
+}
+
+// The file names of the report's rows, in order.
+std::vector<std::string> RowNames(const fs::path& report) {
+  std::ifstream in(report, std::ios::binary);
+  std::vector<std::string> names;
+  std::string line;
+  int rules = 0;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("-----------  ", 0) == 0) {
+      if (++rules == 2) break;
+      continue;
+    }
+    if (rules == 1 && line.size() > 29) names.push_back(line.substr(29));
+  }
+  return names;
+}
+
+class ExcludesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vantorel-e2e-excludes-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    Root = pattern;
+    fs::create_directories(Root / "cfg");
+    for (const char* name : {"src/main.c", "src/main.o", "src/.git/HEAD", ".git/config",
+                             "web/node_modules/p/x.js", "docs/draft/a.txt", "docs/guide.txt", "keep.txt"})
+      WriteAll(Root / "tree" / name, name);
+    fs::create_directories(Root / "empty");
+  }
+  void TearDown() override {
+    fs::permissions(Root / "tree/web/node_modules", fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(Root);
+  }
+  test::ProgramResult Vantorel(const std::vector<std::string>& args) {
+    return test::RunProgram(VANTOREL_BINARY, args, Root.string(), (Root / "cfg").string());
+  }
+  fs::path Root;
+};
+
+TEST_F(ExcludesTest, LeftOutOfTreesZipsAndListsAlike) {
+  WriteAll(Root / "patterns", "# what the nightly job leaves out\n\n/docs/draft/\n*.o\n");
+  // A left-out directory that could not be listed gives no error (for a user other than
+  // root; that it is never listed at all is shown by the scanner test on the fake).
+  fs::permissions(Root / "tree/web/node_modules", fs::perms::none);
+  const std::vector<std::string> excludes = {"--exclude=node_modules/", "--exclude-from=patterns",
+                                             "--exclude-vcs", "-FH", "-FD"};
+  const std::vector<std::string> expected = {"keep.txt", "docs/guide.txt", "src/main.c"};
+
+  std::vector<std::string> args = excludes;
+  for (const char* a : {"-A", "-R", "-Otree.dif", "tree", "empty"}) args.emplace_back(a);
+  const test::ProgramResult tree = Vantorel(args);
+  EXPECT_EQ(tree.Code, 2) << tree.Err;
+  EXPECT_EQ(tree.Err.find("could not"), std::string::npos) << tree.Err;
+  EXPECT_EQ(RowNames(Root / "tree.dif"), expected);
+
+  fs::permissions(Root / "tree/web/node_modules", fs::perms::owner_all, fs::perm_options::add);
+  if (std::system(("cd '" + (Root / "tree").string() + "' && zip -qr ../t.zip . >/dev/null 2>&1").c_str()) ==
+      0) {
+    args = excludes;
+    for (const char* a : {"-A", "-R", "-Ozip.dif", "t.zip", "empty"}) args.emplace_back(a);
+    const test::ProgramResult zip = Vantorel(args);
+    EXPECT_EQ(zip.Code, 2) << zip.Err;
+    EXPECT_EQ(RowNames(Root / "zip.dif"), expected);
+  }
+  ASSERT_EQ(Vantorel({"-A", "-L", "-R", "-FH", "-FD", "-Oall.lst", "tree"}).Code, 0);
+  args = excludes;
+  for (const char* a : {"-A", "-R", "-Olist.dif", "all.lst", "empty"}) args.emplace_back(a);
+  const test::ProgramResult list = Vantorel(args);
+  EXPECT_EQ(list.Code, 2) << list.Err;
+  EXPECT_EQ(RowNames(Root / "list.dif"), expected);
+}
+
+TEST_F(ExcludesTest, BadPatternsAndFilesAreErrors) {
+  const test::ProgramResult empty = Vantorel({"-A", "--exclude=", "-Or.dif", "tree", "empty"});
+  EXPECT_EQ(empty.Code, 1);
+  EXPECT_NE(empty.Err.find("--exclude : incorrect value specified"), std::string::npos) << empty.Err;
+  const test::ProgramResult missing = Vantorel({"-A", "--exclude-from=nowhere", "-Or.dif", "tree", "empty"});
+  EXPECT_EQ(missing.Code, 1);
+  EXPECT_NE(missing.Err.find("--exclude-from : cannot read nowhere"), std::string::npos) << missing.Err;
+}
+
+}  // namespace
+}  // namespace vantorel
