@@ -106,7 +106,9 @@ TEST(PathExcludesScan, ALeftOutDirectoryIsNeverRead) {
     s.Options.Recurse = true;
     s.NewSet.Kind = KindDirectory;
     s.NewSet.Source = "/t/";
-    if (excluded) ASSERT_TRUE(s.Excludes.Add("node_modules/"));
+    if (excluded) {
+      ASSERT_TRUE(s.Excludes.Add("node_modules/"));
+    }
     test::ScanIntoComparison(s, "/t/", Side::New);
     SettleComparison(s);
     EXPECT_EQ(s.ErrorFiles, excluded ? 0 : 1);
