@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolButton>
+#include <algorithm>
 
 #include "model/terminate.h"
 #include "reports/colour_sets.h"
@@ -53,9 +54,13 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
   CreateFileDialogs();
 
-  resize(kStartWidth, kStartHeight);
+  // A first window of 70 % of the screen, centred, never smaller than the form's own size
+  // (a saved placement takes its place when the window is first shown).
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-  move(screen.center() - QPoint(kStartWidth / 2, kStartHeight / 2));
+  const QSize start(std::max(kStartWidth, screen.width() * 7 / 10),
+                    std::max(kStartHeight, screen.height() * 7 / 10));
+  resize(start);
+  move(screen.center() - QPoint(start.width() / 2, start.height() / 2));
   UpdateCommandStates();
 }
 

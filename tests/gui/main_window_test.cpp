@@ -6,12 +6,14 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -97,6 +99,7 @@ class MainWindowTest : public QObject {
   void DirectoryHistory();
   void SpeedButtonsFollowTheWidth();
   void PlacementAndHints();
+  void FirstWindowTakesMostOfTheScreen();
   void MessageBoxesAndTheEnd();
   void SaveAndOpenDialogs();
   void WebPageNeedsItsFile();
@@ -430,6 +433,21 @@ void MainWindowTest::PlacementAndHints() {
 
   d.ui.SetCaptionSuffix("   :^)");
   QCOMPARE(d.form().windowTitle(), QString("Vantorel v1.1   :^)"));
+}
+
+// Without a saved placement the first window is 70 % of the screen, centred.
+void MainWindowTest::FirstWindowTakesMostOfTheScreen() {
+  Desktop d;
+  d.ui.PumpMessages();
+  QVERIFY(QTest::qWaitForWindowExposed(&d.form()));
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect frame = d.form().geometry();
+  QCOMPARE(frame.width(), std::max(513, screen.width() * 7 / 10));
+  QCOMPARE(frame.height(), std::max(324, screen.height() * 7 / 10));
+  // Centred, give or take the frame a window manager draws around it.
+  const QPoint centre = d.form().frameGeometry().center();
+  QVERIFY(std::abs(centre.x() - screen.center().x()) <= 40);
+  QVERIFY(std::abs(centre.y() - screen.center().y()) <= 40);
 }
 
 void MainWindowTest::MessageBoxesAndTheEnd() {
