@@ -49,9 +49,10 @@ QAction* TForm1::AddAction(QMenu* menu, const std::string& name, const char* cap
 
 void TForm1::CreateMenus() {
   QMenu* file = menuBar()->addMenu("&File");
-  AddAction(file, "OpenNewDir1", "Open &New directory...", &TForm1::NewDirBut1Click);
+  AddAction(file, "OpenNewDir1", "Open &New directory...", &TForm1::NewDirBut1Click, QKeySequence("Ctrl+O"));
   AddAction(file, "OpenNewArc1", "Open New &archive or list...", &TForm1::NewArcBut1Click);
-  AddAction(file, "OpenOldDir1", "Open &Old directory...", &TForm1::OldDirBut1Click);
+  AddAction(file, "OpenOldDir1", "Open &Old directory...", &TForm1::OldDirBut1Click,
+            QKeySequence("Ctrl+Shift+O"));
   AddAction(file, "OpenOldArc1", "Open Old a&rchive or list...", &TForm1::OldArcBut1Click);
   file->addSeparator();
   AddAction(file, "PrintDifferences1", "&Print Diff report", &TForm1::PrintDifferences1Click);
@@ -63,7 +64,7 @@ void TForm1::CreateMenus() {
   AddAction(file, "SaveOldList1", "Sa&ve Old set as list...", &TForm1::SaveOldList1Click);
   AddAction(file, "SaveOldBatch1", "Save Old set as batc&h file...", &TForm1::SaveOldBatch1Click);
   file->addSeparator();
-  QAction* quit = AddAction(file, "Quit1", "&Quit", nullptr);
+  QAction* quit = AddAction(file, "Quit1", "&Quit", nullptr, QKeySequence("Ctrl+Q"));
   connect(quit, &QAction::triggered, this, [this] { close(); });
 
   QMenu* action = menuBar()->addMenu("&Action");

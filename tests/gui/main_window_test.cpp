@@ -654,6 +654,12 @@ void MainWindowTest::ShortcutsReachTheHooks() {
   QCOMPARE(cell.Row, 3);
   QCOMPARE(cell.Column, 2);
   QCOMPARE(cell.X, 0);
+  // The keys users bring from other desktop programs, shown in the menus.
+  const std::pair<const char*, const char*> keys[] = {
+      {"OpenNewDir1", "Ctrl+O"}, {"OpenOldDir1", "Ctrl+Shift+O"},
+      {"Quit1", "Ctrl+Q"},       {"SaveDifffile1", "Ctrl+S"},
+      {"Compare2", "F5"},        {"CompareContents1", "Ctrl+D"}};
+  for (const auto& [action, key] : keys) QCOMPARE(f.Action(action)->shortcut(), QKeySequence(key));
 }
 
 QTEST_MAIN(MainWindowTest)
