@@ -36,9 +36,9 @@ void ResetStartState(AppState& state) {
 
 // One set named on the command line, chosen for side with the kind forced for that side
 // or else the kind its path shows.
-void ChooseSpecifiedSet(AppState& state, const std::string& spec, Side side) {
-  if (spec.empty()) Terminate(state, BoxType::Error, kEmptySetName);
-  const std::string path = AbsolutePath(spec, state.Fs.CurrentDirectory());
+void ChooseSpecifiedSet(AppState& state, const std::string& argument, Side side) {
+  if (argument.empty()) Terminate(state, BoxType::Error, kEmptySetName);
+  const std::string path = AbsolutePath(argument, state.Fs.CurrentDirectory());
   const uint8_t forced = side == Side::New ? state.NewKindOverride : state.OldKindOverride;
   if (forced != KindNone) {
     ChooseArchiveOrList(state, path, side, forced);
@@ -93,25 +93,25 @@ bool IsAutomodeSwitch(const std::string& arg) {
 }  // namespace
 
 void ApplyFileSpecs(AppState& state) {
-  const std::vector<std::string> specs = state.FileSpecs;
+  const std::vector<std::string> arguments = state.FileSpecs;
   // Choosing both sets may clear the filter ("Clear filter before each comparison"); that
   // clears what an earlier run left, never what this command line asks for.
   const uint16_t compareMask = state.Comparison->CompareMask;
   const uint16_t showMask = state.Comparison->ShowMask;
-  if (specs.empty()) {
+  if (arguments.empty()) {
     if (state.ListMode) Terminate(state, BoxType::Error, kNoNewSetToList);
     return;
   }
-  ChooseSpecifiedSet(state, specs[0], Side::New);
-  if (specs.size() >= 2) {
+  ChooseSpecifiedSet(state, arguments[0], Side::New);
+  if (arguments.size() >= 2) {
     if (state.ListMode)
-      SetIncludeMask(state, specs[1]);
+      SetIncludeMask(state, arguments[1]);
     else
-      ChooseSpecifiedSet(state, specs[1], Side::Old);
+      ChooseSpecifiedSet(state, arguments[1], Side::Old);
   }
-  if (specs.size() >= 3) {
+  if (arguments.size() >= 3) {
     if (state.ListMode) Terminate(state, BoxType::Error, kTooManyListSpecs);
-    SetIncludeMask(state, specs[2]);
+    SetIncludeMask(state, arguments[2]);
   }
   if (state.ListMode && state.NewSet.Source == kEmptySource)
     Terminate(state, BoxType::Error, kNoNewSetToList);

@@ -1,5 +1,5 @@
-// The desktop trash of the freedesktop.org Trash specification, as the file managers use
-// it. A trashed file is renamed (never copied) into the "files" folder of the trash of
+// The desktop trash as freedesktop.org lays it out and the file managers use it. A
+// trashed file is renamed (never copied) into the "files" folder of the trash of
 // its own file system, with a NAME.trashinfo file in "info" that gives its original
 // path (URL-encoded, absolute) and the deletion date (local time, YYYY-MM-DDThh:mm:ss):
 // the home trash $XDG_DATA_HOME/Trash (default ~/.local/share/Trash) for a file on the
