@@ -11,6 +11,7 @@
 #include <string>
 
 #include "reports/command_line.h"
+#include "support/file_contents.h"
 
 namespace {
 
@@ -18,12 +19,7 @@ namespace fs = std::filesystem;
 
 const fs::path kSource = fs::path(__FILE__).parent_path().parent_path();
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using vantorel::test::ReadAll;
 
 TEST(BuildDocs, ReadmeListsEveryBuildOption) {
   std::set<std::string> options;

@@ -26,6 +26,7 @@
 #include "model/terminate.h"
 #include "reports/diff_report.h"
 #include "sources/list_file.h"
+#include "support/file_contents.h"
 #include "support/gated_file_system.h"
 #include "support/memory_file_system.h"
 #include "support/read_sets.h"
@@ -63,12 +64,7 @@ class TempDir {
   std::string path_;
 };
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test::ReadAll;
 
 // Runs f in a child process whose files may not grow beyond limit bytes (a write beyond
 // it fails with EFBIG instead of raising SIGXFSZ); the child's exit code, or -1.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_contents.h"
 #include "support/program_run.h"
 
 namespace vantorel {
@@ -24,17 +25,8 @@ bool HaveTool(const std::string& tool) {
   return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& contents) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
-}
+using test::ReadAll;
+using test::WriteAll;
 
 // The status words of the report's rows, one "status name" string per row.
 std::vector<std::string> ReportRows(const std::string& report) {

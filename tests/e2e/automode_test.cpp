@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_contents.h"
 #include "support/program_run.h"
 #include "support/zip_builder.h"
 
@@ -29,18 +30,8 @@ namespace fs = std::filesystem;
 
 using RunResult = test::ProgramResult;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& contents) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << contents;
-}
+using test::ReadAll;
+using test::WriteAll;
 
 // A local time as seconds since the epoch.
 std::time_t LocalSeconds(int year, int month, int day, int hour, int minute, int second) {

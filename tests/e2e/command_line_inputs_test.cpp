@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_contents.h"
 #include "support/program_run.h"
 #include "support/zip_builder.h"
 
@@ -26,18 +27,8 @@ namespace fs = std::filesystem;
 
 using RunResult = test::ProgramResult;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& contents) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << contents;
-}
+using test::ReadAll;
+using test::WriteAll;
 
 class CommandLineInputsTest : public ::testing::Test {
  protected:

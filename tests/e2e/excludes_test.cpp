@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_contents.h"
 #include "support/program_run.h"
 
 namespace vantorel {
@@ -18,10 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteAll(const fs::path& path, const std::string& contents) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
-}
+using test::WriteAll;
 
 // The file names of the report's rows, in order.
 std::vector<std::string> RowNames(const fs::path& report) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_contents.h"
 #include "support/program_run.h"
 
 extern char** environ;
@@ -25,12 +26,7 @@ namespace fs = std::filesystem;
 
 using RunResult = vantorel::test::ProgramResult;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using vantorel::test::ReadAll;
 
 // Reads a report's rows as "status<TAB>name" lines, in the order written. The text
 // report's status words become the words of the machine-readable reports.

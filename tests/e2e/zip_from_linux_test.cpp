@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_contents.h"
 #include "support/program_run.h"
 
 extern char** environ;
@@ -27,12 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test::ReadAll;
 
 std::time_t LocalSeconds(int year, int month, int day, int hour, int minute, int second) {
   std::tm t{};
