@@ -10,6 +10,7 @@
 #include "reports/diff_report.h"
 #include "support/memory_file_system.h"
 #include "support/test_env.h"
+#include "test_desktop.h"
 #include "ui/desktop_windows.h"
 #include "ui/event_dispatch.h"
 #include "ui/main_window.h"
@@ -21,29 +22,14 @@ using namespace vantorel;
 
 namespace {
 
-struct Desktop {
-  Desktop() {
-    for (int i = 0; i < 3; ++i) {
-      fs.AddFile("/data/new/file" + std::to_string(i) + ".txt", "new", 1'500'000'000);
-      fs.AddFile("/data/old/file" + std::to_string(i) + ".txt", "old", 1'500'000'000);
-    }
-    fs.SetCurrentDirectory("/data");
-    state = std::make_unique<AppState>(ui, fs, clock);
-    CreateLongLivedObjects(*state);
-    windows = std::make_unique<DesktopWindows>(ui, *state, false);
-    ui.SetExitHandler([](int code) { throw ProgramExit{code}; });
-    state->Options.CloseProgressDlg = true;
-    ChooseDirectory(*state, "/data/new", Side::New);
-    ChooseDirectory(*state, "/data/old", Side::Old);
-  }
-  ~Desktop() { SetModalHandler(nullptr); }
-  TForm1& form() { return windows->Form1(); }
-
-  QtUi ui;
-  MemoryFileSystem fs;
-  test::ManualClock clock;
-  std::unique_ptr<AppState> state;
-  std::unique_ptr<DesktopWindows> windows;
+struct Desktop : test::TestDesktop {
+  Desktop()
+      : TestDesktop([](MemoryFileSystem& fs) {
+          for (int i = 0; i < 3; ++i) {
+            fs.AddFile("/data/new/file" + std::to_string(i) + ".txt", "new", 1'500'000'000);
+            fs.AddFile("/data/old/file" + std::to_string(i) + ".txt", "old", 1'500'000'000);
+          }
+        }) {}
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "model/state_setup.h"
 #include "support/memory_file_system.h"
 #include "support/test_env.h"
+#include "test_desktop.h"
 #include "ui/desktop_windows.h"
 #include "ui/event_dispatch.h"
 #include "ui/file_op_dialogs.h"
@@ -29,35 +30,20 @@ namespace {
 
 constexpr int64_t kTime = 1'500'000'000;
 
-struct Desktop {
-  Desktop() {
-    fs.AddFile("/data/new/same.txt", "hello", kTime);
-    fs.AddFile("/data/new/ins.txt", "new only", kTime);
-    fs.AddFile("/data/old/same.txt", "hello", kTime);
-    fs.AddFile("/data/old/del.txt", "old only", kTime);
-    fs.SetCurrentDirectory("/data");
-    state = std::make_unique<AppState>(ui, fs, clock);
-    CreateLongLivedObjects(*state);
-    windows = std::make_unique<DesktopWindows>(ui, *state, false);
-    ui.SetExitHandler([](int code) { throw ProgramExit{code}; });
-    state->Options.CloseProgressDlg = true;
-    ChooseDirectory(*state, "/data/new", Side::New);
-    ChooseDirectory(*state, "/data/old", Side::Old);
-  }
-  ~Desktop() { SetModalHandler(nullptr); }
-  TForm1& form() { return windows->Form1(); }
+struct Desktop : test::TestDesktop {
+  Desktop()
+      : TestDesktop([](MemoryFileSystem& fs) {
+          fs.AddFile("/data/new/same.txt", "hello", kTime);
+          fs.AddFile("/data/new/ins.txt", "new only", kTime);
+          fs.AddFile("/data/old/same.txt", "hello", kTime);
+          fs.AddFile("/data/old/del.txt", "old only", kTime);
+        }) {}
   // The grid row of a name (0 when it is not shown).
   int32_t RowOf(const std::string& name) const {
     for (int32_t i = 0; i < state->DisplayIndex->Count(); ++i)
       if (std::string(state->DisplayIndex->ItemAt(i)->Name) == name) return i + 1;
     return 0;
   }
-
-  QtUi ui;
-  MemoryFileSystem fs;
-  test::ManualClock clock;
-  std::unique_ptr<AppState> state;
-  std::unique_ptr<DesktopWindows> windows;
 };
 
 QString StatusText(TForm1& f) {

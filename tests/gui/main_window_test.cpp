@@ -24,6 +24,7 @@
 #include "model/state_setup.h"
 #include "support/memory_file_system.h"
 #include "support/test_env.h"
+#include "test_desktop.h"
 #include "ui/desktop_windows.h"
 #include "ui/event_dispatch.h"
 #include "ui/file_message_dialog.h"
@@ -42,35 +43,20 @@ namespace {
 constexpr int64_t kTime = 1'500'000'000;
 
 // The whole desktop program over a file system in memory.
-struct Desktop {
-  Desktop() {
-    fs.AddFile("/data/new/same.txt", "hello", kTime);
-    fs.AddFile("/data/new/crc.txt", "abcde", kTime);
-    fs.AddFile("/data/new/grown.txt", "a longer text", kTime + 600);
-    fs.AddFile("/data/new/ins.txt", "new only", kTime);
-    fs.AddFile("/data/old/same.txt", "hello", kTime);
-    fs.AddFile("/data/old/crc.txt", "abcdX", kTime);
-    fs.AddFile("/data/old/grown.txt", "short", kTime);
-    fs.AddFile("/data/old/del.txt", "old only", kTime);
-    fs.SetCurrentDirectory("/data");
-    state = std::make_unique<AppState>(ui, fs, clock);
-    CreateLongLivedObjects(*state);
-    windows = std::make_unique<DesktopWindows>(ui, *state, false);
-    ui.SetExitHandler([](int code) { throw ProgramExit{code}; });
-  }
-  ~Desktop() { SetModalHandler(nullptr); }
-  TForm1& form() { return windows->Form1(); }
-  DesktopForms& forms() { return windows->Forms(); }
-  void ChooseBoth() {
-    ChooseDirectory(*state, "/data/new", Side::New);
-    ChooseDirectory(*state, "/data/old", Side::Old);
-  }
-
-  QtUi ui;
-  MemoryFileSystem fs;
-  test::ManualClock clock;
-  std::unique_ptr<AppState> state;
-  std::unique_ptr<DesktopWindows> windows;
+struct Desktop : test::TestDesktop {
+  Desktop()
+      : TestDesktop(
+            [](MemoryFileSystem& fs) {
+              fs.AddFile("/data/new/same.txt", "hello", kTime);
+              fs.AddFile("/data/new/crc.txt", "abcde", kTime);
+              fs.AddFile("/data/new/grown.txt", "a longer text", kTime + 600);
+              fs.AddFile("/data/new/ins.txt", "new only", kTime);
+              fs.AddFile("/data/old/same.txt", "hello", kTime);
+              fs.AddFile("/data/old/crc.txt", "abcdX", kTime);
+              fs.AddFile("/data/old/grown.txt", "short", kTime);
+              fs.AddFile("/data/old/del.txt", "old only", kTime);
+            },
+            false) {}
 };
 
 // Every modal window the handler saw, in order, by object name (message boxes with

@@ -14,6 +14,7 @@
 #include "model/state_setup.h"
 #include "support/memory_file_system.h"
 #include "support/test_env.h"
+#include "test_desktop.h"
 #include "ui/desktop_windows.h"
 #include "ui/event_dispatch.h"
 #include "ui/file_op_dialogs.h"
@@ -27,27 +28,12 @@ using namespace vantorel;
 
 namespace {
 
-struct Desktop {
-  Desktop() {
-    fs.AddFile("/data/new/a.txt", "new", 1'500'000'000);
-    fs.AddFile("/data/old/a.txt", "old", 1'500'000'000);
-    fs.SetCurrentDirectory("/data");
-    state = std::make_unique<AppState>(ui, fs, clock);
-    CreateLongLivedObjects(*state);
-    windows = std::make_unique<DesktopWindows>(ui, *state, false);
-    ui.SetExitHandler([](int code) { throw ProgramExit{code}; });
-    state->Options.CloseProgressDlg = true;
-    ChooseDirectory(*state, "/data/new", Side::New);
-    ChooseDirectory(*state, "/data/old", Side::Old);
-  }
-  ~Desktop() { SetModalHandler(nullptr); }
-  TForm1& form() { return windows->Form1(); }
-
-  QtUi ui;
-  MemoryFileSystem fs;
-  test::ManualClock clock;
-  std::unique_ptr<AppState> state;
-  std::unique_ptr<DesktopWindows> windows;
+struct Desktop : test::TestDesktop {
+  Desktop()
+      : TestDesktop([](MemoryFileSystem& fs) {
+          fs.AddFile("/data/new/a.txt", "new", 1'500'000'000);
+          fs.AddFile("/data/old/a.txt", "old", 1'500'000'000);
+        }) {}
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "reports/diff_report.h"
 #include "support/memory_file_system.h"
 #include "support/test_env.h"
+#include "test_desktop.h"
 #include "ui/desktop_windows.h"
 #include "ui/event_dispatch.h"
 #include "ui/help_window.h"
@@ -30,30 +31,16 @@ namespace {
 
 constexpr int64_t kTime = 1'500'000'000;
 
-struct Desktop {
-  Desktop() {
-    fs.AddFile("/data/new/same.txt", "hello", kTime);
-    fs.AddFile("/data/new/ins.txt", "new only", kTime);
-    fs.AddFile("/data/old/same.txt", "hello", kTime);
-    fs.AddFile("/data/old/del.txt", "old only", kTime);
-    fs.SetCurrentDirectory("/data");
-    state = std::make_unique<AppState>(ui, fs, clock);
-    CreateLongLivedObjects(*state);
-    windows = std::make_unique<DesktopWindows>(ui, *state, false);
-    ui.SetExitHandler([](int code) { throw ProgramExit{code}; });
-    state->Options.CloseProgressDlg = true;
-    ChooseDirectory(*state, "/data/new", Side::New);
-    ChooseDirectory(*state, "/data/old", Side::Old);
+struct Desktop : test::TestDesktop {
+  Desktop()
+      : TestDesktop([](MemoryFileSystem& fs) {
+          fs.AddFile("/data/new/same.txt", "hello", kTime);
+          fs.AddFile("/data/new/ins.txt", "new only", kTime);
+          fs.AddFile("/data/old/same.txt", "hello", kTime);
+          fs.AddFile("/data/old/del.txt", "old only", kTime);
+        }) {
     ui.EnsureMainWindowShown();
   }
-  ~Desktop() { SetModalHandler(nullptr); }
-  TForm1& form() { return windows->Form1(); }
-
-  QtUi ui;
-  MemoryFileSystem fs;
-  test::ManualClock clock;
-  std::unique_ptr<AppState> state;
-  std::unique_ptr<DesktopWindows> windows;
 };
 
 }  // namespace
