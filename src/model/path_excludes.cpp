@@ -103,9 +103,14 @@ bool PathExcludes::ExcludesDirectory(std::string_view path) const {
   return false;
 }
 
-bool PathExcludes::ExcludesFile(std::string_view path) const {
+bool PathExcludes::ExcludesFileItself(std::string_view path) const {
   for (const Pattern& p : patterns_)
     if (!p.DirectoryOnly && Matches(p, path)) return true;
+  return false;
+}
+
+bool PathExcludes::ExcludesFile(std::string_view path) const {
+  if (ExcludesFileItself(path)) return true;
   // A file below a left-out directory is left out with it (archives and lists, whose
   // directories are not walked).
   for (size_t slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/', slash + 1))

@@ -25,9 +25,11 @@ class PathExcludes {
 
   // True when the directory at relative path (no trailing "/") is left out.
   bool ExcludesDirectory(std::string_view path) const;
-  // True when the file at relative path is left out: the pattern matches it, or one of
+  // True when the file at relative path is left out: a pattern matches it, or one of
   // the directories on its way.
   bool ExcludesFile(std::string_view path) const;
+  // The first half of that alone, for a walk that never enters a left-out directory.
+  bool ExcludesFileItself(std::string_view path) const;
 
  private:
   struct Pattern {

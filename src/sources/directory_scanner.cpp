@@ -40,7 +40,9 @@ bool ExcludedBelow(const AppState& state, const std::string& root, const std::st
                    const std::string& name, bool isDirectory) {
   if (state.Excludes.Empty()) return false;
   const std::string relative = RelativeName(JoinPath(directory, name), root);
-  return isDirectory ? state.Excludes.ExcludesDirectory(relative) : state.Excludes.ExcludesFile(relative);
+  // The walk never enters a left-out directory, so a file's own path is all there is to test.
+  return isDirectory ? state.Excludes.ExcludesDirectory(relative)
+                     : state.Excludes.ExcludesFileItself(relative);
 }
 
 bool EnteredAsDirectory(const AppState& state, const std::string& root, const std::string& directory,
@@ -124,6 +126,8 @@ class Scan {
       if (!state.Options.Quick)
         pipeline_ = std::make_unique<ChecksumPipeline>(state.Fs, *pool_, RunChecksumKinds(state));
       if (state.Options.Recurse) {
+        // The workers read the options and the excludes, which nothing changes while a
+        // scan runs.
         const AppState* scanned = &state;
         const std::string top = SetOf(state, side).Source;
         prefetch_ = std::make_unique<ListingPrefetch>(
