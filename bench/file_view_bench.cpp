@@ -142,8 +142,8 @@ int BinaryBench(double gigabytes, const std::string& dir) {
   const long rssBefore = PeakRssKiB();
   const auto start = std::chrono::steady_clock::now();
   double firstSeen = -1;
-  BinaryComparison result = CompareStreams(*na, *nb, BinaryCompareOptions{}, [&](int64_t done) {
-    if (firstSeen < 0 && done > first) firstSeen = Seconds(start);
+  BinaryComparison result = CompareStreams(*na, *nb, BinaryCompareOptions{}, [&](const BinaryComparison& soFar, int64_t) {
+    if (firstSeen < 0 && soFar.FirstDifferenceAt >= 0) firstSeen = Seconds(start);
     return true;
   });
   const double whole = Seconds(start);

@@ -105,7 +105,7 @@ TEST(BinaryDiff, ReadFailureAndAbort) {
   {
     MemoryStream a(data), b(data);
     int calls = 0;
-    const BinaryComparison result = CompareStreams(a, b, options, [&](int64_t done) {
+    const BinaryComparison result = CompareStreams(a, b, options, [&](const BinaryComparison&, int64_t done) {
       ++calls;
       return done < 2048;
     });

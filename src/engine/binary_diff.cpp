@@ -30,6 +30,7 @@ class RunCollector {
       : result_(result), options_(options) {}
 
   void Add(int64_t start, int64_t length) {
+    if (result_.FirstDifferenceAt < 0) result_.FirstDifferenceAt = start;
     if (open_ && start <= end_ + options_.JoinDistance) {
       end_ = std::max(end_, start + length);
       return;
@@ -107,7 +108,7 @@ BinaryComparison CompareStreams(ContentStream& newSide, ContentStream& oldSide,
     newEnded = newEnded || newGot < static_cast<int64_t>(block);
     oldEnded = oldEnded || oldGot < static_cast<int64_t>(block);
     offset += std::max(newGot, oldGot);
-    if (progress && !progress(offset)) {
+    if (progress && !progress(result, offset)) {
       result.Aborted = true;
       break;
     }

@@ -35,16 +35,20 @@ struct BinaryComparison {
   uint32_t OldCrc = 0;
   std::vector<ByteRange> Differences;  // in file order; the tail of the longer file is the last
   int64_t DifferenceCount = 0;         // all runs found, also those past MaxDifferences
+  // The offset of the first differing byte, known as soon as its block is read (its run
+  // joins Differences only once the run has ended); -1 while none is found.
+  int64_t FirstDifferenceAt = -1;
   bool Aborted = false;
   std::string Error;  // a side could not be read ("New file: ..." / "Old file: ...")
 
-  int64_t FirstDifference() const { return Differences.empty() ? -1 : Differences.front().Start; }
+  int64_t FirstDifference() const { return FirstDifferenceAt; }
   bool Identical() const { return Error.empty() && !Aborted && DifferenceCount == 0; }
 };
 
-// Called after each block with the bytes read so far from the longer side; returning
-// false stops the compare (Aborted).
-using CompareProgress = std::function<bool(int64_t bytesDone)>;
+// Called after each block with what is known so far (sizes read, the first difference,
+// the runs that have ended; the CRCs only at the end) and the bytes read so far from the
+// longer side; returning false stops the compare (Aborted).
+using CompareProgress = std::function<bool(const BinaryComparison& soFar, int64_t bytesDone)>;
 
 BinaryComparison CompareStreams(ContentStream& newSide, ContentStream& oldSide,
                                 const BinaryCompareOptions& options, const CompareProgress& progress = {});

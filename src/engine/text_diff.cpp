@@ -235,10 +235,18 @@ void DiffWords(std::string_view newLine, std::string_view oldLine, const TextDif
   }
 }
 
-TextDiff DiffTexts(std::string_view newText, std::string_view oldText, const TextDiffOptions& options) {
+TextDiff DiffTexts(std::string_view newText, std::string_view oldText, const TextDiffOptions& options,
+                   const std::function<bool()>& stop) {
   TextDiff diff;
+  auto stopped = [&] {
+    if (!stop || !stop()) return false;
+    diff = TextDiff{};
+    diff.Stopped = true;
+    return true;
+  };
   diff.NewLines = SplitLines(newText);
   diff.OldLines = SplitLines(oldText);
+  if (stopped()) return diff;
 
   std::vector<LineRange> hunks;
   bool ok = false;
@@ -246,7 +254,7 @@ TextDiff DiffTexts(std::string_view newText, std::string_view oldText, const Tex
     ok = DiffBuffers(WithUnixLineEnds(oldText), WithUnixLineEnds(newText), options, hunks, diff.Error);
   else
     ok = DiffBuffers(oldText, newText, options, hunks, diff.Error);
-  if (!ok) return diff;
+  if (!ok || stopped()) return diff;
 
   const int64_t newTotal = static_cast<int64_t>(diff.NewLines.size());
   const int64_t oldTotal = static_cast<int64_t>(diff.OldLines.size());
@@ -260,7 +268,9 @@ TextDiff DiffTexts(std::string_view newText, std::string_view oldText, const Tex
       diff.Rows.push_back(std::move(row));
     }
   };
-  for (const LineRange& h : hunks) {
+  for (size_t k = 0; k < hunks.size(); ++k) {
+    if (k % 64 == 0 && stopped()) return diff;
+    const LineRange& h = hunks[k];
     sameRowsUntil(h.NewStart, h.OldStart);
     diff.Changes.push_back(diff.Rows.size());
     const int64_t newEnd = std::min(h.NewStart + h.NewCount, newTotal);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,13 +48,17 @@ struct TextDiff {
   int64_t LinesAdded = 0;       // New lines of changes (Changed and NewOnly rows)
   int64_t LinesRemoved = 0;     // Old lines of changes
   std::string Error;            // the diff engine's message when it failed (Rows then empty)
+  bool Stopped = false;         // stop was set before the diff was done (Rows then empty)
 };
 
 // Splits text into lines at LF, taking a CR before the LF off too; a last line without a
 // line end counts, an empty text has no lines.
 std::vector<std::string> SplitLines(std::string_view text);
 
-TextDiff DiffTexts(std::string_view newText, std::string_view oldText, const TextDiffOptions& options);
+// stop, when given, is asked between the steps of the diff (the line diff itself runs to
+// its end): once it says true, the diff ends with Stopped and no rows.
+TextDiff DiffTexts(std::string_view newText, std::string_view oldText, const TextDiffOptions& options,
+                   const std::function<bool()>& stop = {});
 
 // The changed pieces of two versions of one line, as spans of each: the runs of words and
 // single other characters that the diff of the two token lists marks.

@@ -2,8 +2,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,6 +20,9 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
+
+#include "ui/help_window.h"
 
 namespace vantorel {
 
@@ -39,8 +40,8 @@ const QColor kHexDifference(0xFF, 0xB0, 0x6E);
 // The hex view shows this many bytes before a difference, and at most this many of it.
 constexpr int64_t kHexLead = 96;
 constexpr int64_t kHexMostBytes = 1024;
-// The binary compare lets the window repaint this often.
-constexpr int kPumpMs = 100;
+// The binary compare tells the window what it has found this often.
+constexpr std::chrono::milliseconds kProgressInterval{100};
 
 enum Column { kNewNumber = 0, kNewText = 1, kOldNumber = 2, kOldText = 3 };
 
@@ -58,6 +59,8 @@ QString ShownLine(const std::string& line) {
   while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) --end;
   return QString::fromUtf8(line.data(), static_cast<qsizetype>(end)) + QChar(0x2026);
 }
+
+const QString kComparing = QString::fromUtf8("Comparing\u2026");
 
 QString Megabytes(int64_t bytes) { return QString::number(bytes / (1024.0 * 1024.0), 'f', 1) + " MB"; }
 
@@ -142,6 +145,19 @@ void MarkHexDifferences(QPlainTextEdit* pane, const std::string& mine, const std
   }
   pane->setExtraSelections(marks);
 }
+
+// A cut text ends at its last line end, so that no line (or UTF-8 character) is cut.
+std::string_view WholeLines(const std::string& bytes, bool cut) {
+  if (!cut) return bytes;
+  const size_t end = bytes.rfind('\n');
+  return std::string_view(bytes).substr(0, end == std::string::npos ? bytes.size() : end + 1);
+}
+
+// A side the row does not have compares as an empty file.
+struct NoBytes : ContentStream {
+  int64_t Read(void*, size_t) override { return 0; }
+  std::string Error() const override { return {}; }
+};
 
 }  // namespace
 
@@ -244,7 +260,7 @@ FileViewWindow::FileViewWindow(FileSystem& fs, ContentSide newSide, ContentSide 
   resize(1000, 640);
 }
 
-FileViewWindow::~FileViewWindow() = default;
+FileViewWindow::~FileViewWindow() { worker_.Stop(); }
 
 void FileViewWindow::BuildControls() {
   auto* layout = new QVBoxLayout(this);
@@ -261,6 +277,9 @@ void FileViewWindow::BuildControls() {
   ignoreLineEnds_->setObjectName("IgnoreLineEnds");
   summary_ = new QLabel(this);
   summary_->setObjectName("Summary");
+  cancel_ = new QPushButton("Cancel", this);
+  cancel_->setObjectName("CancelCompare");
+  cancel_->setVisible(false);
   bar->addWidget(previous_);
   bar->addWidget(next_);
   bar->addSpacing(12);
@@ -268,6 +287,7 @@ void FileViewWindow::BuildControls() {
   bar->addWidget(ignoreLineEnds_);
   bar->addStretch(1);
   bar->addWidget(summary_);
+  bar->addWidget(cancel_);
   layout->addLayout(bar);
 
   info_ = new QLabel(this);
@@ -307,10 +327,13 @@ void FileViewWindow::BuildControls() {
 
   connect(next_, &QPushButton::clicked, this, &FileViewWindow::NextDifference);
   connect(previous_, &QPushButton::clicked, this, &FileViewWindow::PreviousDifference);
+  connect(cancel_, &QPushButton::clicked, this, &FileViewWindow::CancelCompare);
   connect(new QShortcut(QKeySequence(Qt::Key_F7), this), &QShortcut::activated, this,
           &FileViewWindow::NextDifference);
   connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F7), this), &QShortcut::activated, this,
           &FileViewWindow::PreviousDifference);
+  connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
+          [] { OpenHelpTopic(kFileViewHelpTopic); });
   connect(ignoreWhitespace_, &QCheckBox::toggled, this, &FileViewWindow::SetIgnoreWhitespace);
   connect(ignoreLineEnds_, &QCheckBox::toggled, this, &FileViewWindow::SetIgnoreLineEnds);
   auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -326,7 +349,6 @@ void FileViewWindow::Open() {
 }
 
 void FileViewWindow::Load() {
-  loading_ = true;
   const bool newReadable = HasContents(newSide_), oldReadable = HasContents(oldSide_);
   if ((newSide_.Present && !newReadable) || (oldSide_.Present && !oldReadable)) {
     const bool both = (newSide_.Present && !newReadable) && (oldSide_.Present && !oldReadable);
@@ -337,43 +359,93 @@ void FileViewWindow::Load() {
         QString("The contents of %1 cannot be read here (it comes from a list or an archive of a kind that "
                 "is not read): only the size, date and CRC are known.")
             .arg(which));
-    loading_ = false;
     return;
   }
+  BeginWork();
+  worker_.Start([this, newSide = newSide_, oldSide = oldSide_, options = options_](
+                    const WorkerThread::Context& context) { LoadOnWorker(context, newSide, oldSide, options); });
+}
+
+void FileViewWindow::LoadOnWorker(const WorkerThread::Context& context, const ContentSide& newSide,
+                                  const ContentSide& oldSide, const TextDiffOptions& options) {
+  auto fail = [&](const QString& message) {
+    context.Post([this, message] {
+      EndWork();
+      ShowError(message);
+    });
+  };
   // The first block of each side tells binary from text, before a text is read whole.
   std::string newBytes, oldBytes, error;
   bool newCut = false, oldCut = false;
   auto read = [&](const ContentSide& side, size_t limit, std::string& bytes, bool& cut, const char* which) {
     if (!side.Present || ReadContentPrefix(fs_, side, limit, bytes, cut, error)) return true;
-    ShowError(QString("The %1 file cannot be read: ").arg(which) + FromUtf8(error));
+    fail(QString("The %1 file cannot be read: ").arg(which) + FromUtf8(error));
     return false;
   };
-  if (read(newSide_, kBinaryProbeBytes, newBytes, newCut, "New") &&
-      read(oldSide_, kBinaryProbeBytes, oldBytes, oldCut, "Old")) {
-    if (LooksBinary(newBytes) || LooksBinary(oldBytes)) {
-      LoadBinary();
-    } else if ((!newCut || read(newSide_, kTextViewLimit, newBytes, newCut, "New")) &&
-               (!oldCut || read(oldSide_, kTextViewLimit, oldBytes, oldCut, "Old"))) {
-      LoadText(newBytes, newCut, oldBytes, oldCut);
-    }
+  if (!read(newSide, kBinaryProbeBytes, newBytes, newCut, "New") ||
+      !read(oldSide, kBinaryProbeBytes, oldBytes, oldCut, "Old"))
+    return;
+  if (LooksBinary(newBytes) || LooksBinary(oldBytes)) {
+    context.Post([this] { BeginBinary(); });
+    CompareBinaryOnWorker(context, newSide, oldSide);
+    return;
   }
-  loading_ = false;
-  if (closing_ && deleteOnClose_) deleteLater();
+  if ((newCut && !read(newSide, kTextViewLimit, newBytes, newCut, "New")) ||
+      (oldCut && !read(oldSide, kTextViewLimit, oldBytes, oldCut, "Old")))
+    return;
+  if (context.Stopped()) return fail("The compare was cancelled.");
+  auto newText = std::make_shared<const DecodedText>(DecodeText(WholeLines(newBytes, newCut)));
+  auto oldText = std::make_shared<const DecodedText>(DecodeText(WholeLines(oldBytes, oldCut)));
+  newBytes = std::string();
+  oldBytes = std::string();
+  context.Post([this, newText, newCut, oldText, oldCut] { ShowTextSides(newText, newCut, oldText, oldCut); });
+  DiffOnWorker(context, *newText, *oldText, !newSide.Present || !oldSide.Present, options);
 }
 
-void FileViewWindow::LoadText(const std::string& newBytes, bool newCut, const std::string& oldBytes,
-                              bool oldCut) {
-  // A cut text ends at its last line end, so that no line (or UTF-8 character) is cut.
-  auto whole = [](const std::string& bytes, bool cut) {
-    if (!cut) return std::string_view(bytes);
-    const size_t end = bytes.rfind('\n');
-    return std::string_view(bytes).substr(0, end == std::string::npos ? bytes.size() : end + 1);
-  };
-  newText_ = DecodeText(whole(newBytes, newCut));
-  oldText_ = DecodeText(whole(oldBytes, oldCut));
+void FileViewWindow::DiffOnWorker(const WorkerThread::Context& context, const DecodedText& newText,
+                                  const DecodedText& oldText, bool single, const TextDiffOptions& options) {
+  auto diff = std::make_shared<TextDiff>(
+      DiffTexts(newText.Utf8, oldText.Utf8, options, [&context] { return context.Stopped(); }));
+  if (single) {
+    // One file alone: its lines, none of them marked.
+    diff->Changes.clear();
+    for (DiffRow& row : diff->Rows) row.Kind = DiffRowKind::Same;
+  }
+  context.Post([this, diff = std::shared_ptr<const TextDiff>(diff)] { ShowTextDiff(diff); });
+}
+
+void FileViewWindow::BeginWork() {
+  busy_ = true;
+  summary_->setText(kComparing);
+  cancel_->setVisible(true);
+  cancel_->setEnabled(true);
+  previous_->setEnabled(false);
+  next_->setEnabled(false);
+  ignoreWhitespace_->setEnabled(false);
+  ignoreLineEnds_->setEnabled(false);
+}
+
+void FileViewWindow::EndWork() {
+  busy_ = false;
+  cancel_->setVisible(false);
+  const bool texts = mode_ == Mode::Text && newSide_.Present && oldSide_.Present;
+  ignoreWhitespace_->setEnabled(texts);
+  ignoreLineEnds_->setEnabled(texts);
+}
+
+void FileViewWindow::CancelCompare() {
+  if (!busy_) return;
+  cancel_->setEnabled(false);
+  worker_.Cancel();
+}
+
+void FileViewWindow::ShowTextSides(std::shared_ptr<const DecodedText> newText, bool newCut,
+                                   std::shared_ptr<const DecodedText> oldText, bool oldCut) {
+  newText_ = std::move(newText);
+  oldText_ = std::move(oldText);
   QStringList parts;
-  if (newSide_.Present) parts << QString("New: %1").arg(EncodingName(newText_.Encoding));
-  if (oldSide_.Present) parts << QString("Old: %1").arg(EncodingName(oldText_.Encoding));
+  if (newSide_.Present) parts << QString("New: %1").arg(EncodingName(newText_->Encoding));
+  if (oldSide_.Present) parts << QString("Old: %1").arg(EncodingName(oldText_->Encoding));
   encodings_ = parts.join(", ");
   mode_ = Mode::Text;
   stack_->setCurrentIndex(0);
@@ -387,132 +459,225 @@ void FileViewWindow::LoadText(const std::string& newBytes, bool newCut, const st
   if (!oldSide_.Present) notes << "The file is only in the New set.";
   info_->setText(notes.join(' '));
   info_->setVisible(!notes.isEmpty());
-  RunTextDiff();
   UpdateTitle();
 }
 
-void FileViewWindow::RunTextDiff() {
-  auto diff = std::make_shared<TextDiff>(DiffTexts(newText_.Utf8, oldText_.Utf8, options_));
+void FileViewWindow::StartTextDiff() {
+  if (!newText_ || !oldText_) return;
+  BeginWork();
+  const bool single = !newSide_.Present || !oldSide_.Present;
+  worker_.Start([this, newText = newText_, oldText = oldText_, single,
+                 options = options_](const WorkerThread::Context& context) {
+    DiffOnWorker(context, *newText, *oldText, single, options);
+  });
+}
+
+void FileViewWindow::ShowTextDiff(std::shared_ptr<const TextDiff> diff) {
+  if (diff->Stopped) {
+    EndWork();
+    ShowError("The compare was cancelled.");
+    return;
+  }
   if (!diff->Error.empty()) {
+    EndWork();
     ShowError("The files cannot be compared: " + FromUtf8(diff->Error));
     return;
   }
   const bool single = !newSide_.Present || !oldSide_.Present;
-  if (single) {
-    // One file alone: its lines, none of them marked.
-    diff->Changes.clear();
-    for (DiffRow& row : diff->Rows) row.Kind = DiffRowKind::Same;
-  }
-  diff_ = diff;
+  diff_ = std::move(diff);
   model_->SetDiff(diff_);
   size_t longest = 1;
-  for (const std::string& l : diff->NewLines) longest = std::max(longest, l.size());
-  for (const std::string& l : diff->OldLines) longest = std::max(longest, l.size());
+  for (const std::string& l : diff_->NewLines) longest = std::max(longest, l.size());
+  for (const std::string& l : diff_->OldLines) longest = std::max(longest, l.size());
   const QFontMetrics metrics(newPane_->font());
   textWidth_ = static_cast<int>(std::min<size_t>(longest, 2000)) * metrics.horizontalAdvance('M') + 16;
-  numberWidth_ = metrics.horizontalAdvance(QString::number(diff->Rows.size() + 1)) + 12;
+  numberWidth_ = metrics.horizontalAdvance(QString::number(diff_->Rows.size() + 1)) + 12;
   FitColumns();
-  summary_->setText(single ? QString("%1 lines").arg(diff->Rows.size()) : FromUtf8(DiffSummary(*diff)));
-  previous_->setEnabled(!diff->Changes.empty());
-  next_->setEnabled(!diff->Changes.empty());
-  ignoreWhitespace_->setEnabled(!single);
-  ignoreLineEnds_->setEnabled(!single);
+  EndWork();
+  summary_->setText(single ? QString("%1 lines").arg(diff_->Rows.size()) : FromUtf8(DiffSummary(*diff_)));
+  previous_->setEnabled(!diff_->Changes.empty());
+  next_->setEnabled(!diff_->Changes.empty());
   current_ = -1;
-  if (!diff->Changes.empty()) GoToRow(static_cast<int64_t>(diff->Changes.front()));
+  if (!diff_->Changes.empty()) GoToRow(static_cast<int64_t>(diff_->Changes.front()));
 }
 
-void FileViewWindow::LoadBinary() {
+void FileViewWindow::BeginBinary() {
   mode_ = Mode::Binary;
+  binary_ = BinaryComparison{};
+  binaryDone_ = false;
+  hexProvisional_ = false;
+  current_ = -1;
   stack_->setCurrentIndex(1);
-  ignoreWhitespace_->setEnabled(false);
-  ignoreLineEnds_->setEnabled(false);
   newHex_->setVisible(newSide_.Present);
   oldHex_->setVisible(oldSide_.Present);
-  summary_->setText("Comparing...");
-  previous_->setEnabled(false);
-  next_->setEnabled(false);
+  newHex_->clear();
+  oldHex_->clear();
+  if (!newSide_.Present || !oldSide_.Present) {
+    // One file alone: its first bytes.
+    const ContentSide& side = newSide_.Present ? newSide_ : oldSide_;
+    std::string bytes, error;
+    ReadContentRange(fs_, side, 0, kHexMostBytes * 4, bytes, error);
+    (newSide_.Present ? newHex_ : oldHex_)->setPlainText(HexDump(0, bytes));
+  }
+  info_->setVisible(true);
+  UpdateBinaryInfo();
+  UpdateTitle();
+}
+
+void FileViewWindow::CompareBinaryOnWorker(const WorkerThread::Context& context, const ContentSide& newSide,
+                                           const ContentSide& oldSide) {
   std::string error;
   std::unique_ptr<ContentStream> newStream, oldStream;
-  if (newSide_.Present && !(newStream = OpenContent(fs_, newSide_, error))) {
-    ShowError("The New file cannot be read: " + FromUtf8(error));
-    return;
-  }
-  if (oldSide_.Present && !(oldStream = OpenContent(fs_, oldSide_, error))) {
-    ShowError("The Old file cannot be read: " + FromUtf8(error));
-    return;
-  }
-  // A side the row does not have compares as an empty file.
-  struct NoBytes : ContentStream {
-    int64_t Read(void*, size_t) override { return 0; }
-    std::string Error() const override { return {}; }
-  } none;
-  QElapsedTimer pump;
-  pump.start();
-  binary_ = CompareStreams(newStream ? *newStream : none, oldStream ? *oldStream : none,
-                           BinaryCompareOptions{}, [&](int64_t done) {
-                             if (pump.elapsed() >= kPumpMs) {
-                               summary_->setText(QString("Comparing... %1").arg(Megabytes(done)));
-                               QCoreApplication::processEvents();
-                               pump.restart();
-                             }
-                             return !closing_;
-                           });
-  if (!binary_.Error.empty() || binary_.Aborted) {
-    ShowError(binary_.Aborted ? QString("The compare was stopped.") : FromUtf8(binary_.Error));
-    return;
-  }
-  QStringList lines;
-  auto sideText = [](const char* name, int64_t size, uint32_t crc) {
-    return QString("%1: %2 bytes, CRC-32 %3")
-        .arg(name)
-        .arg(size)
-        .arg(QString("%1").arg(crc, 8, 16, QChar('0')).toUpper());
+  auto fail = [&](const QString& message) {
+    context.Post([this, message] {
+      EndWork();
+      ShowError(message);
+    });
   };
-  if (newSide_.Present) lines << sideText("New", binary_.NewSize, binary_.NewCrc);
-  if (oldSide_.Present) lines << sideText("Old", binary_.OldSize, binary_.OldCrc);
+  if (newSide.Present && !(newStream = OpenContent(fs_, newSide, error)))
+    return fail("The New file cannot be read: " + FromUtf8(error));
+  if (oldSide.Present && !(oldStream = OpenContent(fs_, oldSide, error)))
+    return fail("The Old file cannot be read: " + FromUtf8(error));
+  NoBytes none;
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point lastPost = Clock::now();
+  size_t runsPosted = 0;
+  bool firstPosted = false;
+  BinaryComparison result = CompareStreams(
+      newStream ? *newStream : none, oldStream ? *oldStream : none, BinaryCompareOptions{},
+      [&](const BinaryComparison& soFar, int64_t done) {
+        // The first difference goes to the window as soon as it is found; the rest at intervals.
+        const bool firstFound = !firstPosted && soFar.FirstDifferenceAt >= 0;
+        if (firstFound || Clock::now() - lastPost >= kProgressInterval) {
+          BinaryProgress progress;
+          progress.BytesDone = done;
+          progress.FirstDifferenceAt = soFar.FirstDifferenceAt;
+          progress.DifferenceCount = soFar.DifferenceCount;
+          progress.NewDifferences.assign(soFar.Differences.begin() + static_cast<std::ptrdiff_t>(runsPosted),
+                                         soFar.Differences.end());
+          progress.NewSize = soFar.NewSize;
+          progress.OldSize = soFar.OldSize;
+          runsPosted = soFar.Differences.size();
+          firstPosted = firstPosted || firstFound;
+          lastPost = Clock::now();
+          context.Post([this, progress = std::move(progress)] { ShowBinaryProgress(progress); });
+        }
+        return !context.Stopped();
+      });
+  context.Post([this, result = std::move(result)] { ShowBinaryResult(result); });
+}
+
+void FileViewWindow::ShowBinaryProgress(const BinaryProgress& progress) {
+  binary_.NewSize = progress.NewSize;
+  binary_.OldSize = progress.OldSize;
+  binary_.FirstDifferenceAt = progress.FirstDifferenceAt;
+  binary_.DifferenceCount = progress.DifferenceCount;
+  binary_.Differences.insert(binary_.Differences.end(), progress.NewDifferences.begin(),
+                             progress.NewDifferences.end());
+  const int64_t total = std::max(newFacts_.Present ? newFacts_.Size : 0, oldFacts_.Present ? oldFacts_.Size : 0);
+  summary_->setText(total > progress.BytesDone
+                        ? QString("%1 %2 of %3").arg(kComparing, Megabytes(progress.BytesDone), Megabytes(total))
+                        : QString("%1 %2").arg(kComparing, Megabytes(progress.BytesDone)));
   const bool single = !newSide_.Present || !oldSide_.Present;
-  if (single)
-    lines << QString("The file is only in the %1 set.").arg(newSide_.Present ? "New" : "Old");
-  else if (binary_.Identical())
-    lines << "The files are identical.";
+  if (single) {
+    UpdateBinaryInfo();
+    return;
+  }
+  next_->setEnabled(binary_.FirstDifferenceAt >= 0);
+  previous_->setEnabled(binary_.FirstDifferenceAt >= 0);
+  if (current_ < 0 && binary_.FirstDifferenceAt >= 0)
+    ShowBinaryDifference(0);
+  else if (hexProvisional_ && !binary_.Differences.empty())
+    ShowBinaryDifference(current_);  // the run has ended: its real length
   else
-    lines << "First difference at offset " + Offset(binary_.FirstDifference());
-  info_->setText(lines.join('\n'));
-  info_->setVisible(true);
+    UpdateBinaryInfo();
+}
+
+void FileViewWindow::ShowBinaryResult(const BinaryComparison& result) {
+  EndWork();
+  if (!result.Error.empty()) {
+    ShowError(FromUtf8(result.Error));
+    return;
+  }
+  binary_ = result;
+  binaryDone_ = true;
+  const bool single = !newSide_.Present || !oldSide_.Present;
   if (single) {
     summary_->setText(QString("%1 bytes").arg(std::max(binary_.NewSize, binary_.OldSize)));
     binary_.Differences.clear();
     binary_.DifferenceCount = 0;
+    binary_.FirstDifferenceAt = -1;
     current_ = -1;
     previous_->setEnabled(false);
     next_->setEnabled(false);
-    // The first bytes of the file.
-    const ContentSide& side = newSide_.Present ? newSide_ : oldSide_;
-    std::string bytes;
-    ReadContentRange(fs_, side, 0, kHexMostBytes * 4, bytes, error);
-    (newSide_.Present ? newHex_ : oldHex_)->setPlainText(HexDump(0, bytes));
-  } else {
-    const int64_t count = binary_.DifferenceCount;
-    summary_->setText(
-        count == 0
-            ? QString("Identical")
-            : QString("%1 difference%2%3")
-                  .arg(count)
-                  .arg(count == 1 ? "" : "s")
-                  .arg(static_cast<size_t>(count) > binary_.Differences.size()
-                           ? QString(" (the first %1 can be stepped through)").arg(binary_.Differences.size())
-                           : QString()));
-    previous_->setEnabled(count > 0);
-    next_->setEnabled(count > 0);
-    if (count > 0) ShowBinaryDifference(0);
+    UpdateBinaryInfo();
+    return;
   }
+  const int64_t count = binary_.DifferenceCount;
+  QString counted = QString("%1 difference%2").arg(count).arg(count == 1 ? "" : "s");
+  if (binary_.Aborted)
+    counted = QString("Cancelled after %1: %2 found").arg(Megabytes(std::max(binary_.NewSize, binary_.OldSize)),
+                                                          counted);
+  else if (count == 0)
+    counted = "Identical";
+  else if (static_cast<size_t>(count) > binary_.Differences.size())
+    counted += QString(" (the first %1 can be stepped through)").arg(binary_.Differences.size());
+  summary_->setText(counted);
+  previous_->setEnabled(count > 0);
+  next_->setEnabled(count > 0);
+  if (count > 0 && (current_ < 0 || hexProvisional_))
+    ShowBinaryDifference(std::max<int64_t>(current_, 0));
+  else
+    UpdateBinaryInfo();
   UpdateTitle();
 }
 
+void FileViewWindow::UpdateBinaryInfo() {
+  const bool complete = binaryDone_ && !binary_.Aborted;
+  auto sideText = [&](const char* name, int64_t size, uint32_t crc) {
+    if (complete)
+      return QString("%1: %2 bytes, CRC-32 %3")
+          .arg(name)
+          .arg(size)
+          .arg(QString("%1").arg(crc, 8, 16, QChar('0')).toUpper());
+    return QString("%1: %2 bytes read%3").arg(name).arg(size).arg(binaryDone_ ? "" : " so far");
+  };
+  QStringList lines;
+  if (newSide_.Present) lines << sideText("New", binary_.NewSize, binary_.NewCrc);
+  if (oldSide_.Present) lines << sideText("Old", binary_.OldSize, binary_.OldCrc);
+  if (!newSide_.Present || !oldSide_.Present) {
+    lines << QString("The file is only in the %1 set.").arg(newSide_.Present ? "New" : "Old");
+  } else if (binary_.FirstDifferenceAt < 0) {
+    lines << (complete ? "The files are identical." : "No difference so far.");
+  } else {
+    QString line = "First difference at offset " + Offset(binary_.FirstDifferenceAt);
+    if (current_ >= 0) {
+      const int64_t count = std::max<int64_t>(binary_.DifferenceCount, 1);
+      const QString of = complete ? QString::number(count) : QString("%1 so far").arg(count);
+      const ByteRange d = current_ < static_cast<int64_t>(binary_.Differences.size())
+                              ? binary_.Differences[static_cast<size_t>(current_)]
+                              : ByteRange{binary_.FirstDifferenceAt, 0};
+      line += QString("; difference %1 of %2 at offset %3").arg(current_ + 1).arg(of).arg(Offset(d.Start));
+      line += hexProvisional_ ? QString(", its length not yet known") : QString(", %1 bytes").arg(d.Length);
+    }
+    lines << line;
+  }
+  info_->setText(lines.join('\n'));
+}
+
 void FileViewWindow::ShowBinaryDifference(int64_t index) {
-  if (index < 0 || index >= static_cast<int64_t>(binary_.Differences.size())) return;
+  ByteRange d;
+  if (index >= 0 && index < static_cast<int64_t>(binary_.Differences.size())) {
+    d = binary_.Differences[static_cast<size_t>(index)];
+    hexProvisional_ = false;
+  } else if (index == 0 && binary_.FirstDifferenceAt >= 0) {
+    // Found while the compare goes on: where its run ends is not known yet.
+    d = ByteRange{binary_.FirstDifferenceAt, 1};
+    hexProvisional_ = true;
+  } else {
+    return;
+  }
   current_ = index;
-  const ByteRange& d = binary_.Differences[static_cast<size_t>(index)];
   const int64_t start = std::max<int64_t>(0, (d.Start & ~int64_t{15}) - kHexLead);
   const int64_t end = std::min(((d.Start + d.Length + 15) & ~int64_t{15}) + kHexLead, start + kHexMostBytes);
   std::string newBytes, oldBytes, error;
@@ -524,13 +689,7 @@ void FileViewWindow::ShowBinaryDifference(int64_t index) {
   oldHex_->setPlainText(HexDump(start, oldBytes));
   MarkHexDifferences(newHex_, newBytes, oldBytes);
   MarkHexDifferences(oldHex_, oldBytes, newBytes);
-  info_->setText(info_->text().section('\n', 0, 1) +
-                 QString("\nFirst difference at offset %1; difference %2 of %3 at offset %4, %5 bytes")
-                     .arg(Offset(binary_.FirstDifference()))
-                     .arg(index + 1)
-                     .arg(binary_.DifferenceCount)
-                     .arg(Offset(d.Start))
-                     .arg(d.Length));
+  UpdateBinaryInfo();
 }
 
 void FileViewWindow::ShowFacts(const QString& note) {
@@ -613,14 +772,14 @@ void FileViewWindow::SetIgnoreWhitespace(bool on) {
   if (ignoreWhitespace_->isChecked() != on) ignoreWhitespace_->setChecked(on);  // comes back here
   if (options_.IgnoreWhitespace == on) return;
   options_.IgnoreWhitespace = on;
-  if (mode_ == Mode::Text) RunTextDiff();
+  if (mode_ == Mode::Text) StartTextDiff();
 }
 
 void FileViewWindow::SetIgnoreLineEnds(bool on) {
   if (ignoreLineEnds_->isChecked() != on) ignoreLineEnds_->setChecked(on);
   if (options_.IgnoreLineEnds == on) return;
   options_.IgnoreLineEnds = on;
-  if (mode_ == Mode::Text) RunTextDiff();
+  if (mode_ == Mode::Text) StartTextDiff();
 }
 
 QString FileViewWindow::SummaryText() const { return summary_->text(); }
@@ -632,10 +791,10 @@ QString FileViewWindow::HexText(Side side) const {
 }
 
 void FileViewWindow::closeEvent(QCloseEvent* event) {
-  closing_ = true;  // stops a binary compare in progress
+  worker_.Stop();  // what it would still post is dropped
+  busy_ = false;
   event->accept();
-  // While Load runs, the window is deleted when it returns.
-  if (deleteOnClose_ && !loading_) deleteLater();
+  if (deleteOnClose_) deleteLater();
 }
 
 }  // namespace vantorel

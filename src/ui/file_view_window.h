@@ -5,6 +5,11 @@
 // ignored). Binary files show the first differing offset, both sizes and CRCs and a hex
 // view of both around each difference. A side whose contents cannot be read (a list, an
 // archive kind that is not read) shows the facts the row holds side by side.
+//
+// Reading, decoding and diffing run on a worker thread, so the window stays responsive
+// and can be closed at any time; while they run the window says "Comparing…" and offers
+// Cancel. The binary compare shows the first difference as soon as it is found, and the
+// sizes, CRCs and further differences as the pass goes on.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -12,6 +17,7 @@
 #include <QWidget>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/binary_diff.h"
 #include "engine/row_facts.h"
@@ -19,6 +25,7 @@
 #include "engine/text_diff.h"
 #include "platform/file_system.h"
 #include "sources/content_source.h"
+#include "ui/worker_thread.h"
 
 class QCheckBox;
 class QLabel;
@@ -29,6 +36,9 @@ class QTableView;
 class QTableWidget;
 
 namespace vantorel {
+
+// The help topic of the window (F1).
+inline constexpr const char* kFileViewHelpTopic = "File_view";
 
 // The most of each file that the text diff loads; the rest is left out and the view says so.
 inline constexpr size_t kTextViewLimit = 50u * 1024 * 1024;
@@ -68,10 +78,15 @@ class FileViewWindow : public QWidget {
                  RowFacts oldFacts, QWidget* parent = nullptr);
   ~FileViewWindow() override;
 
-  // Reads both sides and fills the view. Open shows the window, loads it, and has it
-  // deleted when it is closed.
+  // Starts reading both sides; the view fills in as the worker gets on. Open shows the
+  // window, loads it, and has it deleted when it is closed.
   void Load();
   void Open();
+
+  // True while the worker reads or compares (the window says "Comparing…").
+  bool Busy() const { return busy_; }
+  // Ends the reading or compare early: a binary compare keeps what it has found.
+  void CancelCompare();
 
   Mode ViewMode() const { return mode_; }
   TextDiffModel* TextModel() const { return model_; }
@@ -93,11 +108,35 @@ class FileViewWindow : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // What the binary compare has found by the time it posts.
+  struct BinaryProgress {
+    int64_t BytesDone = 0;
+    int64_t FirstDifferenceAt = -1;
+    int64_t DifferenceCount = 0;
+    std::vector<ByteRange> NewDifferences;  // the runs ended since the last post
+    int64_t NewSize = 0, OldSize = 0;
+  };
+
   void BuildControls();
-  void LoadText(const std::string& newBytes, bool newCut, const std::string& oldBytes, bool oldCut);
-  void RunTextDiff();
-  void LoadBinary();
+  void BeginWork();
+  void EndWork();
+  void ShowTextSides(std::shared_ptr<const DecodedText> newText, bool newCut,
+                     std::shared_ptr<const DecodedText> oldText, bool oldCut);
+  void StartTextDiff();
+  void ShowTextDiff(std::shared_ptr<const TextDiff> diff);
+  void BeginBinary();
+  void ShowBinaryProgress(const BinaryProgress& progress);
+  void ShowBinaryResult(const BinaryComparison& result);
+  void UpdateBinaryInfo();
   void ShowFacts(const QString& note);
+  // These run on the worker thread: they read only their arguments (and the file system)
+  // and hand every result to the window through context.Post.
+  void LoadOnWorker(const WorkerThread::Context& context, const ContentSide& newSide,
+                    const ContentSide& oldSide, const TextDiffOptions& options);
+  void CompareBinaryOnWorker(const WorkerThread::Context& context, const ContentSide& newSide,
+                             const ContentSide& oldSide);
+  void DiffOnWorker(const WorkerThread::Context& context, const DecodedText& newText, const DecodedText& oldText,
+                    bool single, const TextDiffOptions& options);
   void ShowError(const QString& message);
   void FitColumns();
   void GoToRow(int64_t row);
@@ -108,11 +147,12 @@ class FileViewWindow : public QWidget {
   ContentSide newSide_, oldSide_;
   RowFacts newFacts_, oldFacts_;
   Mode mode_ = Mode::Empty;
-  bool loading_ = false;
-  bool closing_ = false;
   bool deleteOnClose_ = false;
+  bool busy_ = false;
+  bool binaryDone_ = false;
+  bool hexProvisional_ = false;  // the hex view shows a run whose end was not yet known
 
-  DecodedText newText_, oldText_;
+  std::shared_ptr<const DecodedText> newText_, oldText_;
   TextDiffOptions options_;
   std::shared_ptr<const TextDiff> diff_;
   BinaryComparison binary_;
@@ -134,6 +174,9 @@ class FileViewWindow : public QWidget {
   QPlainTextEdit* newHex_ = nullptr;
   QPlainTextEdit* oldHex_ = nullptr;
   QTableWidget* facts_ = nullptr;
+  QPushButton* cancel_ = nullptr;
+
+  WorkerThread worker_{this};  // last, so that it stops before the rest goes
 };
 
 }  // namespace vantorel

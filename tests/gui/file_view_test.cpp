@@ -69,6 +69,12 @@ std::string BinaryBytes(size_t size) {
   return s;
 }
 
+// The view reads and compares on a worker thread: this waits until it is done.
+void LoadAndWait(FileViewWindow& view) {
+  view.Load();
+  QTRY_VERIFY_WITH_TIMEOUT(!view.Busy(), 20000);
+}
+
 }  // namespace
 
 class FileViewTest : public QObject {
@@ -90,7 +96,7 @@ void FileViewTest::TextPairRowsAndHighlights() {
   fs.AddFile("/o/a.txt", "first\nkeep\nint total = 1;\nlast\ncaf\xE9\n");
   FileViewWindow view(fs, DirectorySide("/n/", "a.txt"), DirectorySide("/o/", "a.txt"), Facts(1, "-"),
                       Facts(1, "-"));
-  view.Load();
+  LoadAndWait(view);
   QCOMPARE(view.ViewMode(), FileViewWindow::Mode::Text);
   const TextDiffModel& model = *view.TextModel();
   QCOMPARE(Shape(model), QString("==~+=-"));
@@ -125,7 +131,7 @@ void FileViewTest::StepsThroughChangesByKeyAndButton() {
   view.show();
   QVERIFY(QTest::qWaitForWindowExposed(&view));
   view.activateWindow();
-  view.Load();
+  LoadAndWait(view);
   QCOMPARE(view.CurrentChange(), int64_t{100});
   QTest::keyClick(&view, Qt::Key_F7);
   QCOMPARE(view.CurrentChange(), int64_t{300});
@@ -149,11 +155,13 @@ void FileViewTest::IgnoringWhitespaceAndLineEnds() {
   fs.AddFile("/o/w.txt", "a b\nsame\nc\n");
   FileViewWindow view(fs, DirectorySide("/n/", "w.txt"), DirectorySide("/o/", "w.txt"), Facts(1, "-"),
                       Facts(1, "-"));
-  view.Load();
+  LoadAndWait(view);
   QCOMPARE(Shape(*view.TextModel()), QString("~~~"));
   view.findChild<QCheckBox*>("IgnoreLineEnds")->setChecked(true);
+  QTRY_VERIFY(!view.Busy());
   QCOMPARE(Shape(*view.TextModel()), QString("~=="));
   view.findChild<QCheckBox*>("IgnoreWhitespace")->setChecked(true);
+  QTRY_VERIFY(!view.Busy());
   QCOMPARE(Shape(*view.TextModel()), QString("==="));
   QCOMPARE(view.SummaryText(), QString::fromUtf8("0 changes, +0 \u22120 lines"));
   QVERIFY(!view.findChild<QPushButton*>("NextDifference")->isEnabled());
@@ -169,7 +177,7 @@ void FileViewTest::BinaryPairFirstDifference() {
   fs.AddFile("/o/b.bin", oldBytes);
   FileViewWindow view(fs, DirectorySide("/n/", "b.bin"), DirectorySide("/o/", "b.bin"), Facts(1, "-"),
                       Facts(1, "-"));
-  view.Load();
+  LoadAndWait(view);
   QCOMPARE(view.ViewMode(), FileViewWindow::Mode::Binary);
   QCOMPARE(view.Binary().FirstDifference(), int64_t{0x1234});
   QCOMPARE(view.SummaryText(), QString("3 differences"));
@@ -199,7 +207,7 @@ void FileViewTest::ListSideShowsTheFacts() {
   list.Name = "a.txt";
   list.Present = true;
   FileViewWindow view(fs, DirectorySide("/n/", "a.txt"), list, Facts(4, "1A2B3C4D"), Facts(4, "1A2B3C4D"));
-  view.Load();
+  LoadAndWait(view);
   QCOMPARE(view.ViewMode(), FileViewWindow::Mode::Facts);
   QVERIFY(view.InfoText().contains("The contents of the Old file cannot be read here"));
   auto* table = view.findChild<QTableWidget*>("Facts");
@@ -215,7 +223,7 @@ void FileViewTest::FileOnOneSideOnly() {
   FileViewWindow view(fs, DirectorySide("/n/", "only.txt"), DirectorySide("/o/", "only.txt", false),
                       Facts(1, "-"), RowFacts{});
   view.show();
-  view.Load();
+  LoadAndWait(view);
   QCOMPARE(view.ViewMode(), FileViewWindow::Mode::Text);
   QCOMPARE(Shape(*view.TextModel()), QString("==="));
   QCOMPARE(view.SummaryText(), QString("3 lines"));
@@ -251,7 +259,7 @@ void FileViewTest::MainWindowOpensTheViewOfTheCurrentRow() {
   form.Action("CompareContents1")->trigger();
   auto views = form.findChildren<FileViewWindow*>();
   QCOMPARE(views.size(), 1);
-  QCOMPARE(Shape(*views.first()->TextModel()), QString("=~"));
+  QTRY_COMPARE(Shape(*views.first()->TextModel()), QString("=~"));
   QVERIFY(views.first()->isVisible());
   views.first()->close();
   QTRY_COMPARE(form.findChildren<FileViewWindow*>().size(), 0);
