@@ -88,7 +88,7 @@ grep -q 'Error' "$work/stderr" || fail "no message for a missing set"
 
 # The help topics lie where the installed program looks: ../share/vantorel/help.
 help="$(dirname "$prog")/../share/vantorel/help"
-for topic in index Syntax Quick_start Legend Comparison_status File_information FileOperations \
+for topic in index Syntax Quick_start Legend Comparison_status File_information File_view FileOperations \
   Open_directory Options_Scanning Options_User Options_Layout Options_Printing Options_Display \
   Options_Batch Options_Filters; do
   [ -s "$help/$topic.html" ] || fail "help topic $topic missing"
