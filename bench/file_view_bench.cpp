@@ -142,10 +142,11 @@ int BinaryBench(double gigabytes, const std::string& dir) {
   const long rssBefore = PeakRssKiB();
   const auto start = std::chrono::steady_clock::now();
   double firstSeen = -1;
-  BinaryComparison result = CompareStreams(*na, *nb, BinaryCompareOptions{}, [&](const BinaryComparison& soFar, int64_t) {
-    if (firstSeen < 0 && soFar.FirstDifferenceAt >= 0) firstSeen = Seconds(start);
-    return true;
-  });
+  BinaryComparison result =
+      CompareStreams(*na, *nb, BinaryCompareOptions{}, [&](const BinaryComparison& soFar, int64_t) {
+        if (firstSeen < 0 && soFar.FirstDifferenceAt >= 0) firstSeen = Seconds(start);
+        return true;
+      });
   const double whole = Seconds(start);
   std::printf("binary: 2 x %.2f GB sparse files, %lld differences, first at %lld\n", size / 1e9,
               static_cast<long long>(result.DifferenceCount),

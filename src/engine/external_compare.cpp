@@ -60,6 +60,23 @@ std::string Substitute(const std::string& word, const std::string& newPath, cons
 
 }  // namespace
 
+std::string ExternalCommandProblem(std::string_view command) {
+  const auto words = SplitCommandWords(command);
+  if (!words) return "The external compare command has an unclosed quote.";
+  if (words->empty()) return {};
+  if (words->front().empty()) return "The external compare command names no program.";
+  bool names[2] = {false, false};
+  for (const std::string& word : *words)
+    for (size_t i = 0; i + 1 < word.size(); ++i)
+      if (word[i] == '%' && (word[i + 1] == '1' || word[i + 1] == '2')) names[word[i + 1] - '1'] = true;
+  if (names[0] != names[1])
+    return std::string("The external compare command names ") +
+           (names[0] ? "%1 but not %2" : "%2 but not %1") +
+           ". Give both (%1 is the New file, %2 the Old file), or neither to have the two files added after "
+           "the command.";
+  return {};
+}
+
 std::optional<ExternalCommand> BuildExternalCommand(std::string_view command, const std::string& newPath,
                                                     const std::string& oldPath) {
   const auto words = SplitCommandWords(command);

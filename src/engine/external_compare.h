@@ -19,6 +19,12 @@ struct ExternalCommand {
   std::vector<std::string> Arguments;
 };
 
+// What is wrong with command as a setting, as a message for the user; empty when it can
+// be used (an empty command is fine: it means the file view). Refused: an unclosed quote,
+// no program, and a command that names one of %1 and %2 but not the other (one file would
+// be left out).
+std::string ExternalCommandProblem(std::string_view command);
+
 // The program and arguments for comparing newPath with oldPath. A word that is exactly
 // %1 or %2 becomes the path; %1 / %2 inside a longer word ("--left=%1") is replaced in
 // place. A command naming neither gets the two paths appended. nullopt when the command

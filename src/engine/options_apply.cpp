@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "engine/external_compare.h"
 #include "engine/filter.h"
 #include "model/masks.h"
 #include "model/text_forms.h"
@@ -135,6 +136,8 @@ void LoadOptionsForm(const AppState& state, OptionsForm& form) {
   form.OBatchBefore = TrimBlanks(o.BatchBefore);
   form.OBatchAfter = TrimBlanks(o.BatchAfter);
 
+  form.ExternalCompare = o.ExternalCompare;
+
   const bool anyDifference = form.Exclude.AnyDifference;
   form.Exclude = ExcludeBoxesOf(state.Comparison->ShowMask);
   form.Exclude.AnyDifference = anyDifference;
@@ -179,6 +182,12 @@ ApplyOutcome ApplyOptionsForm(AppState& state, const OptionsForm& form) {
   if (form.iDate) compare &= static_cast<uint16_t>(~(Newer | Older));
   if (form.iSize) compare &= static_cast<uint16_t>(~(Bigger | Smaller));
   state.Comparison->CompareMask = compare;
+
+  // A command that cannot be used is refused and the one in force stays.
+  if (const std::string problem = ExternalCommandProblem(form.ExternalCompare); problem.empty())
+    o.ExternalCompare = TrimBlanks(form.ExternalCompare);
+  else
+    state.Ui.MessageBox(BoxType::Error, problem, Buttons::Ok);
 
   o.OutputFile = TrimBlanks(form.LOutput);
   o.BatchBefore =

@@ -46,6 +46,7 @@ struct OptionsForm {
   bool OptCloseProgress = false, OptShowStatus = false, OptStartCmdLine = false, OptShowHelpBubbles = false,
        OptSaveWindowPos = false, OptSaveHistory = false, cbConfirmOverwrite = false, cbQuitSave = false,
        OptFilterClear = false, optFilterSave = false, OptFilterPrint = false;
+  std::string ExternalCompare;  // the outside compare program ("meld %1 %2"), empty for the file view
   // Layout
   bool cbDblColumn = false, cbDatimStatus = false, cbShortStatus = false, cbSizeStatus = false,
        cbIncSize = false, cbIncCRC = false, cbIncDate = false, cbAppendStatus = false;

@@ -454,7 +454,9 @@ void WriteAllKeys(const Settings& o, ProfileFile& ini) {
   number(kPrinter, "PrinterOrientation", o.PrinterOrientation);
   number(kPrinter, "PrinterStyleSet", o.PrinterStyleSet);
   if (!o.PdfFile.empty()) ini.WriteString(kPrinter, "PdfFile", Trimmed(o.PdfFile));
-  if (!o.ExternalCompare.empty()) ini.WriteString(kFileView, "ExternalCompare", Trimmed(o.ExternalCompare));
+  // Written also when emptied, so that a command once saved can be taken away.
+  if (!o.ExternalCompare.empty() || ini.GetString(kFileView, "ExternalCompare"))
+    ini.WriteString(kFileView, "ExternalCompare", Trimmed(o.ExternalCompare));
   // Plain is written as "-": an empty value would read back as "keep the initial style",
   // and a plain choice would be lost at the next start. "-" reads as plain everywhere.
   for (size_t n = 0; n < 8; ++n) {

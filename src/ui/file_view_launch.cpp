@@ -73,6 +73,12 @@ std::string PathForProgram(FileSystem& fs, const ContentSide& side, PrivateTempD
 // Runs the outside compare program; false (after telling the user) when it cannot start.
 void RunExternalCompare(AppState& state, const ContentSide& newSide, const ContentSide& oldSide,
                         QWidget* parent) {
+  // A command edited into the settings file by hand is checked here too.
+  if (const std::string problem = ExternalCommandProblem(state.Options.ExternalCompare); !problem.empty()) {
+    QMessageBox::warning(parent, "File view",
+                         QString::fromStdString(problem + "\nSet it on the User page of the options."));
+    return;
+  }
   auto folder = std::make_unique<PrivateTempDirectory>();
   std::string error;
   const std::string newPath = PathForProgram(state.Fs, newSide, *folder, "New", error);

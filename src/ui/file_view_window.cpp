@@ -362,8 +362,10 @@ void FileViewWindow::Load() {
     return;
   }
   BeginWork();
-  worker_.Start([this, newSide = newSide_, oldSide = oldSide_, options = options_](
-                    const WorkerThread::Context& context) { LoadOnWorker(context, newSide, oldSide, options); });
+  worker_.Start([this, newSide = newSide_, oldSide = oldSide_,
+                 options = options_](const WorkerThread::Context& context) {
+    LoadOnWorker(context, newSide, oldSide, options);
+  });
 }
 
 void FileViewWindow::LoadOnWorker(const WorkerThread::Context& context, const ContentSide& newSide,
@@ -574,10 +576,12 @@ void FileViewWindow::ShowBinaryProgress(const BinaryProgress& progress) {
   binary_.DifferenceCount = progress.DifferenceCount;
   binary_.Differences.insert(binary_.Differences.end(), progress.NewDifferences.begin(),
                              progress.NewDifferences.end());
-  const int64_t total = std::max(newFacts_.Present ? newFacts_.Size : 0, oldFacts_.Present ? oldFacts_.Size : 0);
-  summary_->setText(total > progress.BytesDone
-                        ? QString("%1 %2 of %3").arg(kComparing, Megabytes(progress.BytesDone), Megabytes(total))
-                        : QString("%1 %2").arg(kComparing, Megabytes(progress.BytesDone)));
+  const int64_t total =
+      std::max(newFacts_.Present ? newFacts_.Size : 0, oldFacts_.Present ? oldFacts_.Size : 0);
+  summary_->setText(
+      total > progress.BytesDone
+          ? QString("%1 %2 of %3").arg(kComparing, Megabytes(progress.BytesDone), Megabytes(total))
+          : QString("%1 %2").arg(kComparing, Megabytes(progress.BytesDone)));
   const bool single = !newSide_.Present || !oldSide_.Present;
   if (single) {
     UpdateBinaryInfo();
@@ -616,8 +620,8 @@ void FileViewWindow::ShowBinaryResult(const BinaryComparison& result) {
   const int64_t count = binary_.DifferenceCount;
   QString counted = QString("%1 difference%2").arg(count).arg(count == 1 ? "" : "s");
   if (binary_.Aborted)
-    counted = QString("Cancelled after %1: %2 found").arg(Megabytes(std::max(binary_.NewSize, binary_.OldSize)),
-                                                          counted);
+    counted = QString("Cancelled after %1: %2 found")
+                  .arg(Megabytes(std::max(binary_.NewSize, binary_.OldSize)), counted);
   else if (count == 0)
     counted = "Identical";
   else if (static_cast<size_t>(count) > binary_.Differences.size())

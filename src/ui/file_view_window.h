@@ -135,8 +135,8 @@ class FileViewWindow : public QWidget {
                     const ContentSide& oldSide, const TextDiffOptions& options);
   void CompareBinaryOnWorker(const WorkerThread::Context& context, const ContentSide& newSide,
                              const ContentSide& oldSide);
-  void DiffOnWorker(const WorkerThread::Context& context, const DecodedText& newText, const DecodedText& oldText,
-                    bool single, const TextDiffOptions& options);
+  void DiffOnWorker(const WorkerThread::Context& context, const DecodedText& newText,
+                    const DecodedText& oldText, bool single, const TextDiffOptions& options);
   void ShowError(const QString& message);
   void FitColumns();
   void GoToRow(int64_t row);

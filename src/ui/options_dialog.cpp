@@ -243,6 +243,7 @@ void TOptionsDlg::LoadControls() {
     b->setEnabled(!shown.AnyDifference);
   UpdateFilterTexts();
 
+  ExternalCompare->setText(Q(form.ExternalCompare));
   LOutput->setText(Q(form.LOutput));
   OBatchBefore->setText(Q(form.OBatchBefore));
   OBatchAfter->setText(Q(form.OBatchAfter));
@@ -301,6 +302,7 @@ void TOptionsDlg::ReadControls(OptionsForm& form) {
   form.OptFilterClear = OptFilterClear->isChecked();
   form.optFilterSave = optFilterSave->isChecked();
   form.OptFilterPrint = OptFilterPrint->isChecked();
+  form.ExternalCompare = S(ExternalCompare->text());
 
   form.cbDblColumn = cbDblColumn->isChecked();
   form.cbDatimStatus = cbDatimStatus->isChecked();

@@ -132,6 +132,7 @@ class TOptionsDlg : public QDialog {
 
   QCheckBox *OptCloseProgress, *OptShowStatus, *OptStartCmdLine, *OptShowHelpBubbles, *OptSaveWindowPos,
       *OptSaveHistory, *cbConfirmOverwrite, *cbQuitSave, *OptFilterClear, *optFilterSave, *OptFilterPrint;
+  QLineEdit* ExternalCompare = nullptr;  // the outside compare program of the file view
 
   QCheckBox *cbDblColumn, *cbDatimStatus, *cbShortStatus, *cbSizeStatus, *cbIncSize, *cbIncCRC, *cbIncDate,
       *cbAppendStatus;

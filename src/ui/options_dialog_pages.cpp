@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -124,10 +125,23 @@ void TOptionsDlg::BuildUserPage(QWidget* page) {
   f->addWidget(new QLabel(QStringLiteral("Filter active for :"), filter), 1, 0);
   f->addWidget(optFilterSave, 1, 1);
   f->addWidget(OptFilterPrint, 1, 2);
+  auto* external = new QGroupBox(QStringLiteral("File view"), page);
+  ExternalCompare = Named(new QLineEdit(external), "ExternalCompare");
+  ExternalCompare->setPlaceholderText(QStringLiteral("meld %1 %2"));
+  auto* externalNote =
+      new QLabel(QStringLiteral("A program to open instead of the file view: %1 is the New file, "
+                                "%2 the Old file. Empty uses the file view."),
+                 external);
+  externalNote->setWordWrap(true);
+  auto* e = new QFormLayout(external);
+  e->addRow(QStringLiteral("External compare command:"), ExternalCompare);
+  e->addRow(externalNote);
+
   auto* layout = new QVBoxLayout(page);
   layout->addWidget(after);
   layout->addWidget(misc);
   layout->addWidget(filter);
+  layout->addWidget(external);
   layout->addStretch();
 }
 

@@ -28,7 +28,8 @@ class WorkerThread {
 
    private:
     friend class WorkerThread;
-    Context(QObject* owner, std::shared_ptr<std::atomic<int>> state) : owner_(owner), state_(std::move(state)) {}
+    Context(QObject* owner, std::shared_ptr<std::atomic<int>> state)
+        : owner_(owner), state_(std::move(state)) {}
     QObject* owner_;
     std::shared_ptr<std::atomic<int>> state_;
   };
