@@ -115,6 +115,37 @@ TEST(BinaryDiff, ReadFailureAndAbort) {
   }
 }
 
+// What the progress callback sees: the first difference from the block it is in on, the
+// runs once they have ended, the sizes read so far.
+TEST(BinaryDiff, ProgressSeesTheFirstDifferenceAtOnce) {
+  std::string a = Pattern(5000), b = a;
+  for (size_t i : {100, 101, 3000}) b[i] = static_cast<char>(~b[i]);
+  BinaryCompareOptions options;
+  options.BlockBytes = 1024;
+  MemoryStream sa(a), sb(b);
+  struct Seen {
+    int64_t Done, First, Runs, Count, NewSize;
+  };
+  std::vector<Seen> seen;
+  const BinaryComparison result =
+      CompareStreams(sa, sb, options, [&](const BinaryComparison& soFar, int64_t done) {
+        seen.push_back({done, soFar.FirstDifferenceAt, static_cast<int64_t>(soFar.Differences.size()),
+                        soFar.DifferenceCount, soFar.NewSize});
+        return true;
+      });
+  ASSERT_EQ(seen.size(), 5u);
+  // The run at 100 is still open after the first block: where it ends is not known yet.
+  EXPECT_EQ(seen[0].Done, 1024);
+  EXPECT_EQ(seen[0].First, 100);
+  EXPECT_EQ(seen[0].Runs, 0);
+  EXPECT_EQ(seen[1].Runs, 0);
+  EXPECT_EQ(seen[2].Runs, 1);  // the run at 3000 ended the one at 100
+  EXPECT_EQ(seen[2].Count, 1);
+  EXPECT_EQ(seen[3].NewSize, 4096);
+  EXPECT_EQ(result.FirstDifference(), 100);
+  EXPECT_EQ(result.Differences, (std::vector<ByteRange>{{100, 2}, {3000, 1}}));
+}
+
 TEST(BinaryDiff, StepsBetweenDifferences) {
   BinaryComparison c;
   c.Differences = {{1, 1}, {50, 2}, {90, 1}};

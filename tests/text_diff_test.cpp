@@ -131,6 +131,31 @@ struct DecodeCase {
   const char* Utf8;
 };
 
+// The stop question is asked between the steps: true at the first, at a later one (among
+// the word diffs of many changed lines), or never.
+TEST(TextDiff, StopsWhenAsked) {
+  std::string newText, oldText;
+  for (int i = 0; i < 2000; ++i) {
+    newText += "value " + std::to_string(i) + " new\n";
+    oldText += "value " + std::to_string(i) + " old\n";
+  }
+  for (int stopAt : {1, 3, -1}) {
+    SCOPED_TRACE(stopAt);
+    int asked = 0;
+    const TextDiff diff = DiffTexts(newText, oldText, {}, [&] { return ++asked == stopAt; });
+    EXPECT_EQ(diff.Stopped, stopAt > 0);
+    if (stopAt > 0) {
+      EXPECT_EQ(asked, stopAt);
+      EXPECT_TRUE(diff.Rows.empty());
+      EXPECT_TRUE(diff.NewLines.empty());
+    } else {
+      EXPECT_GT(asked, 3);
+      EXPECT_EQ(diff.Rows.size(), 2000u);
+      EXPECT_EQ(DiffSummary(diff), "1 change, +2000 \u22122000 lines");
+    }
+  }
+}
+
 TEST(TextDecoding, Utf8KeptElseLatin1) {
   const DecodeCase cases[] = {
       {"plain", TextEncoding::Utf8, "plain"},

@@ -260,6 +260,7 @@ TextDiff DiffTexts(std::string_view newText, std::string_view oldText, const Tex
   const int64_t oldTotal = static_cast<int64_t>(diff.OldLines.size());
   diff.Rows.reserve(static_cast<size_t>(std::max(newTotal, oldTotal)) + 1);
   int64_t nextNew = 0, nextOld = 0;
+  int64_t wordDiffs = 0;
   auto sameRowsUntil = [&](int64_t newEnd, int64_t oldEnd) {
     while (nextNew < newEnd && nextOld < oldEnd) {
       DiffRow row;
@@ -268,9 +269,7 @@ TextDiff DiffTexts(std::string_view newText, std::string_view oldText, const Tex
       diff.Rows.push_back(std::move(row));
     }
   };
-  for (size_t k = 0; k < hunks.size(); ++k) {
-    if (k % 64 == 0 && stopped()) return diff;
-    const LineRange& h = hunks[k];
+  for (const LineRange& h : hunks) {
     sameRowsUntil(h.NewStart, h.OldStart);
     diff.Changes.push_back(diff.Rows.size());
     const int64_t newEnd = std::min(h.NewStart + h.NewCount, newTotal);
@@ -285,6 +284,8 @@ TextDiff DiffTexts(std::string_view newText, std::string_view oldText, const Tex
       row.NewLine = static_cast<int32_t>(n);
       row.OldLine = static_cast<int32_t>(o);
       if (n >= 0 && o >= 0) {
+        // The word diffs are most of the work after the line diff: look at stop between them.
+        if (++wordDiffs % 256 == 0 && stopped()) return diff;
         row.Kind = DiffRowKind::Changed;
         DiffWords(diff.NewLines[static_cast<size_t>(n)], diff.OldLines[static_cast<size_t>(o)], options,
                   row.NewWords, row.OldWords);
