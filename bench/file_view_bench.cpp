@@ -7,9 +7,12 @@
 //       and, with the GUI built, of opening the file view on them (reading both files,
 //       the diff, the model, the first paint).
 //   file_view_bench binary [gigabytes] [dir]
-//       Two sparse files of `gigabytes` GB (default 2) in dir (default /tmp) that differ
-//       in a few bytes, the first at 1.5 GB; prints the time to the first difference, the
-//       whole compare (both CRCs) and the peak resident memory of the process.
+//       Two sparse files of `gigabytes` GB (default 2) in dir (default /tmp), in two
+//       cases: differing near the start (at 10,000) and near the end (1,000 bytes before
+//       it), a few more bytes differing further on. Prints the time to the first
+//       difference and of the whole compare (both CRCs) in the engine and, with the GUI
+//       built, in the file view (from Load until the view shows the first difference and
+//       its hex lines, and until the compare is done), with the peak resident memory.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -74,7 +77,7 @@ void MakeTexts(int lines, int changes, std::string& newText, std::string& oldTex
   }
 }
 
-int TextBench(int lines, int changes, int runs, int argc, char** argv) {
+int TextBench(int lines, int changes, int runs) {
   std::string newText, oldText;
   MakeTexts(lines, changes, newText, oldText);
   std::vector<double> times;
@@ -88,8 +91,6 @@ int TextBench(int lines, int changes, int runs, int argc, char** argv) {
               oldText.size() / 1e6, DiffSummary(diff).c_str());
   std::printf("  DiffTexts median of %d: %.3f s\n", runs, Median(times));
 #ifdef VANTOREL_BENCH_GUI
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-  QApplication app(argc, argv);
   MemoryFileSystem fs;
   fs.AddFile("/new/big.txt", newText);
   fs.AddFile("/old/big.txt", oldText);
@@ -100,14 +101,12 @@ int TextBench(int lines, int changes, int runs, int argc, char** argv) {
     FileViewWindow view(fs, a, b, RowFacts{}, RowFacts{});
     view.show();
     view.Load();
+    while (view.Busy()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     view.repaint();
     opens.push_back(Seconds(start));
   }
   std::printf("  file view open (read, diff, model, first paint) median of %d: %.3f s\n", runs,
               Median(opens));
-#else
-  (void)argc;
-  (void)argv;
 #endif
   std::printf("  peak RSS %.1f MB\n", PeakRssKiB() / 1024.0);
   return 0;
@@ -124,49 +123,80 @@ void MakeSparse(const std::string& path, int64_t size, const std::vector<std::pa
   }
 }
 
-int BinaryBench(double gigabytes, const std::string& dir) {
-  const int64_t size = static_cast<int64_t>(gigabytes * 1e9);
-  const std::string newPath = dir + "/vantorel-bench-new.bin", oldPath = dir + "/vantorel-bench-old.bin";
-  const int64_t first = size * 3 / 4;
-  MakeSparse(newPath, size, {{0, '\1'}, {first, 'N'}, {first + 100, 'N'}, {size - 1, 'N'}});
-  MakeSparse(oldPath, size, {{0, '\1'}, {first, 'O'}, {size - 1, 'O'}});
-  std::unique_ptr<FileSystem> fs = CreateHostFileSystem();
-  ContentSide a{KindDirectory, dir + "/", "vantorel-bench-new.bin", true};
-  ContentSide b{KindDirectory, dir + "/", "vantorel-bench-old.bin", true};
+// One case of the binary bench: the engine's compare, then the file view's.
+bool BinaryCase(const char* title, int64_t size, int64_t first, const std::string& dir, FileSystem& fs) {
+  const std::string newName = "vantorel-bench-new.bin", oldName = "vantorel-bench-old.bin";
+  const int64_t later = std::min(size - 1, first + 100);
+  MakeSparse(dir + "/" + newName, size, {{0, '\1'}, {first, 'N'}, {later, 'N'}, {size - 1, 'N'}});
+  MakeSparse(dir + "/" + oldName, size, {{0, '\1'}, {first, 'O'}, {size - 1, 'O'}});
+  ContentSide a{KindDirectory, dir + "/", newName, true};
+  ContentSide b{KindDirectory, dir + "/", oldName, true};
   std::string error;
-  auto na = OpenContent(*fs, a, error), nb = OpenContent(*fs, b, error);
+  auto na = OpenContent(fs, a, error), nb = OpenContent(fs, b, error);
   if (!na || !nb) {
     std::fprintf(stderr, "cannot open: %s\n", error.c_str());
-    return 1;
+    return false;
   }
-  const long rssBefore = PeakRssKiB();
-  const auto start = std::chrono::steady_clock::now();
+  auto start = std::chrono::steady_clock::now();
   double firstSeen = -1;
   BinaryComparison result =
       CompareStreams(*na, *nb, BinaryCompareOptions{}, [&](const BinaryComparison& soFar, int64_t) {
         if (firstSeen < 0 && soFar.FirstDifferenceAt >= 0) firstSeen = Seconds(start);
         return true;
       });
-  const double whole = Seconds(start);
-  std::printf("binary: 2 x %.2f GB sparse files, %lld differences, first at %lld\n", size / 1e9,
+  double whole = Seconds(start);
+  std::printf("binary, %s: 2 x %.2f GB sparse files, %lld differences, first at %lld\n", title, size / 1e9,
               static_cast<long long>(result.DifferenceCount),
               static_cast<long long>(result.FirstDifference()));
   std::printf(
-      "  first difference found after %.2f s; whole compare with both CRCs %.2f s (%.2f GB/s per side)\n",
+      "  engine: first difference after %.3f s; whole compare with both CRCs %.2f s (%.2f GB/s per side)\n",
       firstSeen, whole, size / 1e9 / whole);
-  std::printf("  peak RSS %.1f MB (%.1f MB before the compare)\n", PeakRssKiB() / 1024.0, rssBefore / 1024.0);
-  std::filesystem::remove(newPath);
-  std::filesystem::remove(oldPath);
-  return result.FirstDifference() == first ? 0 : 1;
+  bool ok = result.FirstDifference() == first;
+#ifdef VANTOREL_BENCH_GUI
+  RowFacts facts;
+  facts.Present = true;
+  facts.Size = size;
+  FileViewWindow view(fs, a, b, facts, facts);
+  view.show();
+  start = std::chrono::steady_clock::now();
+  view.Load();
+  while (view.Busy() && !view.InfoText().contains("First difference"))
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+  firstSeen = Seconds(start);
+  const bool shownEarly = view.Busy();
+  while (view.Busy()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  whole = Seconds(start);
+  std::printf(
+      "  file view: first difference and its hex lines shown after %.3f s%s; compare done after %.2f s\n",
+      firstSeen, shownEarly ? " (compare still running)" : "", whole);
+  ok = ok && view.Binary().FirstDifference() == first;
+#endif
+  std::filesystem::remove(dir + "/" + newName);
+  std::filesystem::remove(dir + "/" + oldName);
+  return ok;
+}
+
+int BinaryBench(double gigabytes, const std::string& dir) {
+  const int64_t size = static_cast<int64_t>(gigabytes * 1e9);
+  std::unique_ptr<FileSystem> fs = CreateHostFileSystem();
+  const long rssBefore = PeakRssKiB();
+  const bool ok = BinaryCase("near the start", size, 10000, dir, *fs) &&
+                  BinaryCase("near the end", size, size - 1000, dir, *fs);
+  std::printf("peak RSS %.1f MB (%.1f MB before the compares)\n", PeakRssKiB() / 1024.0, rssBefore / 1024.0);
+  return ok ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "text";
+#ifdef VANTOREL_BENCH_GUI
+  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  QApplication app(argc, argv);
+#endif
   if (mode == "text")
     return TextBench(argc > 2 ? std::atoi(argv[2]) : 100000, argc > 3 ? std::atoi(argv[3]) : 1000,
-                     argc > 4 ? std::atoi(argv[4]) : 5, argc, argv);
+                     argc > 4 ? std::atoi(argv[4]) : 5);
   if (mode == "binary") return BinaryBench(argc > 2 ? std::atof(argv[2]) : 2.0, argc > 3 ? argv[3] : "/tmp");
   std::fprintf(stderr, "usage: file_view_bench text [lines] [changes] [runs] | binary [gigabytes] [dir]\n");
   return 2;
