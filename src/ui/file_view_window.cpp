@@ -362,10 +362,10 @@ void FileViewWindow::Load() {
     return;
   }
   BeginWork();
-  worker_.Start([this, newSide = newSide_, oldSide = oldSide_,
-                 options = options_](const WorkerThread::Context& context) {
-    LoadOnWorker(context, newSide, oldSide, options);
-  });
+  worker_.Start(
+      [this, newSide = newSide_, oldSide = oldSide_, options = options_](
+          const WorkerThread::Context& context) { LoadOnWorker(context, newSide, oldSide, options); },
+      [this](const std::string& message) { WorkFailed(message); });
 }
 
 void FileViewWindow::LoadOnWorker(const WorkerThread::Context& context, const ContentSide& newSide,
@@ -413,7 +413,8 @@ void FileViewWindow::DiffOnWorker(const WorkerThread::Context& context, const De
     diff->Changes.clear();
     for (DiffRow& row : diff->Rows) row.Kind = DiffRowKind::Same;
   }
-  context.Post([this, diff = std::shared_ptr<const TextDiff>(diff)] { ShowTextDiff(diff); });
+  context.Post(
+      [this, diff = std::shared_ptr<const TextDiff>(diff), options] { ShowTextDiff(diff, options); });
 }
 
 void FileViewWindow::BeginWork() {
@@ -433,6 +434,11 @@ void FileViewWindow::EndWork() {
   const bool texts = mode_ == Mode::Text && newSide_.Present && oldSide_.Present;
   ignoreWhitespace_->setEnabled(texts);
   ignoreLineEnds_->setEnabled(texts);
+}
+
+void FileViewWindow::WorkFailed(const std::string& message) {
+  EndWork();
+  ShowError("The files cannot be compared: " + FromUtf8(message));
 }
 
 void FileViewWindow::CancelCompare() {
@@ -468,13 +474,20 @@ void FileViewWindow::StartTextDiff() {
   if (!newText_ || !oldText_) return;
   BeginWork();
   const bool single = !newSide_.Present || !oldSide_.Present;
-  worker_.Start([this, newText = newText_, oldText = oldText_, single,
-                 options = options_](const WorkerThread::Context& context) {
-    DiffOnWorker(context, *newText, *oldText, single, options);
-  });
+  worker_.Start(
+      [this, newText = newText_, oldText = oldText_, single,
+       options = options_](const WorkerThread::Context& context) {
+        DiffOnWorker(context, *newText, *oldText, single, options);
+      },
+      [this](const std::string& message) { WorkFailed(message); });
 }
 
-void FileViewWindow::ShowTextDiff(std::shared_ptr<const TextDiff> diff) {
+void FileViewWindow::ShowTextDiff(std::shared_ptr<const TextDiff> diff, const TextDiffOptions& options) {
+  if (options.IgnoreWhitespace != options_.IgnoreWhitespace ||
+      options.IgnoreLineEnds != options_.IgnoreLineEnds) {
+    StartTextDiff();  // an ignore option changed while the diff was made
+    return;
+  }
   if (diff->Stopped) {
     EndWork();
     ShowError("The compare was cancelled.");

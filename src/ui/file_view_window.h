@@ -120,10 +120,12 @@ class FileViewWindow : public QWidget {
   void BuildControls();
   void BeginWork();
   void EndWork();
+  void WorkFailed(const std::string& message);  // the worker ended by an exception (out of memory)
   void ShowTextSides(std::shared_ptr<const DecodedText> newText, bool newCut,
                      std::shared_ptr<const DecodedText> oldText, bool oldCut);
   void StartTextDiff();
-  void ShowTextDiff(std::shared_ptr<const TextDiff> diff);
+  // options: those the diff was made with.
+  void ShowTextDiff(std::shared_ptr<const TextDiff> diff, const TextDiffOptions& options);
   void BeginBinary();
   void ShowBinaryProgress(const BinaryProgress& progress);
   void ShowBinaryResult(const BinaryComparison& result);

@@ -14,10 +14,23 @@ void WorkerThread::Context::Post(std::function<void()> function) const {
       Qt::QueuedConnection);
 }
 
-void WorkerThread::Start(Work work) {
+void WorkerThread::Start(Work work, std::function<void(const std::string&)> failed) {
   Stop();
   state_ = std::make_shared<std::atomic<int>>(kRunning);
-  thread_ = std::thread([context = Context(owner_, state_), work = std::move(work)] { work(context); });
+  thread_ =
+      std::thread([context = Context(owner_, state_), work = std::move(work), failed = std::move(failed)] {
+        // Nothing may leave the thread: an exception there would end the program.
+        std::string message;
+        try {
+          work(context);
+          return;
+        } catch (const std::exception& e) {
+          message = e.what();
+        } catch (...) {
+          message = "unknown error";
+        }
+        context.Post([failed, message] { failed(message); });
+      });
 }
 
 void WorkerThread::Cancel() {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace vantorel {
@@ -40,8 +41,9 @@ class WorkerThread {
   WorkerThread(const WorkerThread&) = delete;
   WorkerThread& operator=(const WorkerThread&) = delete;
 
-  // Stops the work in progress, if any, and starts work on a thread of its own.
-  void Start(Work work);
+  // Stops the work in progress, if any, and starts work on a thread of its own. When the
+  // work throws, failed gets the exception's message on the owner's thread.
+  void Start(Work work, std::function<void(const std::string&)> failed);
   // Asks the work to end early; what it posts still runs.
   void Cancel();
   // Asks the work to stop and waits until it has returned; nothing it posted runs. Call

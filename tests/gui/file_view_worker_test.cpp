@@ -141,6 +141,7 @@ class FileViewWorkerTest : public QObject {
   void BinaryFirstDifferenceShowsWhileTheCompareReads();
   void CancelKeepsWhatTheBinaryCompareFound();
   void CancelEndsATextLoad();
+  void IgnoreOptionSetDuringTheLoadIsUsed();
   void ClosingOrDeletingWhileItWorks();
   void F1OpensTheHelpTopic();
 };
@@ -208,6 +209,25 @@ void FileViewWorkerTest::CancelEndsATextLoad() {
   QTRY_VERIFY_WITH_TIMEOUT(!view.Busy(), 20000);
   QCOMPARE(view.InfoText(), QString("The compare was cancelled."));
   QCOMPARE(view.TextModel()->rowCount(), 0);
+}
+
+void FileViewWorkerTest::IgnoreOptionSetDuringTheLoadIsUsed() {
+  HeldFileSystem fs(16 * 1024);
+  std::string newText, oldText;
+  for (int i = 0; i < 5000; ++i) {
+    newText += "line " + std::to_string(i) + "\r\n";
+    oldText += "line " + std::to_string(i) + "\n";
+  }
+  fs.AddFile("/n/t.txt", newText);
+  fs.AddFile("/o/t.txt", oldText);
+  FileViewWindow view(fs, DirectorySide("/n/", "t.txt"), DirectorySide("/o/", "t.txt"), Facts(1), Facts(1));
+  view.Load();
+  QTRY_COMPARE(fs.ReadsWaiting(), 1);
+  view.SetIgnoreLineEnds(true);
+  fs.Release();
+  QTRY_VERIFY_WITH_TIMEOUT(!view.Busy(), 20000);
+  QCOMPARE(view.SummaryText(), QString::fromUtf8("0 changes, +0 \u22120 lines"));
+  QCOMPARE(view.TextModel()->rowCount(), 5000);
 }
 
 void FileViewWorkerTest::ClosingOrDeletingWhileItWorks() {
