@@ -2,7 +2,8 @@
 # Runs the desktop program under a virtual X server (Xvfb) and saves pictures of its
 # windows under docs/screenshots/: the empty main window, a comparison result showing
 # every status, list mode, the progress dialog, the status dialog, the file error
-# prompt, and the file view on a text pair and on a binary pair (these two need xdotool,
+# prompt, and the file view on a text pair, on a binary pair and on a big binary pair
+# while its compare still runs (these three need xdotool,
 # which opens the view on the row). Each picture is one start of the program with its own settings file, grabbed
 # after a few seconds; the program is then stopped.
 #
@@ -95,7 +96,7 @@ view_shot() {
     echo "xdotool is not installed: $name.png skipped" >&2
     return
   fi
-  settings CloseProgressDlg=Y
+  settings CloseProgressDlg=Y ${view_settings:-}
   "$program" "$@" >"$work/$name.log" 2>&1 &
   local pid=$!
   sleep 3
@@ -156,3 +157,11 @@ mv "$work/binary/new/firmware.bin.tmp" "$work/binary/new/firmware.bin"
 mv "$work/binary/old/firmware.bin.tmp" "$work/binary/old/firmware.bin"
 view_shot file-view-text "$work/text/new" "$work/text/old"
 view_shot file-view-binary "$work/binary/new" "$work/binary/old"
+# The binary view while its compare still runs: two sparse files of 20 GB that differ
+# near the start, grabbed a few seconds after the view opened.
+mkdir -p "$work/big/new" "$work/big/old"
+truncate -s 20G "$work/big/new/disk.img" "$work/big/old/disk.img"
+printf 'boot sector v2' | dd of="$work/big/new/disk.img" bs=1 seek=4100 conv=notrunc 2>/dev/null
+printf 'boot sector v1' | dd of="$work/big/old/disk.img" bs=1 seek=4100 conv=notrunc 2>/dev/null
+# Quick: the comparison reads no contents, so that the row is there at once.
+view_settings=Quick=Y view_shot file-view-binary-comparing "$work/big/new" "$work/big/old"

@@ -115,11 +115,11 @@ TEST(BinaryDiff, ReadFailureAndAbort) {
   }
 }
 
-// What the progress callback sees: the first difference from the block it is in on, the
-// runs once they have ended, the sizes read so far.
+// What the progress callback sees: the first difference from the block it is in on, a
+// run once the compare is past its join distance, the sizes read so far.
 TEST(BinaryDiff, ProgressSeesTheFirstDifferenceAtOnce) {
   std::string a = Pattern(5000), b = a;
-  for (size_t i : {100, 101, 3000}) b[i] = static_cast<char>(~b[i]);
+  for (size_t i : {100, 101, 1020, 3000}) b[i] = static_cast<char>(~b[i]);
   BinaryCompareOptions options;
   options.BlockBytes = 1024;
   MemoryStream sa(a), sb(b);
@@ -134,16 +134,17 @@ TEST(BinaryDiff, ProgressSeesTheFirstDifferenceAtOnce) {
         return true;
       });
   ASSERT_EQ(seen.size(), 5u);
-  // The run at 100 is still open after the first block: where it ends is not known yet.
   EXPECT_EQ(seen[0].Done, 1024);
   EXPECT_EQ(seen[0].First, 100);
-  EXPECT_EQ(seen[0].Runs, 0);
-  EXPECT_EQ(seen[1].Runs, 0);
-  EXPECT_EQ(seen[2].Runs, 1);  // the run at 3000 ended the one at 100
-  EXPECT_EQ(seen[2].Count, 1);
+  // The run at 100 has ended with the first block; the one at 1020 is within the join
+  // distance of the block's end, so it may still grow.
+  EXPECT_EQ(seen[0].Runs, 1);
+  EXPECT_EQ(seen[0].Count, 1);
+  EXPECT_EQ(seen[1].Runs, 2);
+  EXPECT_EQ(seen[2].Runs, 3);
   EXPECT_EQ(seen[3].NewSize, 4096);
   EXPECT_EQ(result.FirstDifference(), 100);
-  EXPECT_EQ(result.Differences, (std::vector<ByteRange>{{100, 2}, {3000, 1}}));
+  EXPECT_EQ(result.Differences, (std::vector<ByteRange>{{100, 2}, {1020, 1}, {3000, 1}}));
 }
 
 TEST(BinaryDiff, StepsBetweenDifferences) {

@@ -41,6 +41,12 @@ class RunCollector {
     end_ = start + length;
   }
 
+  // Ends the open run once the compare has passed the reach of its join distance: no later
+  // difference can join it, so its length is known.
+  void EndRunsBefore(int64_t position) {
+    if (open_ && end_ + options_.JoinDistance < position) Flush();
+  }
+
   void Flush() {
     if (!open_) return;
     ++result_.DifferenceCount;
@@ -108,6 +114,7 @@ BinaryComparison CompareStreams(ContentStream& newSide, ContentStream& oldSide,
     newEnded = newEnded || newGot < static_cast<int64_t>(block);
     oldEnded = oldEnded || oldGot < static_cast<int64_t>(block);
     offset += std::max(newGot, oldGot);
+    runs.EndRunsBefore(offset);
     if (progress && !progress(result, offset)) {
       result.Aborted = true;
       break;

@@ -46,7 +46,8 @@ struct BinaryComparison {
 };
 
 // Called after each block with what is known so far (sizes read, the first difference,
-// the runs that have ended; the CRCs only at the end) and the bytes read so far from the
+// the runs that have ended, which is every run more than the join distance before the
+// block's end; the CRCs only at the end) and the bytes read so far from the
 // longer side; returning false stops the compare (Aborted).
 using CompareProgress = std::function<bool(const BinaryComparison& soFar, int64_t bytesDone)>;
 

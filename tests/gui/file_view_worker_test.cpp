@@ -161,6 +161,8 @@ void FileViewWorkerTest::BinaryFirstDifferenceShowsWhileTheCompareReads() {
   QVERIFY(view->InfoText().contains("New: "));
   QVERIFY(view->InfoText().contains(" bytes read so far"));
   QVERIFY(!view->InfoText().contains("CRC-32"));
+  QVERIFY2(view->InfoText().contains("difference 1 of 1 so far at offset 4660 (0x1234), 1 bytes"),
+           qPrintable(view->InfoText()));
   QVERIFY(CancelButton(*view)->isVisibleTo(view.get()));
   QVERIFY(view->HexText(Side::New).contains(pair.HexLineAt(pair.New, 0x1230)));
   QVERIFY(view->HexText(Side::Old).contains(pair.HexLineAt(pair.Old, 0x1230)));
