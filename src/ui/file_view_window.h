@@ -12,8 +12,6 @@
 // sizes, CRCs and further differences as the pass goes on.
 #pragma once
 
-#include <QAbstractTableModel>
-#include <QStyledItemDelegate>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -25,6 +23,7 @@
 #include "engine/text_diff.h"
 #include "platform/file_system.h"
 #include "sources/content_source.h"
+#include "ui/text_diff_model.h"
 #include "ui/worker_thread.h"
 
 class QCheckBox;
@@ -42,32 +41,6 @@ inline constexpr const char* kFileViewHelpTopic = "File_view";
 
 // The most of each file that the text diff loads; the rest is left out and the view says so.
 inline constexpr size_t kTextViewLimit = 50u * 1024 * 1024;
-
-// The rows of a TextDiff as a table: 0 New line number, 1 New text, 2 Old line number, 3 Old text.
-class TextDiffModel : public QAbstractTableModel {
-  Q_OBJECT
- public:
-  enum Role { KindRole = Qt::UserRole, WordsRole };  // WordsRole: QVariantList of QPoint(start, length)
-  explicit TextDiffModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
-
-  void SetDiff(std::shared_ptr<const TextDiff> diff);
-  const TextDiff* Diff() const { return diff_.get(); }
-
-  int rowCount(const QModelIndex& parent = {}) const override;
-  int columnCount(const QModelIndex& parent = {}) const override;
-  QVariant data(const QModelIndex& index, int role) const override;
-
- private:
-  std::shared_ptr<const TextDiff> diff_;
-};
-
-// Draws a text cell: the row's colour, the changed words darker.
-class DiffLineDelegate : public QStyledItemDelegate {
-  Q_OBJECT
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-};
 
 class FileViewWindow : public QWidget {
   Q_OBJECT
