@@ -29,16 +29,14 @@ DroppedSets ReadDroppedSets(const QMimeData& data) {
     return sets;
   }
   if (urls.size() > 2) {
-    sets.Refusal = QString(
-                       "%1 items dropped: drop one set, or two (the first becomes the New set, the second "
-                       "the Old set)")
-                       .arg(urls.size())
-                       .toStdString();
+    sets.Refusal =
+        std::to_string(urls.size()) +
+        " items dropped.\rDrop one set, or two: the first becomes the New set, the second the Old set";
     return sets;
   }
   for (const QUrl& url : urls) {
     if (!url.isLocalFile() || !url.host().isEmpty()) {
-      sets.Refusal = "Only local files and folders can be dropped here, not " +
+      sets.Refusal = "Only local files and folders can be dropped here, not\r" +
                      url.toDisplayString(QUrl::RemovePassword).toStdString();
       sets.Paths.clear();
       return sets;
@@ -88,7 +86,7 @@ void SetDropTarget::ShowHint(const QString& text, bool refusal) {
 void SetDropTarget::ShowDragState(const DroppedSets& sets, QPoint pos) {
   if (!sets.Refusal.empty()) {
     highlight_->hide();
-    ShowHint(QString::fromStdString(sets.Refusal), true);
+    ShowHint(QString::fromStdString(sets.Refusal).replace('\r', ' '), true);
     return;
   }
   if (handlers_.Busy && handlers_.Busy()) {
