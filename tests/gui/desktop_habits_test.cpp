@@ -41,7 +41,7 @@ struct Desktop : test::TestDesktop {
   Desktop() : TestDesktop(Fill, false) {
     state->Options.CloseProgressDlg = true;
     form().show();
-    QTest::qWaitForWindowExposed(&form());
+    if (!QTest::qWaitForWindowExposed(&form())) qWarning("main window not exposed");
   }
 };
 
