@@ -401,7 +401,7 @@ TEST_F(ComparisonRunTest, UnreadableNoteNamesTheFirstPathsAndTheDirectories) {
     fs.AddFile(path, "z", kT0);
     fs.FailOpen(path, 100);
   }
-  fs.FailList("/old/sub", 100);  // every listing: the run's count and the scan
+  fs.FailList("/old/sub");
   ChooseBoth();
   state.Options.SkipAllFiles = true;
   RunComparison(state);

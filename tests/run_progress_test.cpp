@@ -187,6 +187,8 @@ class RunLinesUi : public ScriptedUi {
  public:
   std::vector<RunProgressText> Lines;
   void SetRunProgress(const RunProgressText& text) override { Lines.push_back(text); }
+  bool ShowsRunShare() const override { return Shown; }
+  bool Shown = true;
 };
 
 // A clock that moves on by Step ms each time it is read.
@@ -235,6 +237,16 @@ TEST_F(RunProgressRunTest, ARunOfTwoDirectoriesKnowsItsTotalsAndEndsAtTheWhole) 
     EXPECT_GE(line.Percent, percent) << line.Done;
     percent = line.Percent;
   }
+}
+
+TEST_F(RunProgressRunTest, NobodySeesTheShareNoCount) {
+  fs.AddFile("/new/a.txt", "12345");
+  fs.AddFile("/old/a.txt", "12345");
+  ui.Shown = false;  // automode, or a console that is not a terminal
+  ChooseBoth();
+  RunComparison(state);
+  EXPECT_FALSE(state.Totals.Known);
+  EXPECT_EQ(ui.Lines.back().Done, "2 files so far, total not known yet");
 }
 
 TEST_F(RunProgressRunTest, CountTakesWhatTheScanTakes) {

@@ -135,12 +135,12 @@ void RunComparison(AppState& state) {
   ui.SetProgressText(ProgressText::StatusLabel, kPhaseScanningNew);
   ui.ShowProgressDialog(DialogShow::Modeless);
 
-  // The whole run's totals, when they can be known before reading; the rate starts with
-  // the reading.
+  // The whole run's totals, when they can be known before reading and somebody sees them
+  // (the count lists every directory once more); the rate starts with the reading.
   state.Rate.Reset();
   state.Totals = RunTotals{};
   ReportRunProgress(state, state.Clk.TickMs());
-  CountRunTotals(state);
+  if (ui.ShowsRunShare()) CountRunTotals(state);
   state.Rate.Reset();
   ResetProgressTimer(state);
 
