@@ -238,6 +238,12 @@ void DesktopHabitsTest::ProgressDialogShowsTheWholeRun() {
 void DesktopHabitsTest::RowMenusAskForTheRowsFiles() {
   Desktop d;
   TForm1& f = d.form();
+  // Without a result there is no row to open.
+  f.EditOpenMenus()->Refresh();
+  for (Side side : {Side::New, Side::Old}) {
+    QVERIFY(!f.EditOpenMenus()->FolderAction(side)->isEnabled());
+    QVERIFY(!f.EditOpenMenus()->FileAction(side)->isEnabled());
+  }
   d.ChooseBoth();
   f.DiffBut1Click();
   QVERIFY(f.GridVisible());
