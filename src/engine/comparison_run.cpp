@@ -7,6 +7,7 @@
 #include "engine/comparison_engine.h"
 #include "engine/filter.h"
 #include "engine/moved_files.h"
+#include "engine/run_totals.h"
 #include "engine/set_selection.h"
 #include "model/pump.h"
 #include "model/text_forms.h"
@@ -43,6 +44,7 @@ void ShowFinalCounters(AppState& state) {
   ui.SetProgressText(ProgressText::LKbRead, std::to_string(std::llround(state.BytesRead / 1024.0)));
   ui.SetProgressText(ProgressText::LNbFiles, std::to_string(state.FilesRead));
   ui.SetProgressText(ProgressText::LElapsed, ElapsedTimeText(state.Clk.TickMs() - state.StartTick));
+  ReportRunProgress(state, state.Clk.TickMs());
 }
 
 // Reads one side and merges its rows into name order before anything reads them.
@@ -133,7 +135,16 @@ void RunComparison(AppState& state) {
   ui.SetProgressText(ProgressText::StatusLabel, kPhaseScanningNew);
   ui.ShowProgressDialog(DialogShow::Modeless);
 
-  ReadSide(state, Side::New);
+  // The whole run's totals, when they can be known before reading and somebody sees them
+  // (the count lists every directory once more); the rate starts with the reading.
+  state.Rate.Reset();
+  state.Totals = RunTotals{};
+  ReportRunProgress(state, state.Clk.TickMs());
+  if (ui.ShowsRunShare()) CountRunTotals(state);
+  state.Rate.Reset();
+  ResetProgressTimer(state);
+
+  if (!state.AbortRequested) ReadSide(state, Side::New);
   if (!state.AbortRequested && !state.ListMode) {
     ui.SetProgressWarningVisible(state.PathsStripped);
     ui.SetProgressText(ProgressText::StatusLabel, kPhaseScanningOld);

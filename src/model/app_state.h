@@ -15,6 +15,7 @@
 #include "model/file_entry.h"
 #include "model/file_set.h"
 #include "model/path_excludes.h"
+#include "model/run_progress.h"
 #include "model/settings.h"
 #include "model/user_interface.h"
 #include "model/wild.h"
@@ -68,6 +69,9 @@ struct AppState {
   std::array<int32_t, 8> MatchingCounts{};
   uint8_t RunCrcKind = Crc32;
   bool PathsStripped = false;
+  // The whole run's totals and its rate, for the progress dialog.
+  RunTotals Totals;
+  RateMeter Rate;
 
   // Pumping and progress throttling.
   uint32_t PumpInterval = 250;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "model/run_progress.h"
 #include "model/text_forms.h"
 
 namespace vantorel {
@@ -20,6 +21,11 @@ void PumpIfDue(AppState& state) {
   if (IntervalExpired(state.Clk.TickMs(), state.LastPumpTick, state.PumpInterval)) PumpMessages(state);
 }
 
+void ReportRunProgress(AppState& state, uint32_t now) {
+  state.Rate.Add(now, state.FilesRead, state.BytesRead);
+  state.Ui.SetRunProgress(WholeRunText(state.Totals, state.FilesRead, state.BytesRead, state.Rate));
+}
+
 void UpdateProgress(AppState& state, bool showBar, Side /*side*/, int percent) {
   const uint32_t now = state.Clk.TickMs();
   if (state.LastProgressTick != 0 && !IntervalExpired(now, state.LastProgressTick, state.ProgressInterval))
@@ -30,6 +36,7 @@ void UpdateProgress(AppState& state, bool showBar, Side /*side*/, int percent) {
   ui.SetProgressText(ProgressText::LElapsed, ElapsedTimeText(now - state.StartTick));
   ui.SetProgressWarningVisible(state.PathsStripped);
   if (showBar) ui.DrawProgressBar(percent);
+  ReportRunProgress(state, now);
   state.LastProgressTick = now == 0 ? 1 : now;
   PumpMessages(state);
 }

@@ -16,6 +16,10 @@ void PumpIfDue(AppState& state);
 // at most every ProgressInterval; side is for information only.
 void UpdateProgress(AppState& state, bool showBar, Side side, int percent);
 
+// Adds a sample of the run's counters at now to the run's rate and hands the whole run's
+// lines to the user interface (UpdateProgress does this at each refresh).
+void ReportRunProgress(AppState& state, uint32_t now);
+
 // Forces the next UpdateProgress to refresh at once.
 inline void ResetProgressTimer(AppState& state) { state.LastProgressTick = 0; }
 

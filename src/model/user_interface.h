@@ -13,6 +13,7 @@
 namespace vantorel {
 
 struct AppState;
+struct RunProgressText;
 
 enum class BoxType : uint8_t { Warning, Error, Information, Confirmation, Custom };
 enum class Buttons : uint8_t { Ok, OkCancel, YesNo, YesCancel };
@@ -92,6 +93,11 @@ class UserInterface {
   virtual void SetProgressWarningVisible(bool) {}
   virtual void SetProgressButton(ProgressButton) {}
   virtual void ShowProgressDialog(DialogShow) {}
+  // The whole run's lines beneath the counters (files and bytes of the total, rate, time left).
+  virtual void SetRunProgress(const RunProgressText&) {}
+  // Whether the whole run's share is shown to anybody: only then is it worth listing the
+  // sets before reading them to find the totals.
+  virtual bool ShowsRunShare() const { return false; }
 
   // Report progress dialog (TPrintProgress): caption, LStatus, LStatus2.
   virtual void SetReportProgress(const std::string& /*caption*/, const std::string& /*status*/) {}

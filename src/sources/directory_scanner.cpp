@@ -390,4 +390,15 @@ void ScanDirectory(AppState& state, const std::string& path, Side side, RowSink&
   scan.Run();
 }
 
+bool ScanEntersDirectory(const AppState& state, const std::string& root, const std::string& directory,
+                         const DirEntry& entry) {
+  return EnteredAsDirectory(state, root, directory, entry);
+}
+
+bool ScanTakesFile(const AppState& state, const std::string& root, const std::string& directory,
+                   const DirEntry& entry) {
+  return ListedAsFile(state, entry) && PassesMasks(state, entry.Name) &&
+         !ExcludedBelow(state, root, directory, entry.Name, false);
+}
+
 }  // namespace vantorel

@@ -25,6 +25,14 @@ void ScanDirectory(AppState& state, const std::string& path, Side side, RowSink&
 void AddScannedFile(AppState& state, const std::string& directory, const DirEntry& entry, Side side,
                     RowSink& sink);
 
+// The walk's own choices, for a count of what a scan will take (the run's totals):
+// whether it enters a listed subdirectory (when recursing) and whether it takes a listed
+// file. root is the side's Source; directory the listed directory, without its "/".
+bool ScanEntersDirectory(const AppState& state, const std::string& root, const std::string& directory,
+                         const DirEntry& entry);
+bool ScanTakesFile(const AppState& state, const std::string& root, const std::string& directory,
+                   const DirEntry& entry);
+
 // The DOS attribute byte of a listed file: read-only when the owner may not write it,
 // hidden when its name begins with ".".
 uint8_t DosAttributes(const DirEntry& entry);

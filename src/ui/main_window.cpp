@@ -53,6 +53,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   CreateMenus();
 
   CreateFileDialogs();
+  CreateDropTarget();
 
   // A first window of 70 % of the screen, centred, never smaller than the form's own size
   // (a saved placement takes its place when the window is first shown).

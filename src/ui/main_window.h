@@ -32,6 +32,8 @@ class QToolButton;
 namespace vantorel {
 
 class ResultGrid;
+class RowOpenMenus;
+class SetDropTarget;
 
 // The last right click on a data row: grid-relative position, grid row and column. The
 // Edit menu's "Get information..." sets it to the selection's top-left cell at (0, 0).
@@ -106,6 +108,10 @@ class TForm1 : public QMainWindow {
   QAction* Action(const std::string& name) const;
   QToolButton* SpeedButton(const std::string& name) const;
   QMenu* EditMenu() const { return editMenu_; }
+  // "Open containing folder" and "Open with default application": of the pop-up menu (for
+  // the right-clicked row) and of the Edit menu (for the current row).
+  RowOpenMenus* PopupOpenMenus() const { return popupOpen_; }
+  RowOpenMenus* EditOpenMenus() const { return editOpen_; }
 
   // Handlers.
   void NewDirBut1Click();
@@ -115,6 +121,12 @@ class TForm1 : public QMainWindow {
   void DiffBut1Click();
   void Generatelist1Click();
   void ResetForDiffClick();
+  // A folder, archive or list file dropped on the window: chosen for side as the NewDir /
+  // NewArc (OldDir / OldArc) dialogs would choose it.
+  void ChooseDroppedSet(const std::string& path, Side side);
+  // A drop that cannot be taken: says why.
+  void RefuseDrop(const std::string& reason);
+  SetDropTarget* DropTarget() const { return dropTarget_; }
   void SaveDifffile1Click();
   void SaveNewList1Click();
   void SaveOldList1Click();
@@ -154,12 +166,16 @@ class TForm1 : public QMainWindow {
   void CreateMenus();
   void CreateFileDialogs();
   void CreateControls();
+  void CreateDropTarget();
   void UpdateCommandStates();
   void PaintBackground();
   QAction* AddAction(QMenu* menu, const std::string& name, const char* caption, void (TForm1::*handler)(),
                      const QKeySequence& shortcut = {});
   void ChooseDirectoryFor(Side side);
   void ChooseArchiveFor(Side side);
+  // The end of a choice in the dialogs (and of a drop): remembered and chosen.
+  void TakeChosenDirectory(const std::string& path, Side side);
+  void TakeChosenFile(const std::string& path, Side side);
   std::optional<std::string> RunSaveDialog(const char* title, int filterIndex);
   void SaveSet(const char* title, int filterIndex, int mode);
   // Before a save of an out-of-date result: offers to compare again. False when the
@@ -169,6 +185,8 @@ class TForm1 : public QMainWindow {
   void CallHook(const std::function<void()>& hook);
   void OpenPopup(int x, int y, int32_t row, int column, QPoint screen);
   QLabel* StatusLabel(MainText which) const;
+  // The row that grid row row (1..) shows, or nullptr when the grid shows none there.
+  const FileEntry* GridEntry(int32_t row) const;
 
   AppState* state_ = nullptr;
   DesktopForms* forms_ = nullptr;
@@ -190,6 +208,9 @@ class TForm1 : public QMainWindow {
   std::map<std::string, QAction*> actions_;
   QMenu* editMenu_ = nullptr;
   QMenu* popupMenu_ = nullptr;
+  RowOpenMenus* popupOpen_ = nullptr;
+  RowOpenMenus* editOpen_ = nullptr;
+  SetDropTarget* dropTarget_ = nullptr;
   QFileDialog* openDialog1_ = nullptr;
   QFileDialog* saveDialog1_ = nullptr;
 

@@ -12,6 +12,7 @@
 #include "ui/hints.h"
 #include "ui/main_window.h"
 #include "ui/result_grid.h"
+#include "ui/set_drop_target.h"
 
 namespace vantorel {
 
@@ -130,6 +131,25 @@ void TForm1::CreateControls() {
   texts_[MainText::LWildCard]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   texts_[MainText::LWildCard]->setTextFormat(Qt::PlainText);
   status->addWidget(texts_[MainText::LWildCard]);
+}
+
+// Drops on the window choose sets: the New buttons and label belong to the New side, the
+// Old ones to the Old side, and elsewhere the upper half is New and the lower half Old.
+void TForm1::CreateDropTarget() {
+  DropHandlers handlers;
+  handlers.Busy = [this] { return Busy(); };
+  handlers.Choose = [this](const std::string& path, Side side) { ChooseDroppedSet(path, side); };
+  handlers.Refuse = [this](const std::string& reason) { RefuseDrop(reason); };
+  handlers.SideOf = [this](QWidget* child) -> std::optional<Side> {
+    if (child == buttons_["NewDirBut1"] || child == buttons_["NewArcBut1"] || child == newLabel_ ||
+        child == label1_)
+      return Side::New;
+    if (child == buttons_["OldDirBut1"] || child == buttons_["OldArcBut1"] || child == oldLabel_ ||
+        child == label2_)
+      return Side::Old;
+    return std::nullopt;
+  };
+  dropTarget_ = new SetDropTarget(*this, *area_, std::move(handlers));
 }
 
 // ---- layout and painting ----

@@ -15,6 +15,7 @@
 #include "ui/main_window.h"
 #include "ui/main_window_busy.h"
 #include "ui/result_grid.h"
+#include "ui/row_open_menus.h"
 
 namespace vantorel {
 
@@ -110,6 +111,11 @@ void TForm1::CreateMenus() {
       AddAction(editMenu_, "CompareContents1", "Compare con&tents", nullptr, QKeySequence("Ctrl+D"));
   connect(compare, &QAction::triggered, this,
           [this] { RunGuarded([&] { CompareContents(grid_->CurrentRow()); }); });
+  auto stateOf = [this]() -> const AppState* { return state_; };
+  editOpen_ = new RowOpenMenus(
+      this, stateOf, [this] { return GridEntry(grid_->CurrentRow()); }, "2");
+  editMenu_->addMenu(editOpen_->FolderMenu());
+  editMenu_->addMenu(editOpen_->FileMenu());
 
   QMenu* options = menuBar()->addMenu("&Options");
   const char* pages[] = {"&Scanning...", "&User...",  "&Layout...", "&Printing...",
@@ -158,6 +164,17 @@ void TForm1::CreateMenus() {
   hooked(popupMenu_, "FileOperations2", "&File operations...", [this] {
     if (hooks_.FileOperations) hooks_.FileOperations();
   });
+  popupMenu_->addSeparator();
+  popupOpen_ = new RowOpenMenus(
+      this, stateOf, [this] { return GridEntry(popupCell_.Row); }, "1");
+  popupMenu_->addMenu(popupOpen_->FolderMenu());
+  popupMenu_->addMenu(popupOpen_->FileMenu());
+}
+
+const FileEntry* TForm1::GridEntry(int32_t row) const {
+  if (!state_ || !state_->DisplayIndex || !GridVisible()) return nullptr;
+  if (row < 1 || row > grid_->Model().Rows()) return nullptr;
+  return &grid_->Model().Entry(row - 1);
 }
 
 void TForm1::CallHook(const std::function<void()>& hook) {

@@ -112,10 +112,14 @@ void TForm1::ChooseDirectoryFor(Side side) {
   const auto chosen = forms_->OpenDirectoryDlg->Choose(
       side == Side::New ? "Open NEW directory" : "Open OLD directory", set.LastPath, state_->DirHistory);
   if (!chosen) return;
+  TakeChosenDirectory(*chosen, side);
+}
+
+void TForm1::TakeChosenDirectory(const std::string& path, Side side) {
   BusyScope busy(*this);
-  set.LastPath = *chosen;
-  AddDirHistory(*state_, *chosen);
-  ChooseDirectory(*state_, *chosen, side);
+  SetOf(*state_, side).LastPath = path;
+  AddDirHistory(*state_, path);
+  ChooseDirectory(*state_, path, side);
 }
 
 void TForm1::ChooseArchiveFor(Side side) {
@@ -136,13 +140,39 @@ void TForm1::ChooseArchiveFor(Side side) {
   if (ExecModal(*openDialog1_) != QDialog::Accepted) return;
   const QStringList files = openDialog1_->selectedFiles();
   if (files.isEmpty()) return;
-  const std::string name = files.first().toStdString();
+  TakeChosenFile(files.first().toStdString(), side);
+}
+
+void TForm1::TakeChosenFile(const std::string& path, Side side) {
   BusyScope busy(*this);
   std::string dir, base, ext;
-  SplitPath(name, dir, base, ext);
-  set.LastPath = dir;
-  AddFileHistory(*state_, name);
-  ChooseArchiveOrList(*state_, name, side);
+  SplitPath(path, dir, base, ext);
+  SetOf(*state_, side).LastPath = dir;
+  AddFileHistory(*state_, path);
+  ChooseArchiveOrList(*state_, path, side);
+}
+
+void TForm1::ChooseDroppedSet(const std::string& path, Side side) {
+  if (!state_) return;
+  if (Busy()) {
+    RefuseDrop("Sets cannot be changed while a comparison, a report or a file operation is in progress");
+    return;
+  }
+  FileInfo info;
+  if (!state_->Fs.Stat(path, info)) {
+    RefuseDrop("Cannot find " + path);
+    return;
+  }
+  if (info.Type == EntryType::Directory)
+    TakeChosenDirectory(path, side);
+  else if (info.Type == EntryType::File)
+    TakeChosenFile(path, side);
+  else
+    RefuseDrop(path + " is neither a folder nor a file");
+}
+
+void TForm1::RefuseDrop(const std::string& reason) {
+  if (state_) state_->Ui.MessageBox(BoxType::Warning, reason, Buttons::Ok);
 }
 
 void TForm1::NewDirBut1Click() { ChooseDirectoryFor(Side::New); }

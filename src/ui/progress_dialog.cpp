@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "engine/comparison_run.h"
+#include "model/run_progress.h"
 #include "ui/event_dispatch.h"
 
 namespace vantorel {
@@ -79,6 +80,17 @@ TProgressDlg::TProgressDlg(QWidget* parent) : QDialog(parent) {
   panelLayout->setContentsMargins(2, 2, 2, 2);
   panelLayout->addWidget(bar1_);
 
+  // The whole run beneath the counters of the current side.
+  auto runLine = [this](const char* name) {
+    auto* l = new QLabel(kNotMeaningful, this);
+    l->setObjectName(name);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+  };
+  wholeRun_ = runLine("LWholeRun");
+  rate_ = runLine("LRate");
+  timeLeft_ = runLine("LTimeLeft");
+
   warningPath_ = new QLabel("Warning : Subdirectories found in archive", this);
   warningPath_->setObjectName("LWarningPath");
   QPalette red = warningPath_->palette();
@@ -106,7 +118,13 @@ TProgressDlg::TProgressDlg(QWidget* parent) : QDialog(parent) {
   grid->addWidget(kbRead, 5, 3);
   grid->addWidget(new QLabel("Elapsed :", this), 6, 0);
   grid->addWidget(elapsed, 6, 1);
-  grid->addWidget(warningPath_, 7, 0, 1, 4);
+  grid->addWidget(new QLabel("Whole run :", this), 7, 0);
+  grid->addWidget(wholeRun_, 7, 1, 1, 3);
+  grid->addWidget(new QLabel("Rate :", this), 8, 0);
+  grid->addWidget(rate_, 8, 1);
+  grid->addWidget(new QLabel("Time left :", this), 8, 2);
+  grid->addWidget(timeLeft_, 8, 3);
+  grid->addWidget(warningPath_, 9, 0, 1, 4);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
   layout->addWidget(bitBtn1_, 0, Qt::AlignHCenter);
@@ -126,6 +144,12 @@ std::string TProgressDlg::Text(ProgressText which) const {
 }
 
 void TProgressDlg::DrawProgressBar(int percent) { bar1_->SetPercent(percent); }
+
+void TProgressDlg::SetRunProgress(const RunProgressText& text) {
+  wholeRun_->setText(QString::fromStdString(text.Done));
+  rate_->setText(QString::fromStdString(text.Rate));
+  timeLeft_->setText(QString::fromStdString(text.TimeLeft));
+}
 
 void TProgressDlg::SetWarningVisible(bool visible) { warningPath_->setVisible(visible); }
 bool TProgressDlg::WarningVisible() const { return !warningPath_->isHidden(); }

@@ -44,6 +44,8 @@ class TProgressDlg : public QDialog {
   void SetText(ProgressText which, const std::string& text);
   std::string Text(ProgressText which) const;
   void DrawProgressBar(int percent);
+  // The whole run's lines beneath the counters: "Whole run :", "Rate :", "Time left :".
+  void SetRunProgress(const RunProgressText& text);
   void SetWarningVisible(bool visible);
   bool WarningVisible() const;
   void SetButton(ProgressButton kind);
@@ -63,6 +65,9 @@ class TProgressDlg : public QDialog {
   std::map<ProgressText, QLabel*> labels_;
   ProgressBar4* bar1_;
   QLabel* warningPath_;
+  QLabel* wholeRun_;
+  QLabel* rate_;
+  QLabel* timeLeft_;
   QPushButton* bitBtn1_;
   ProgressButton button_ = ProgressButton::Abort;
 };

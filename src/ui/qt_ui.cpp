@@ -8,6 +8,7 @@
 #include "engine/comparison_run.h"
 #include "engine/console_ui.h"
 #include "model/app_state.h"
+#include "model/run_progress.h"
 #include "reports/colour_sets.h"
 #include "ui/about_box.h"
 #include "ui/elided_text.h"
@@ -171,12 +172,18 @@ void QtUi::SetProgressButton(ProgressButton kind) {
   if (forms_ && forms_->ProgressDlg) forms_->ProgressDlg->SetButton(kind);
 }
 
+void QtUi::SetRunProgress(const RunProgressText& text) {
+  if (forms_ && forms_->ProgressDlg) forms_->ProgressDlg->SetRunProgress(text);
+  launcher_.Show(text.Percent >= 0 ? std::optional<int>(text.Percent) : std::nullopt);
+}
+
 void QtUi::ShowProgressDialog(DialogShow show) {
   if (!forms_ || !forms_->ProgressDlg) return;
   TProgressDlg* dlg = forms_->ProgressDlg;
   switch (show) {
     case DialogShow::Hidden:
       dlg->hide();
+      launcher_.Clear();
       if (forms_->Form1) forms_->Form1->SetRunActive(false);
       break;
     case DialogShow::Modeless:

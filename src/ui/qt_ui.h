@@ -12,6 +12,7 @@
 #include "model/user_interface.h"
 #include "ui/desktop_forms.h"
 #include "ui/dialog_presenter.h"
+#include "ui/launcher_progress.h"
 
 namespace vantorel {
 
@@ -40,6 +41,8 @@ class QtUi : public UserInterface {
   void SetProgressWarningVisible(bool visible) override;
   void SetProgressButton(ProgressButton kind) override;
   void ShowProgressDialog(DialogShow show) override;
+  void SetRunProgress(const RunProgressText& text) override;
+  bool ShowsRunShare() const override { return true; }
 
   void SetReportProgress(const std::string& caption, const std::string& status) override;
   void SetReportProgressStatus2(const std::string& text) override;
@@ -70,6 +73,7 @@ class QtUi : public UserInterface {
   std::function<void(int)> exitHandler_;
   bool mainShown_ = false;
   std::unique_ptr<DialogPresenter> reportProgress_;
+  LauncherProgress launcher_;
 };
 
 }  // namespace vantorel
