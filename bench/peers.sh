@@ -40,7 +40,7 @@ build=${BUILD_DIR:-build/bench}
 if [ -z "${BUILD_DIR:-}" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTOREL_BENCH=ON -DVANTOREL_TESTS=OFF >/dev/null
 fi
-cmake --build "$build" --parallel "${JOBS:-6}" --target vantorel make_trees >/dev/null
+cmake --build "$build" --parallel "${JOBS:-4}" --target vantorel make_trees >/dev/null
 vt=${VANTOREL_BIN:-$root/$build/vantorel}
 gen=$root/$build/bench/make_trees
 mkdir -p "$data"

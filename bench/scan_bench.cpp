@@ -36,6 +36,9 @@ class ThreadedHostFileSystem : public FileSystem {
   std::unique_ptr<InputFile> OpenListedFile(const std::string& p) override {
     return host_->OpenListedFile(p);
   }
+  std::unique_ptr<DirectoryHandle> OpenDirectoryHandle(const std::string& p) override {
+    return host_->OpenDirectoryHandle(p);
+  }
   std::unique_ptr<OutputFile> Create(const std::string& p, CreateMode m) override {
     return host_->Create(p, m);
   }

@@ -39,7 +39,24 @@ class TimedOutputFile : public OutputFile {
   int64_t seconds_;
 };
 
+// A directory known by its path only: each file is opened by the joined path.
+class PathDirectoryHandle : public DirectoryHandle {
+ public:
+  PathDirectoryHandle(FileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
+  std::unique_ptr<InputFile> OpenListedFile(const std::string& name) override {
+    return fs_.OpenListedFile(JoinBeneath(path_, name));
+  }
+
+ private:
+  FileSystem& fs_;
+  std::string path_;
+};
+
 }  // namespace
+
+std::unique_ptr<DirectoryHandle> FileSystem::OpenDirectoryHandle(const std::string& path) {
+  return std::make_unique<PathDirectoryHandle>(*this, path);
+}
 
 std::string JoinBeneath(const std::string& root, const std::string& relative) {
   if (relative.empty()) return root;

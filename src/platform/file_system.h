@@ -91,6 +91,16 @@ class OutputFile {
   virtual std::string LastError() const = 0;
 };
 
+// A directory held open so that the files its listing showed can be opened by their
+// names relative to it: the system looks up one name for each file instead of walking
+// the whole path again. Used from one thread at a time.
+class DirectoryHandle {
+ public:
+  virtual ~DirectoryHandle() = default;
+  // FileSystem::OpenListedFile for the entry name (no "/" in it) of this directory.
+  virtual std::unique_ptr<InputFile> OpenListedFile(const std::string& name) = 0;
+};
+
 enum class CreateMode : uint8_t {
   Truncate,  // create or empty the file and write in place
   Atomic,    // write a temporary file beside the target, rename it over the target on Close
@@ -108,6 +118,12 @@ class FileSystem {
   // caller takes a file that reads nothing where the listing saw bytes for something
   // else and opens it again with OpenRead. SizeAtOpen is then -1 (not examined).
   virtual std::unique_ptr<InputFile> OpenListedFile(const std::string& path) { return OpenRead(path); }
+  // Holds the directory at path open for opening its listed files by name; null when it
+  // cannot be opened (the caller then opens the files by their paths). The host pins the
+  // directory itself: a file is opened in the directory that was listed even when that
+  // has been renamed or replaced since. The default joins the directory and the name and
+  // calls OpenListedFile.
+  virtual std::unique_ptr<DirectoryHandle> OpenDirectoryHandle(const std::string& path);
   virtual std::unique_ptr<OutputFile> Create(const std::string& path, CreateMode mode) = 0;
   virtual std::string LastError() const = 0;  // why the last OpenRead / Create / other call failed
 

@@ -420,6 +420,34 @@ class UniqueFd {
   int fd_;
 };
 
+// Opens a file that a listing has just shown as a regular file, relative to dirfd (or by
+// its full path with AT_FDCWD), without examining it: see HostFileSystem::OpenListedFile.
+std::unique_ptr<InputFile> OpenListedAt(int dirfd, const char* path) {
+  const int fd = ::openat(dirfd, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
+  if (fd < 0) {
+    SetLastError(errno);
+    return nullptr;
+  }
+  return std::make_unique<HostInputFile>(fd, HostInputFile::kUnknownSize);
+}
+
+// A directory held by a descriptor that only names it (O_PATH): nothing is read through
+// it, and it serves as the start of the lookup of each of its files.
+class HostDirectoryHandle : public DirectoryHandle {
+ public:
+  explicit HostDirectoryHandle(int fd) : fd_(fd) {}
+  std::unique_ptr<InputFile> OpenListedFile(const std::string& name) override {
+    if (name.empty() || name.find('/') != std::string::npos) {
+      SetLastError(EINVAL);  // one entry of this directory, never a path through it
+      return nullptr;
+    }
+    return OpenListedAt(fd_.Get(), name.c_str());
+  }
+
+ private:
+  UniqueFd fd_;
+};
+
 // The components of a relative path, without empty ones and ".".
 std::vector<std::string> ComponentsOf(const std::string& relative) {
   std::vector<std::string> parts;
@@ -537,12 +565,16 @@ class HostFileSystem : public FileSystem {
   // of a listed file takes as a failure. That saves a lookup of the whole path and an
   // fstat for each file of a scan.
   std::unique_ptr<InputFile> OpenListedFile(const std::string& path) override {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
+    return OpenListedAt(AT_FDCWD, path.c_str());
+  }
+
+  std::unique_ptr<DirectoryHandle> OpenDirectoryHandle(const std::string& path) override {
+    const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
       SetLastError(errno);
       return nullptr;
     }
-    return std::make_unique<HostInputFile>(fd, HostInputFile::kUnknownSize);
+    return std::make_unique<HostDirectoryHandle>(fd);
   }
 
   std::unique_ptr<OutputFile> Create(const std::string& path, CreateMode mode) override {

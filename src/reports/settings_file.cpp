@@ -579,7 +579,8 @@ void WriteExitSettings(AppState& state, const SettingsLocation& location) {
   if (location.IniPath.empty()) return;
 
   ProfileFile ini;
-  ini.Load(state.Fs, location.IniPath);
+  const bool loaded = ini.Load(state.Fs, location.IniPath) == ProfileLoad::Loaded;
+  const std::string before = loaded ? ini.ToText() : std::string();
   if (writePlacement) {
     ini.WriteString(kWindowPos, "State", std::to_string(placement.State));
     if (placement.State == 0) ini.WriteString(kWindowPos, "Position", PositionText(placement));
@@ -596,6 +597,9 @@ void WriteExitSettings(AppState& state, const SettingsLocation& location) {
       ini.WriteString(kHistory, "File" + std::to_string(i), state.FileHistory[i]);
     }
   }
+  // A file that says all this already is left as it is: each write of it waits for the
+  // disk twice (the file and its folder), which an unattended run would pay every time.
+  if (loaded && ini.ToText() == before) return;
   SaveProfile(state, ini, location.IniPath);
 }
 

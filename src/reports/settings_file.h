@@ -44,7 +44,8 @@ void SaveSettings(AppState& state, const SettingsLocation& location);
 
 // The writing at a normal end: the window state (and its position when it is neither
 // minimised nor maximised) and the grid column widths the user made when SaveWindowPos is
-// on and there is a window, the history lists when SaveHistory is on. Reports nothing.
+// on and there is a window, the history lists when SaveHistory is on. Reports nothing;
+// a file that holds all of it already is not written again.
 void WriteExitSettings(AppState& state);
 void WriteExitSettings(AppState& state, const SettingsLocation& location);
 

@@ -1,6 +1,7 @@
 #include "sources/checksum_pipeline.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/io_buffer.h"
 #include "sources/crc.h"
@@ -41,6 +42,17 @@ namespace {
 // Files from this size on are worth the call that asks the system to read ahead.
 constexpr int64_t kHintedFileSize = int64_t{4} << 20;
 
+// The directory part of a file's path ("/" for a file at the top) and where its name starts.
+std::string_view DirectoryOf(const std::string& path, size_t& nameAt) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    nameAt = 0;
+    return {};
+  }
+  nameAt = slash + 1;
+  return std::string_view(path).substr(0, slash == 0 ? 1 : slash);
+}
+
 }  // namespace
 
 int64_t ReadLimit(InputFile& file, int64_t listedSize, int64_t block) {
@@ -54,13 +66,23 @@ ChecksumPipeline::~ChecksumPipeline() { Cancel(); }
 
 void ChecksumPipeline::Cancel() { shared_->cancelled.store(true, std::memory_order_relaxed); }
 
+// Up to GroupFiles small files read by one task, in the order they were submitted.
+struct ChecksumPipeline::Group {
+  explicit Group(size_t capacity) : files(capacity) {}
+  std::vector<FileReading> files;  // the first count are in use
+  size_t count = 0;
+  int64_t bytes = 0;
+};
+
 std::shared_ptr<FileReading> ChecksumPipeline::Submit(std::string path, int64_t size, bool listedPlain) {
-  auto reading = std::make_shared<FileReading>();
-  reading->path_ = std::move(path);
-  reading->size_ = size;
-  reading->listedPlain_ = listedPlain;
   const ReadPolicy& policy = shared_->policy;
   if (size > policy.ChunkedFileSize && policy.ChunkSize > 0) {
+    // A large file in chunks, read by several workers at once: a task for each.
+    CloseGroup();
+    auto reading = std::make_shared<FileReading>();
+    reading->path_ = std::move(path);
+    reading->size_ = size;
+    reading->listedPlain_ = listedPlain;
     for (int64_t offset = 0; offset < size; offset += policy.ChunkSize) {
       FileReading::Chunk chunk;
       chunk.Offset = offset;
@@ -71,50 +93,83 @@ std::shared_ptr<FileReading> ChecksumPipeline::Submit(std::string path, int64_t 
         reading->more_.push_back(chunk);
       }
     }
+    reading->chunksLeft_.store(static_cast<int>(reading->ChunkCount()), std::memory_order_relaxed);
+    for (size_t i = 0; i < reading->ChunkCount(); ++i) {
+      tasks_.push_back([shared = shared_, reading, i](unsigned worker) {
+        RunChunk(*shared, *reading, i, worker);
+        shared->pool.Announce();
+      });
+    }
+    return reading;
   }
-  reading->chunksLeft_.store(static_cast<int>(reading->ChunkCount()), std::memory_order_relaxed);
-  queued_.push_back(reading);
-  return reading;
+  if (!open_) open_ = std::make_shared<Group>(policy.GroupFiles);
+  Group& group = *open_;
+  FileReading& reading = group.files[group.count++];
+  reading.path_ = std::move(path);
+  reading.size_ = size;
+  reading.listedPlain_ = listedPlain;
+  reading.chunksLeft_.store(1, std::memory_order_relaxed);
+  group.bytes += std::max<int64_t>(size, 0);
+  // The ticket shares the ownership of the whole group.
+  std::shared_ptr<FileReading> ticket(open_, &reading);
+  if (group.count >= policy.GroupFiles || group.bytes >= policy.GroupBytes) CloseGroup();
+  return ticket;
+}
+
+void ChecksumPipeline::CloseGroup() {
+  if (!open_) return;
+  tasks_.push_back([shared = shared_, group = std::move(open_)](unsigned worker) {
+    RunGroup(*shared, *group, worker);
+    shared->pool.Announce();
+  });
+  open_.reset();
 }
 
 void ChecksumPipeline::Flush() {
-  if (queued_.empty()) return;
-  std::vector<std::shared_ptr<FileReading>> group;
-  int64_t groupBytes = 0;
-  auto closeGroup = [&] {
-    if (group.empty()) return;
-    tasks_.push_back([shared = shared_, files = std::move(group)](unsigned worker) {
-      for (const std::shared_ptr<FileReading>& reading : files) RunChunk(*shared, *reading, 0, worker);
-      shared->pool.Announce();
-    });
-    group.clear();
-    groupBytes = 0;
-  };
-  for (std::shared_ptr<FileReading>& reading : queued_) {
-    if (reading->ChunkCount() > 1) {
-      closeGroup();
-      for (size_t i = 0; i < reading->ChunkCount(); ++i) {
-        tasks_.push_back([shared = shared_, reading, i](unsigned worker) {
-          RunChunk(*shared, *reading, i, worker);
-          shared->pool.Announce();
-        });
-      }
-      continue;
-    }
-    groupBytes += std::max<int64_t>(reading->size_, 0);
-    group.push_back(std::move(reading));
-    if (group.size() >= shared_->policy.GroupFiles || groupBytes >= shared_->policy.GroupBytes) closeGroup();
-  }
-  closeGroup();
-  queued_.clear();
-  pool_.PostMany(tasks_);
+  CloseGroup();
+  if (!tasks_.empty()) pool_.PostMany(tasks_);
 }
 
-void ChecksumPipeline::RunChunk(Shared& shared, FileReading& reading, size_t index, unsigned worker) {
+void ChecksumPipeline::RunGroup(Shared& shared, Group& group, unsigned worker) {
+  std::vector<FileReading>& files = group.files;
+  // Opening a handle costs an open and a close of its own: it pays from the second file
+  // of a directory on.
+  std::unique_ptr<DirectoryHandle> handle;
+  std::string handleDirectory;
+  for (size_t i = 0; i < group.count; ++i) {
+    FileReading& reading = files[i];
+    DirectoryHandle* directory = nullptr;
+    if (reading.listedPlain_) {
+      size_t nameAt = 0;
+      const std::string_view dir = DirectoryOf(reading.path_, nameAt);
+      if (handle && dir == handleDirectory) {
+        directory = handle.get();
+      } else {
+        handle.reset();
+        size_t nextAt = 0;
+        const bool sharedWithNext = i + 1 < group.count && files[i + 1].listedPlain_ &&
+                                    DirectoryOf(files[i + 1].path_, nextAt) == dir;
+        if (sharedWithNext && !dir.empty() && !shared.Cancelled()) {
+          handleDirectory.assign(dir);
+          try {
+            handle = shared.fs.OpenDirectoryHandle(handleDirectory);
+          } catch (...) {
+            handle.reset();  // out of memory: opened by path
+          }
+          directory = handle.get();
+        }
+      }
+    }
+    RunChunk(shared, reading, 0, worker, directory);
+  }
+}
+
+void ChecksumPipeline::RunChunk(Shared& shared, FileReading& reading, size_t index, unsigned worker,
+                                DirectoryHandle* directory) {
   bool ok = false;
   if (!shared.Cancelled() && !reading.failed_.load(std::memory_order_relaxed)) {
     try {
-      ok = ReadChunk(shared, reading, index, worker);
+      ok = ReadChunk(shared, reading, index, worker, directory);
     } catch (...) {
       ok = false;  // out of memory: the GUI thread reads the file itself and reports it
     }
@@ -140,10 +195,17 @@ void ChecksumPipeline::RunChunk(Shared& shared, FileReading& reading, size_t ind
   reading.done_.store(true, std::memory_order_release);
 }
 
-bool ChecksumPipeline::ReadChunk(Shared& shared, FileReading& reading, size_t index, unsigned worker) {
+bool ChecksumPipeline::ReadChunk(Shared& shared, FileReading& reading, size_t index, unsigned worker,
+                                 DirectoryHandle* directory) {
   FileReading::Chunk& chunk = reading.ChunkAt(index);
-  std::unique_ptr<InputFile> file =
-      reading.listedPlain_ ? shared.fs.OpenListedFile(reading.path_) : shared.fs.OpenRead(reading.path_);
+  std::unique_ptr<InputFile> file;
+  if (reading.listedPlain_ && directory) {
+    size_t nameAt = 0;
+    DirectoryOf(reading.path_, nameAt);
+    file = directory->OpenListedFile(reading.path_.substr(nameAt));
+  } else {
+    file = reading.listedPlain_ ? shared.fs.OpenListedFile(reading.path_) : shared.fs.OpenRead(reading.path_);
+  }
   if (!file) return false;
   if (reading.size_ >= kHintedFileSize) file->HintSequential();
   if (chunk.Offset > 0 && !file->Seek(chunk.Offset)) return false;

@@ -115,13 +115,26 @@ class ChecksumPipeline {
   // last chunk, completes the file. A chunk with a length must get all of its bytes;
   // the last one reads to the end of the file and, like the reading on the GUI thread,
   // stops at a short block once the listed size is reached.
-  static void RunChunk(Shared& shared, FileReading& reading, size_t index, unsigned worker);
-  static bool ReadChunk(Shared& shared, FileReading& reading, size_t index, unsigned worker);
+  // A file opened as listed is opened through directory when one is given (a handle of
+  // the directory holding it), else by its path.
+  static void RunChunk(Shared& shared, FileReading& reading, size_t index, unsigned worker,
+                       DirectoryHandle* directory = nullptr);
+  static bool ReadChunk(Shared& shared, FileReading& reading, size_t index, unsigned worker,
+                        DirectoryHandle* directory);
+  // Reads a group of whole files; the files of one directory that follow each other are
+  // opened through one handle of it.
+  struct Group;
+  static void RunGroup(Shared& shared, Group& group, unsigned worker);
+  // Hands the open group, if any, to tasks_.
+  void CloseGroup();
 
   std::shared_ptr<Shared> shared_;
   WorkerPool& pool_;
-  std::vector<std::shared_ptr<FileReading>> queued_;
-  std::vector<WorkerPool::Task> tasks_;  // reused by Flush
+  // The group that small files join as they are submitted; closed when it is full and
+  // by Flush. Its readings live in it, so a group of files costs one allocation, made
+  // and freed on the submitting thread (the tickets share the group's ownership).
+  std::shared_ptr<Group> open_;
+  std::vector<WorkerPool::Task> tasks_;  // made by Submit, posted by Flush
 };
 
 }  // namespace vantorel

@@ -87,7 +87,21 @@ struct Frame {
   std::vector<DirEntry> Entries;
   size_t Next = 0;
   bool FilesPhase = false;
+  // The directory held open while its files are read on this thread (null: by path).
+  std::unique_ptr<DirectoryHandle> Handle;
 };
+
+// True when a directory with these entries has files enough to read for a handle to pay:
+// its open and close cost about what opening one file by its whole path does.
+bool WorthAHandle(const std::vector<DirEntry>& entries) {
+  int readable = 0;
+  for (const DirEntry& entry : entries) {
+    if (entry.Info.Type == EntryType::File && !entry.Info.ThroughLink && !KnownEmpty(entry) &&
+        ++readable == 2)
+      return true;
+  }
+  return false;
+}
 
 // Limits of the work ahead of the GUI thread: steps waiting to be taken, and bytes of
 // the files among them that are being read.
@@ -147,7 +161,9 @@ class Scan {
   }
 
   void Run() {
-    frames_.push_back(Frame{root_, {}, false, {}, 0, false});
+    Frame top;
+    top.Dir = root_;
+    frames_.push_back(std::move(top));
     if (!pool_) {
       while (!frames_.empty()) Advance();
       return;
@@ -184,6 +200,9 @@ class Scan {
       }
       frame.FilesPhase = true;
       frame.Next = 0;
+      // The workers open the files themselves, each with a descriptor table of its own.
+      if (!pool_ && !state_.Options.Quick && WorthAHandle(frame.Entries))
+        frame.Handle = state_.Fs.OpenDirectoryHandle(ShownDirectory(*frame.Dir));
       Emit(ScanEvent{ScanEvent::Kind::ShowDirectory, frame.Dir, {}, {}});
       return Step::Advanced;
     }
@@ -191,6 +210,12 @@ class Scan {
       DirEntry& entry = frame.Entries[frame.Next++];
       if (ListedAsFile(state_, entry) && PassesMasks(state_, entry.Name) &&
           !ExcludedBelow(state_, SetOf(state_, side_).Source, *frame.Dir, entry.Name, false)) {
+        if (!pool_) {
+          // Read at once on this thread (as Take does), through the directory's handle.
+          if (!state_.AbortRequested)
+            AddScannedFile(state_, *frame.Dir, entry, side_, sink_, frame.Handle.get());
+          return Step::Advanced;
+        }
         Emit(ScanEvent{ScanEvent::Kind::File, frame.Dir, std::move(entry), {}});
         return Step::Advanced;
       }
@@ -364,7 +389,7 @@ uint8_t DosAttributes(const DirEntry& entry) {
 }
 
 void AddScannedFile(AppState& state, const std::string& directory, const DirEntry& entry, Side side,
-                    RowSink& sink) {
+                    RowSink& sink, DirectoryHandle* handle) {
   const std::string fullPath = JoinPath(directory, entry.Name);
   NormaliseNameInto(state, RelativePart(fullPath, SetOf(state, side).Source), false, state.Scratch->Name);
 
@@ -372,7 +397,7 @@ void AddScannedFile(AppState& state, const std::string& directory, const DirEntr
   uint16_t crc16 = 0;
   const bool read = KnownEmpty(entry) ? EmptyFileChecksum(state, side, crc32, crc16)
                                       : ReadFileChecksum(state, fullPath, entry.Name, entry.Info.Size, side,
-                                                         crc32, crc16, !entry.Info.ThroughLink);
+                                                         crc32, crc16, !entry.Info.ThroughLink, handle);
   if (!read) {
     // A file cut short by the user's abort did not fail: it is not counted as an error.
     if (state.AbortRequested) return;

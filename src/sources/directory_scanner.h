@@ -21,9 +21,10 @@ inline constexpr uint8_t kAttrHidden = 0x02;
 // subtree, handing each file taken to sink. Names are made relative to the side's Source.
 void ScanDirectory(AppState& state, const std::string& path, Side side, RowSink& sink);
 
-// The per-file step: directory is the file's directory without its trailing "/".
+// The per-file step: directory is the file's directory without its trailing "/";
+// handle, when given, is that directory held open, to open the file through.
 void AddScannedFile(AppState& state, const std::string& directory, const DirEntry& entry, Side side,
-                    RowSink& sink);
+                    RowSink& sink, DirectoryHandle* handle = nullptr);
 
 // The walk's own choices, for a count of what a scan will take (the run's totals):
 // whether it enters a listed subdirectory (when recursing) and whether it takes a listed

@@ -94,7 +94,8 @@ bool EmptyFileChecksum(AppState& state, Side side, uint32_t& crc32, uint16_t& cr
 }
 
 bool ReadFileChecksum(AppState& state, const std::string& fullPath, const std::string& name, int64_t size,
-                      Side side, uint32_t& crc32, uint16_t& crc16, bool listedPlain) {
+                      Side side, uint32_t& crc32, uint16_t& crc16, bool listedPlain,
+                      DirectoryHandle* directory) {
   const bool both = state.ListMode;
   const bool wide = state.RunCrcKind == Crc32;
   crc16 = 0;
@@ -119,7 +120,11 @@ bool ReadFileChecksum(AppState& state, const std::string& fullPath, const std::s
   for (bool again = true; again;) {
     again = false;
     while (!file && !skipped && !state.AbortRequested) {
-      file = asListed ? state.Fs.OpenListedFile(fullPath) : state.Fs.OpenRead(fullPath);
+      if (asListed) {
+        file = directory ? directory->OpenListedFile(name) : state.Fs.OpenListedFile(fullPath);
+      } else {
+        file = state.Fs.OpenRead(fullPath);
+      }
       if (file) break;
       asListed = false;
       if (AskAboutFile(state, "Error opening : ", fullPath, name) != ErrorOutcome::Retry) skipped = true;

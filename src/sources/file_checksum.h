@@ -20,9 +20,11 @@ inline constexpr int64_t kLargeFileSize = 172032;
 // or 0 with Quick on; in list mode crc32 is the CRC-32 and crc16 the CRC-16. False when
 // the file was skipped or the run aborted. With listedPlain (the listing has just shown
 // a regular file, not through a link) a small file is first opened as listed
-// (FileSystem::OpenListedFile); anything unexpected there and it is read as any other.
+// (FileSystem::OpenListedFile), through directory when given (a handle of the directory
+// holding it); anything unexpected there and it is read as any other.
 bool ReadFileChecksum(AppState& state, const std::string& fullPath, const std::string& name, int64_t size,
-                      Side side, uint32_t& crc32, uint16_t& crc16, bool listedPlain = false);
+                      Side side, uint32_t& crc32, uint16_t& crc16, bool listedPlain = false,
+                      DirectoryHandle* directory = nullptr);
 
 // What ReadFileChecksum gives for a file listed with size 0, without opening it: the
 // checksums of no bytes are known (CRC-32 and CRC-16 both 0).

@@ -31,6 +31,7 @@ struct ListingPrefetch::Shared {
   size_t heldEntries = 0;  // in ready listings
   size_t posted = 0;       // tasks posted that have not started
   bool cancelled = false;
+  std::vector<WorkerPool::Task> batch;  // reused by Refill
 
   size_t Held() const { return running + ready.size(); }
   bool WithinLimits() const { return Held() + posted < maxListings && heldEntries < maxEntries; }
@@ -57,9 +58,14 @@ struct ListingPrefetch::Shared {
     listings.erase(it);
   }
 
-  // Posts tasks for pending listings while the limits allow (lock held).
+  // Posts tasks for pending listings while the limits allow, all at once: one visit to
+  // the pool's queue and at most one worker woken (lock held).
   void Refill(const std::shared_ptr<Shared>& self) {
-    while (!cancelled && posted < pending.size() && WithinLimits()) Post(self);
+    while (!cancelled && posted < pending.size() && WithinLimits()) {
+      ++posted;
+      batch.push_back(TaskFor(self));
+    }
+    pool.PostMany(batch, true);
   }
 
   // Makes room for a listing at place by dropping finished listings that the walk needs
@@ -78,9 +84,13 @@ struct ListingPrefetch::Shared {
     }
   }
 
+  static WorkerPool::Task TaskFor(const std::shared_ptr<Shared>& self) {
+    return [self](unsigned) { self->RunOne(self); };
+  }
+
   void Post(const std::shared_ptr<Shared>& self) {
     ++posted;
-    pool.Post([self](unsigned) { self->RunOne(self); }, true);
+    pool.Post(TaskFor(self), true);
   }
 
   // A worker's task: lists the pending directory with the earliest place and requests

@@ -302,6 +302,11 @@ void MemoryFileSystem::FailList(const std::string& path, int times) {
   listFaults_[Clean(path)] = times;
 }
 
+void MemoryFileSystem::FailDirectoryHandle(const std::string& path, int times) {
+  std::lock_guard lock(mutex_);
+  handleFaults_[Clean(path)] = times;
+}
+
 void MemoryFileSystem::SetDiskSpace(int64_t bytes) {
   std::lock_guard lock(mutex_);
   diskSpace_ = bytes;
@@ -372,6 +377,23 @@ int MemoryFileSystem::ReadCount(const std::string& path) const {
   return it == reads_.end() ? 0 : it->second;
 }
 
+int MemoryFileSystem::DirectoryHandleCount(const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  auto it = handles_.find(Clean(path));
+  return it == handles_.end() ? 0 : it->second;
+}
+
+int MemoryFileSystem::OpenByNameCount(const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  auto it = opensByName_.find(Clean(path));
+  return it == opensByName_.end() ? 0 : it->second;
+}
+
+void MemoryFileSystem::CountOpenByName(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  ++opensByName_[Clean(path)];
+}
+
 std::vector<std::string> MemoryFileSystem::OpenLog() const {
   std::lock_guard lock(mutex_);
   return openLog_;
@@ -410,6 +432,42 @@ std::unique_ptr<InputFile> MemoryFileSystem::OpenRead(const std::string& path) {
   facts.Size = static_cast<int64_t>(node->Data.size());
   facts.ModifiedSeconds = node->Modified;
   return std::make_unique<MemoryInputFile>(*this, p, node->Data, facts);
+}
+
+class MemoryDirectoryHandle : public DirectoryHandle {
+ public:
+  MemoryDirectoryHandle(MemoryFileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
+  std::unique_ptr<InputFile> OpenListedFile(const std::string& name) override {
+    if (name.empty() || name.find('/') != std::string::npos) {
+      MemoryFileSystem::Fail(kInvalid);
+      return nullptr;
+    }
+    const std::string path = path_ == "/" ? "/" + name : path_ + "/" + name;
+    fs_.CountOpenByName(path);
+    return fs_.OpenListedFile(path);
+  }
+
+ private:
+  MemoryFileSystem& fs_;
+  std::string path_;
+};
+
+std::unique_ptr<DirectoryHandle> MemoryFileSystem::OpenDirectoryHandle(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  const std::string p = Clean(path);
+  auto fault = handleFaults_.find(p);
+  if (fault != handleFaults_.end() && fault->second > 0) {
+    --fault->second;
+    Fail(kIoError);
+    return nullptr;
+  }
+  auto it = nodes_.find(p);
+  if (it == nodes_.end() || it->second.Kind != NodeKind::Directory) {
+    Fail(it == nodes_.end() ? kNoEntry : kNotDirectory);
+    return nullptr;
+  }
+  ++handles_[p];
+  return std::make_unique<MemoryDirectoryHandle>(*this, p);
 }
 
 std::unique_ptr<OutputFile> MemoryFileSystem::Create(const std::string& path, CreateMode mode) {

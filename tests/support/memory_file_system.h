@@ -64,6 +64,8 @@ class MemoryFileSystem : public FileSystem {
   void FailReadAt(const std::string& path, int64_t offset, int times = 1, bool movesPosition = false);
   void FailClose(const std::string& path, int times = 1);
   void FailList(const std::string& path, int times = 1);
+  // OpenDirectoryHandle of the directory fails (gives null).
+  void FailDirectoryHandle(const std::string& path, int times = 1);
   // Bytes that may still be written to all files together; -1 (the default) for no limit.
   void SetDiskSpace(int64_t bytes);
 
@@ -74,18 +76,23 @@ class MemoryFileSystem : public FileSystem {
 
   // Inspection.
   bool Exists(const std::string& path) const;
-  std::string Contents(const std::string& path) const;  // "" when not a file
-  int64_t ModifiedTime(const std::string& path) const;  // -1 when absent
-  uint32_t Mode(const std::string& path) const;         // permission bits; 0 when absent
-  bool IsLink(const std::string& path) const;           // a link of any kind
-  int OpenCount(const std::string& path) const;         // successful and failed opens
-  int ReadCount(const std::string& path) const;         // Read calls on the opened files
-  std::vector<std::string> OpenLog() const;             // every OpenRead path, in call order
+  std::string Contents(const std::string& path) const;      // "" when not a file
+  int64_t ModifiedTime(const std::string& path) const;      // -1 when absent
+  uint32_t Mode(const std::string& path) const;             // permission bits; 0 when absent
+  bool IsLink(const std::string& path) const;               // a link of any kind
+  int OpenCount(const std::string& path) const;             // successful and failed opens
+  int ReadCount(const std::string& path) const;             // Read calls on the opened files
+  std::vector<std::string> OpenLog() const;                 // every OpenRead path, in call order
+  int DirectoryHandleCount(const std::string& path) const;  // handles given for the directory
+  int OpenByNameCount(const std::string& path) const;       // opens of the file through a handle
   // Every path present (files, directories and the other entries), sorted.
   std::vector<std::string> AllPaths() const;
 
   // FileSystem.
   std::unique_ptr<InputFile> OpenRead(const std::string& path) override;
+  // A handle knows its directory by its path; each file opened through it goes through
+  // OpenListedFile (and so OpenRead), with their faults and counts, and is counted by name.
+  std::unique_ptr<DirectoryHandle> OpenDirectoryHandle(const std::string& path) override;
   std::unique_ptr<OutputFile> Create(const std::string& path, CreateMode mode) override;
   std::string LastError() const override;
   bool Stat(const std::string& path, FileInfo& info) override;
@@ -125,6 +132,7 @@ class MemoryFileSystem : public FileSystem {
   };
   friend class MemoryInputFile;
   friend class MemoryOutputFile;
+  friend class MemoryDirectoryHandle;
 
   static std::string Clean(const std::string& path);
   static std::string ParentOf(const std::string& path);
@@ -142,6 +150,7 @@ class MemoryFileSystem : public FileSystem {
   int TakeReadFault(const std::string& path, int64_t from, int64_t to);
   bool TakeCloseFault(const std::string& path);
   void CountRead(const std::string& path);
+  void CountOpenByName(const std::string& path);
   int64_t Reserve(int64_t bytes);  // how many of bytes fit on the disk
   void Store(const std::string& path, const std::string& data);
   void Rename(const std::string& from, const std::string& to);
@@ -154,6 +163,9 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, std::vector<ReadFault>> readFaults_;
   std::map<std::string, int> closeFaults_;
   std::map<std::string, int> listFaults_;
+  std::map<std::string, int> handleFaults_;
+  std::map<std::string, int> handles_;
+  std::map<std::string, int> opensByName_;
   std::map<std::string, int> opens_;
   std::map<std::string, int> reads_;
   std::vector<std::string> openLog_;
