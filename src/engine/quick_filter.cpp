@@ -1,0 +1,78 @@
+#include "engine/quick_filter.h"
+
+#include "model/text_forms.h"
+
+namespace vantorel {
+
+namespace {
+
+constexpr std::array<unsigned char, 256> MakeLowerTable() {
+  std::array<unsigned char, 256> table{};
+  for (int c = 0; c < 256; ++c) table[static_cast<size_t>(c)] = static_cast<unsigned char>(c);
+  for (int c = 'A'; c <= 'Z'; ++c) table[static_cast<size_t>(c)] = static_cast<unsigned char>(c - 'A' + 'a');
+  return table;
+}
+constexpr std::array<unsigned char, 256> kLower = MakeLowerTable();
+
+unsigned char Lower(char c) { return kLower[static_cast<unsigned char>(c)]; }
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+QuickFilter::QuickFilter(std::string_view text) {
+  empty_ = text.empty();
+  if (empty_) return;
+  mask_ = text.find_first_of("*?") != std::string_view::npos;
+  if (mask_) {
+    wild_.SetMask(UpperCaseText(text));  // a mask holding "/" is tested on whole paths
+    return;
+  }
+  folded_.reserve(text.size());
+  for (char c : text) folded_.push_back(static_cast<char>(Lower(c)));
+  // Horspool: how far the window may move when its last byte is b.
+  const size_t m = folded_.size();
+  skip_.fill(m);
+  for (size_t i = 0; i + 1 < m; ++i) skip_[static_cast<unsigned char>(folded_[i])] = m - 1 - i;
+}
+
+bool QuickFilter::Matches(std::string_view path) const {
+  if (empty_) return true;
+  return mask_ ? MatchesMask(path) : ContainsText(path);
+}
+
+bool QuickFilter::ContainsText(std::string_view path) const {
+  const size_t m = folded_.size();
+  if (m > path.size()) return false;
+  const char* needle = folded_.data();
+  const unsigned char last = static_cast<unsigned char>(needle[m - 1]);
+  size_t at = 0;
+  while (at + m <= path.size()) {
+    const unsigned char tail = Lower(path[at + m - 1]);
+    if (tail == last) {
+      size_t i = 0;
+      while (i + 1 < m && Lower(path[at + i]) == static_cast<unsigned char>(needle[i])) ++i;
+      if (i + 1 >= m) return true;
+    }
+    at += skip_[tail];
+  }
+  return false;
+}
+
+bool QuickFilter::MatchesMask(std::string_view path) const {
+  // Masks match upper-cased names; short paths are folded on the stack.
+  char local[512];
+  std::string heap;
+  char* upper = local;
+  if (path.size() > sizeof local) {
+    heap.resize(path.size());
+    upper = heap.data();
+  }
+  for (size_t i = 0; i < path.size(); ++i) upper[i] = UpperAscii(path[i]);
+  const std::string_view whole(upper, path.size());
+  const size_t slash = whole.rfind('/');
+  const std::string_view file = slash == std::string_view::npos ? whole : whole.substr(slash + 1);
+  return wild_.Matches(file) || (slash != std::string_view::npos && wild_.Matches(whole));
+}
+
+}  // namespace vantorel
