@@ -55,6 +55,21 @@ TEST(QuickFilterTest, KindOfFilter) {
   EXPECT_TRUE(QuickFilter("*").IsMask());
 }
 
+TEST(QuickFilterTest, TypingOnNarrows) {
+  struct Case {
+    const char* Text;
+    const char* Before;
+    bool Narrows;
+  };
+  const Case cases[] = {
+      {"abc", "", true},   {"*.c", "", true}, {"abc", "ab", true}, {"ABC", "b", true},  {"ab", "abc", false},
+      {"xab", "ab", true}, {"", "ab", false}, {"*.c", "c", false}, {"ab", "*b", false}, {"", "", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(QuickFilter(c.Text).Narrows(QuickFilter(c.Before)), c.Narrows)
+        << c.Text << " after " << c.Before;
+}
+
 TEST(QuickFilterTest, VeryLongPathsAreMatchedAsMasks) {
   // Beyond the stack buffer the mask works on a folded copy on the heap.
   const std::string path = std::string(600, 'd') + "/Name.Log";

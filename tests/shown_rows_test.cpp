@@ -103,6 +103,30 @@ TEST_F(ShownRowsTest, RefreshRebuildsFromTheComparisonAndKeepsTheStatusFilter) {
             (std::vector<std::string>{"docs/newer.md", "docs/same.txt", "src/added.TXT", "src/main.cpp"}));
 }
 
+TEST_F(ShownRowsTest, TypingOnFiltersTheShownRowsInTheirOrder) {
+  state().Comparison->ShowMask = static_cast<uint16_t>(~Deleted);
+  state().Arrangement.Order = {SortKey::NewSize, true};
+  ApplyFilter(state());
+  struct Step {
+    const char* Text;
+    std::vector<std::string> Expected;
+  };
+  const Step steps[] = {
+      {"s", {"src/main.cpp", "docs/same.txt", "src/added.TXT", "docs/newer.md"}},
+      {"sr", {"src/main.cpp", "src/added.TXT"}},  // typed on: the shown rows narrowed
+      {"sRc/A", {"src/added.TXT"}},
+      {"s", {"src/main.cpp", "docs/same.txt", "src/added.TXT", "docs/newer.md"}},  // wider again
+      {"*.txt", {"docs/same.txt", "src/added.TXT"}},
+      {"", {"src/main.cpp", "docs/same.txt", "src/added.TXT", "docs/newer.md"}},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(SetQuickFilter(state(), step.Text), static_cast<int32_t>(step.Expected.size())) << step.Text;
+    EXPECT_EQ(Shown(), step.Expected) << step.Text;
+    EXPECT_EQ(state().Arrangement.QuickFilter, step.Text);
+    EXPECT_EQ(Matching(), std::to_string(step.Expected.size()) + " of 5") << step.Text;
+  }
+}
+
 TEST_F(ShownRowsTest, SortSurvivesAReFilter) {
   state().Arrangement.Order = {SortKey::NewSize, true};
   ApplyFilter(state());

@@ -41,6 +41,12 @@ bool QuickFilter::Matches(std::string_view path) const {
   return mask_ ? MatchesMask(path) : ContainsText(path);
 }
 
+bool QuickFilter::Narrows(const QuickFilter& wider) const {
+  if (wider.empty_) return true;
+  if (empty_ || mask_ || wider.mask_) return false;
+  return folded_.find(wider.folded_) != std::string::npos;
+}
+
 bool QuickFilter::ContainsText(std::string_view path) const {
   const size_t m = folded_.size();
   if (m > path.size()) return false;

@@ -23,6 +23,10 @@ class QuickFilter {
   bool IsMask() const { return mask_; }
   bool Matches(std::string_view path) const;
 
+  // True when every path this filter passes also passes wider: wider is empty, or both
+  // are texts and this one holds wider's (letters folded), as when a word is typed on.
+  bool Narrows(const QuickFilter& wider) const;
+
  private:
   bool ContainsText(std::string_view path) const;
   bool MatchesMask(std::string_view path) const;

@@ -1,7 +1,6 @@
 #include "engine/row_order.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 namespace vantorel {
@@ -52,24 +51,105 @@ int64_t NumberKey(const FileEntry& row, SortKey key) {
   }
 }
 
-// An unsigned number that orders as the key does in its first eight bytes: the number
-// itself (its sign bit turned over), or a text's first eight bytes read big-endian. Equal
-// prefixes of texts say nothing; the texts are then compared whole.
-uint64_t KeyPrefix(const FileEntry& row, SortKey key) {
-  if (!IsTextKey(key)) return static_cast<uint64_t>(NumberKey(row, key)) ^ (uint64_t{1} << 63);
-  const std::string_view text = TextKey(row, key);
-  uint64_t prefix = 0;
-  const size_t n = std::min<size_t>(8, text.size());
-  for (size_t i = 0; i < n; ++i) prefix |= uint64_t{static_cast<unsigned char>(text[i])} << (56 - 8 * i);
-  return prefix;
+// One row to sort: a 64-bit prefix that orders as the key does, and the row's place in
+// the comparison order (which breaks ties). 12 bytes, so that 2,000,000 rows sort in
+// 24 MB without touching the rows again.
+struct KeyedRow {
+  uint32_t High;
+  uint32_t Low;
+  uint32_t Index;
+  uint64_t Prefix() const { return uint64_t{High} << 32 | Low; }
+  void SetPrefix(uint64_t p) {
+    High = static_cast<uint32_t>(p >> 32);
+    Low = static_cast<uint32_t>(p);
+  }
+};
+
+bool PrefixThenIndex(const KeyedRow& a, const KeyedRow& b) {
+  const uint64_t pa = a.Prefix(), pb = b.Prefix();
+  return pa != pb ? pa < pb : a.Index < b.Index;
 }
 
-// One row to sort: its precomputed prefix and its place in the comparison order.
-struct KeyedRow {
-  uint64_t Prefix;
-  uint32_t Index;
-  bool Missing;  // the row lacks the half the key reads
-};
+constexpr size_t kChunkBytes = 7;
+constexpr uint64_t kContinues = kChunkBytes + 1;  // the text goes on beyond the chunk
+
+// A number: itself with its sign bit turned over. A text from byte depth on: the next
+// seven bytes read big-endian, then in the lowest byte how many of them the text has
+// (kContinues when it is longer), so that a text ends before every longer one that
+// starts like it. Equal text prefixes with kContinues are told apart at the next depth.
+uint64_t KeyPrefix(const FileEntry& row, SortKey key, size_t depth) {
+  if (!IsTextKey(key)) return static_cast<uint64_t>(NumberKey(row, key)) ^ (uint64_t{1} << 63);
+  const std::string_view text = TextKey(row, key);
+  const size_t rest = text.size() > depth ? text.size() - depth : 0;
+  const size_t n = std::min(kChunkBytes, rest);
+  uint64_t prefix = 0;
+  for (size_t i = 0; i < n; ++i)
+    prefix |= uint64_t{static_cast<unsigned char>(text[depth + i])} << (56 - 8 * i);
+  return prefix | (rest > kChunkBytes ? kContinues : rest);
+}
+
+// Sorts keyed (with their prefixes at depth 0) and, for text keys, every run of rows whose
+// texts agree up to the end of the prefix, by the following bytes.
+template <typename RowAt>
+void SortKeyed(std::vector<KeyedRow>& keyed, RowAt rowAt, SortKey key, bool descending) {
+  auto prefixOf = [&](uint32_t index, size_t depth) {
+    const uint64_t p = KeyPrefix(*rowAt(index), key, depth);
+    return descending ? ~p : p;
+  };
+  std::sort(keyed.begin(), keyed.end(), PrefixThenIndex);
+  if (!IsTextKey(key)) return;
+  struct Run {
+    size_t Begin, End, Depth;
+  };
+  std::vector<Run> runs{{0, keyed.size(), 0}};
+  while (!runs.empty()) {
+    const Run run = runs.back();
+    runs.pop_back();
+    for (size_t i = run.Begin; i < run.End;) {
+      size_t j = i + 1;
+      while (j < run.End && keyed[j].Prefix() == keyed[i].Prefix()) ++j;
+      const uint64_t rest = (descending ? ~keyed[i].Prefix() : keyed[i].Prefix()) & 0xFF;
+      if (j - i > 1 && rest == kContinues) {
+        const size_t depth = run.Depth + kChunkBytes;
+        for (size_t r = i; r < j; ++r) keyed[r].SetPrefix(prefixOf(keyed[r].Index, depth));
+        std::sort(keyed.begin() + static_cast<ptrdiff_t>(i), keyed.begin() + static_cast<ptrdiff_t>(j),
+                  PrefixThenIndex);
+        runs.push_back({i, j, depth});
+      }
+      i = j;
+    }
+  }
+}
+
+// Hands emit, in order, the rows rowAt(i) of 0 <= i < n for which take(i) holds.
+template <typename Take, typename RowAt, typename Emit>
+void SortWith(size_t n, Take take, RowAt rowAt, Emit emit, const SortOrder& order, bool listMode) {
+  const SortKey key = order.Key;
+  if (key == SortKey::None) {
+    for (uint32_t i = 0; i < n; ++i)
+      if (take(i)) emit(rowAt(i));
+    return;
+  }
+  // Rows without the half go to the end, in comparison order; the others are sorted.
+  std::vector<KeyedRow> keyed;
+  std::vector<uint32_t> missing;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (!take(i)) continue;
+    const FileEntry& row = *rowAt(i);
+    if (LacksHalf(row, key, listMode)) {
+      missing.push_back(i);
+      continue;
+    }
+    const uint64_t prefix = KeyPrefix(row, key, 0);
+    keyed.push_back({0, 0, i});
+    keyed.back().SetPrefix(order.Descending ? ~prefix : prefix);
+  }
+  SortKeyed(keyed, rowAt, key, order.Descending);
+  // The rows are read from where they were, in any order: the reads are independent, so
+  // the processor overlaps their cache misses.
+  for (const KeyedRow& k : keyed) emit(rowAt(k.Index));
+  for (uint32_t i : missing) emit(rowAt(i));
+}
 
 }  // namespace
 
@@ -102,32 +182,20 @@ SortOrder NextSortOrder(const SortOrder& current, int column, bool listMode) {
 }
 
 void SortRows(std::vector<FileEntry*>& rows, const SortOrder& order, bool listMode) {
-  const SortKey key = order.Key;
-  if (key == SortKey::None || rows.size() < 2) return;
-  const bool descending = order.Descending;
-  std::vector<KeyedRow> keyed(rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const FileEntry& row = *rows[i];
-    KeyedRow& k = keyed[i];
-    k.Index = static_cast<uint32_t>(i);
-    k.Missing = LacksHalf(row, key, listMode);
-    // Rows without the half gather at the end in either direction; descending turns the
-    // prefix over so that one ascending sort serves both.
-    k.Prefix = k.Missing ? UINT64_MAX : (descending ? ~KeyPrefix(row, key) : KeyPrefix(row, key));
-  }
-  const bool text = IsTextKey(key);
-  std::sort(keyed.begin(), keyed.end(), [&](const KeyedRow& a, const KeyedRow& b) {
-    if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
-    if (a.Missing != b.Missing) return b.Missing;
-    if (text && !a.Missing) {
-      const int c = TextKey(*rows[a.Index], key).compare(TextKey(*rows[b.Index], key));
-      if (c != 0) return descending ? c > 0 : c < 0;
-    }
-    return a.Index < b.Index;  // equal keys keep the comparison order
-  });
-  std::vector<FileEntry*> sorted(rows.size());
-  for (size_t i = 0; i < keyed.size(); ++i) sorted[i] = rows[keyed[i].Index];
-  rows.swap(sorted);
+  const std::vector<FileEntry*> source = rows;
+  rows.clear();
+  SortWith(
+      source.size(), [](uint32_t) { return true; }, [&](uint32_t i) { return source[i]; },
+      [&](FileEntry* row) { rows.push_back(row); }, order, listMode);
+}
+
+void SortRowsInto(const ChunkList<FileEntry>& source, const std::vector<uint8_t>& take,
+                  ChunkList<FileEntry>& out, const SortOrder& order, bool listMode) {
+  out.FreeAllItems();  // a list of references: this only empties it
+  SortWith(
+      std::min(take.size(), static_cast<size_t>(source.Count())), [&](uint32_t i) { return take[i] != 0; },
+      [&](uint32_t i) { return source.ItemAt(static_cast<int32_t>(i)); },
+      [&](FileEntry* row) { out.Append(row); }, order, listMode);
 }
 
 }  // namespace vantorel

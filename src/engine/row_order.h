@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/chunk_list.h"
 #include "model/file_entry.h"
 #include "model/row_arrangement.h"
 
@@ -26,5 +27,9 @@ SortOrder NextSortOrder(const SortOrder& current, int column, bool listMode);
 
 // Puts rows (in comparison order) into order. In list mode every row has its New half.
 void SortRows(std::vector<FileEntry*>& rows, const SortOrder& order, bool listMode);
+// Fills out (a list of references) with the rows of source (in comparison order) whose
+// take is not 0, in order. Sorting 2,000,000 rows needs 24 MB for their keys.
+void SortRowsInto(const ChunkList<FileEntry>& source, const std::vector<uint8_t>& take,
+                  ChunkList<FileEntry>& out, const SortOrder& order, bool listMode);
 
 }  // namespace vantorel

@@ -13,14 +13,19 @@
 
 namespace vantorel {
 
-// Narrows DisplayIndex (the rows the status filter passed, in comparison order) by the
-// quick filter and sorts it.
+// After the filter pass: DisplayIndex (the rows the status filter passed, in comparison
+// order) narrowed by the quick filter and sorted. Nothing to do when neither is set.
 void ArrangeShownRows(AppState& state);
 
 // Rebuilds DisplayIndex from the comparison list: the rows the status filter passes (with
 // Identical as the last filter pass computed it), arranged. Sets the counter text and
 // returns the number of rows shown.
 int32_t RefreshShownRows(AppState& state);
+
+// Sets the quick filter's text and shows the rows it keeps; returns their number. A text
+// that narrows the last one (typed on) filters the rows shown, in their order, rather
+// than the whole comparison.
+int32_t SetQuickFilter(AppState& state, const std::string& text);
 
 // The counter text: "N of M" (rows shown of all rows), in list mode "N files in list".
 std::string MatchingText(const AppState& state);

@@ -15,6 +15,7 @@
 
 #include <QMainWindow>
 #include <QPixmap>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -163,8 +164,11 @@ class TForm1 : public QMainWindow {
   void CreateFileDialogs();
   void CreateControls();
   void CreateQuickFilter();
-  // Shows the rows again after their sort or quick filter changed.
-  void RearrangeRows();
+  // Whether the shown rows can be sorted or filtered now (not during a run).
+  bool CanRearrange() const;
+  // Shows the rows again after rearrange (which returns their number) sorted or
+  // filtered them; the current row stays on its file when it is still shown.
+  void ShowRearranged(const std::function<int32_t()>& rearrange);
   void UpdateCommandStates();
   void PaintBackground();
   QAction* AddAction(QMenu* menu, const std::string& name, const char* caption, void (TForm1::*handler)(),

@@ -32,22 +32,28 @@ void TForm1::CreateQuickFilter() {
 void TForm1::SortShownRows(const SortOrder& order) {
   if (!state_) return;
   state_->Arrangement.Order = order;
-  RearrangeRows();
+  if (CanRearrange()) ShowRearranged([&] { return RefreshShownRows(*state_); });
 }
 
 void TForm1::FilterShownRows(const std::string& text) {
   if (!state_) return;
-  state_->Arrangement.QuickFilter = text;
-  RearrangeRows();
+  if (!CanRearrange()) {
+    state_->Arrangement.QuickFilter = text;  // the filter pass at the end of the run applies it
+    return;
+  }
+  ShowRearranged([&] { return SetQuickFilter(*state_, text); });
 }
 
-void TForm1::RearrangeRows() {
+bool TForm1::CanRearrange() const {
   // During a run the rows are not settled; the filter pass at its end arranges them.
-  if (Busy() || !state_->Comparison || !state_->DisplayIndex || state_->Comparison->Count() == 0) return;
+  return !Busy() && state_->Comparison && state_->DisplayIndex && state_->Comparison->Count() > 0;
+}
+
+void TForm1::ShowRearranged(const std::function<int32_t()>& rearrange) {
   const FileEntry* current = nullptr;
   if (const int32_t row = grid_->CurrentRow(); row > 0 && row <= state_->DisplayIndex->Count())
     current = state_->DisplayIndex->ItemAt(row - 1);
-  const int32_t rows = RefreshShownRows(*state_);
+  const int32_t rows = rearrange();
   int32_t currentRow = -1;
   for (int32_t i = 0; current && i < rows; ++i) {
     if (state_->DisplayIndex->ItemAt(i) == current) {
