@@ -140,20 +140,22 @@ int main(int argc, char** argv) {
   }
   sortBy(SortKey::None, false);
 
-  // Typing "file12345" letter by letter, then a mask, then clearing it.
+  // Typing "file12345" letter by letter (each letter after the one before, as the window
+  // hands them on), a mask, clearing the text; then typing on sorted rows.
+  auto filterTo = [&](const std::string& text) { grid.ShowArrangedRows(SetQuickFilter(state, text), 0); };
   const std::string typed = "file12345";
   for (size_t n = 1; n <= typed.size(); n += 2) {
     const std::string text = typed.substr(0, n);
-    timed("quick filter \"" + text + "\"", [&] { state.Arrangement.QuickFilter = text.substr(0, n - 1), arrange(); },
-          [&] { state.Arrangement.QuickFilter = text, arrange(); });
+    timed("quick filter \"" + text + "\"", [&] { filterTo(""), filterTo(text.substr(0, n - 1)); },
+          [&] { filterTo(text); });
   }
-  timed("quick filter mask \"*7.cpp\"", [&] { state.Arrangement.QuickFilter.clear(), arrange(); },
-        [&] { state.Arrangement.QuickFilter = "*7.cpp", arrange(); });
-  timed("quick filter cleared", [&] { state.Arrangement.QuickFilter = "file1", arrange(); },
-        [&] { state.Arrangement.QuickFilter.clear(), arrange(); });
-  state.Arrangement.QuickFilter.clear();
-  timed("quick filter on sorted rows \"12\"", [&] { sortBy(SortKey::NewSize, false), state.Arrangement.QuickFilter.clear(), arrange(); },
-        [&] { state.Arrangement.QuickFilter = "12", arrange(); });
+  timed("quick filter mask \"*7.cpp\"", [&] { filterTo("file"); }, [&] { filterTo("*7.cpp"); });
+  timed("quick filter cleared", [&] { filterTo("file1"); }, [&] { filterTo(""); });
+  sortBy(SortKey::NewSize, false);
+  timed("sorted by size, quick filter \"1\"", [&] { filterTo(""); }, [&] { filterTo("1"); });
+  timed("sorted by size, quick filter \"12\"", [&] { filterTo(""), filterTo("1"); }, [&] { filterTo("12"); });
+  timed("sorted by size, quick filter \"*7.cpp\"", [&] { filterTo("x"), filterTo(""); }, [&] { filterTo("*7.cpp"); });
+  timed("sorted by size, filter cleared", [&] { filterTo("12"); }, [&] { filterTo(""); });
   state.Arrangement = {};
   arrange();
 

@@ -29,6 +29,13 @@ TEST(QuickFilterTest, MatchesTextOrMask) {
       {"é", "café/menu", true},   // other bytes match themselves
       {"É", "café/menu", false},  // ... and only themselves
       {" ", "my files/a", true},
+      // Texts with a byte that is no letter: found through that byte.
+      {"1.c", "a1.b1.C", true},
+      {"1.c", "1.b", false},
+      {"/a", "x/A", true},
+      {"a/", "a", false},
+      {"12", "d/f0120", true},
+      {"12", "d/f021", false},
       // Masks (a "*" or "?"): the file name or the whole path, letters folded.
       {"*.txt", "docs/report.TXT", true},
       {"*.txt", "docs/report.txt.bak", false},

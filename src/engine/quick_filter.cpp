@@ -1,5 +1,7 @@
 #include "engine/quick_filter.h"
 
+#include <cstring>
+
 #include "model/text_forms.h"
 
 namespace vantorel {
@@ -30,6 +32,14 @@ QuickFilter::QuickFilter(std::string_view text) {
   }
   folded_.reserve(text.size());
   for (char c : text) folded_.push_back(static_cast<char>(Lower(c)));
+  // The last byte that is no letter anchors the search; without one, Horspool.
+  for (size_t i = folded_.size(); i-- > 0;) {
+    const unsigned char c = static_cast<unsigned char>(folded_[i]);
+    if (!(c >= 'a' && c <= 'z')) {
+      anchor_ = i;
+      break;
+    }
+  }
   // Horspool: how far the window may move when its last byte is b.
   const size_t m = folded_.size();
   skip_.fill(m);
@@ -51,6 +61,20 @@ bool QuickFilter::ContainsText(std::string_view path) const {
   const size_t m = folded_.size();
   if (m > path.size()) return false;
   const char* needle = folded_.data();
+  if (anchor_ != std::string::npos) {
+    // A byte that folding leaves alone is looked for with memchr, the rest compared.
+    const char wanted = needle[anchor_];
+    const char* end = path.data() + (path.size() - m + anchor_ + 1);
+    for (const char* at = path.data() + anchor_; at < end; ++at) {
+      at = static_cast<const char*>(std::memchr(at, wanted, static_cast<size_t>(end - at)));
+      if (!at) return false;
+      const char* start = at - anchor_;
+      size_t i = 0;
+      while (i < m && Lower(start[i]) == static_cast<unsigned char>(needle[i])) ++i;
+      if (i == m) return true;
+    }
+    return false;
+  }
   const unsigned char last = static_cast<unsigned char>(needle[m - 1]);
   size_t at = 0;
   while (at + m <= path.size()) {

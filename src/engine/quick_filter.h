@@ -33,9 +33,10 @@ class QuickFilter {
 
   bool empty_ = true;
   bool mask_ = false;
-  std::string folded_;              // the text with A-Z made a-z
-  std::array<size_t, 256> skip_{};  // Horspool shifts, indexed by folded byte
-  TWild wild_;                      // the mask, upper-cased as masks are
+  std::string folded_;                 // the text with A-Z made a-z
+  size_t anchor_ = std::string::npos;  // a byte of folded_ that is no letter, if any
+  std::array<size_t, 256> skip_{};     // Horspool shifts, indexed by folded byte
+  TWild wild_;                         // the mask, upper-cased as masks are
 };
 
 }  // namespace vantorel
