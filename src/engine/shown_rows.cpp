@@ -6,6 +6,7 @@
 
 #include "engine/quick_filter.h"
 #include "engine/row_order.h"
+#include "platform/memory_info.h"
 #include "platform/usable_cpus.h"
 
 namespace vantorel {
@@ -55,6 +56,7 @@ void BuildShownRows(AppState& state) {
     return (row.Status & maskA) == (row.Status & maskB) && filter.Matches(row.Name);
   });
   SortRowsInto(list, passes, *state.DisplayIndex, state.Arrangement.Order, state.ListMode);
+  if (state.Arrangement.Order.Key != SortKey::None) ReturnFreeMemory();
 }
 
 }  // namespace
@@ -86,6 +88,7 @@ int32_t SetQuickFilter(AppState& state, const std::string& text) {
       if (passes[i]) kept.push_back(shown.ItemAt(static_cast<int32_t>(i)));
     shown.AssignAll(kept);
   }
+  ReturnFreeMemory();
   state.Ui.SetMainText(MainText::LMatching, MatchingText(state));
   return shown.Count();
 }
