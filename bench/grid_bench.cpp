@@ -7,8 +7,6 @@
 // /proc/self/status.
 //
 //   grid_bench [rows] [runs]
-#include <malloc.h>
-
 #include <QApplication>
 #include <QScrollBar>
 #include <algorithm>
@@ -39,7 +37,8 @@ double StatusMiB(const char* field) {
   std::ifstream in("/proc/self/status");
   std::string line;
   while (std::getline(in, line))
-    if (line.rfind(field, 0) == 0) return std::strtod(line.c_str() + std::char_traits<char>::length(field) + 1, nullptr) / 1024.0;
+    if (line.rfind(field, 0) == 0)
+      return std::strtod(line.c_str() + std::char_traits<char>::length(field) + 1, nullptr) / 1024.0;
   return 0;
 }
 
@@ -55,14 +54,17 @@ void Feed(AppState& state, Side side, uint64_t first, uint64_t last) {
     const bool changed = side == Side::Old && id % 7 == 0;  // every seventh shared file differs
     state.Scratch->Name = NameOf(id);
     state.Scratch->Crc = static_cast<uint32_t>(id * 2654435761u) ^ (changed ? 1u : 0u);
-    state.Scratch->Time = 1'600'000'000 + static_cast<int64_t>((id * 7919) % 100'000'000) + (changed ? 60 : 0);
+    state.Scratch->Time =
+        1'600'000'000 + static_cast<int64_t>((id * 7919) % 100'000'000) + (changed ? 60 : 0);
     state.Scratch->Size = static_cast<int64_t>((id * 104729) % 1'000'000) + (changed ? 5 : 0);
     AddFileToComparison(state, side);
   }
   SettleComparison(state);
 }
 
-double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
 
 struct Figures {
   std::string Name;
@@ -79,7 +81,6 @@ void Print(const Figures& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (std::getenv("GRID_BENCH_MMAP")) mallopt(M_MMAP_THRESHOLD, 1 << 20);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const uint64_t rows = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 2'000'000;
@@ -108,8 +109,8 @@ int main(int argc, char** argv) {
   grid.ShowRows(state.DisplayIndex->Count(), state.Options);
   grid.repaint();
   const auto b2 = std::chrono::steady_clock::now();
-  std::printf("%d rows: built and filtered in %.0f ms, shown in the grid in %.1f ms\n", state.DisplayIndex->Count(),
-              Ms(b1 - b0), Ms(b2 - b1));
+  std::printf("%d rows: built and filtered in %.0f ms, shown in the grid in %.1f ms\n",
+              state.DisplayIndex->Count(), Ms(b1 - b0), Ms(b2 - b1));
 
   auto timed = [&](const std::string& name, const std::function<void()>& prepare,
                    const std::function<void()>& step) {
@@ -131,12 +132,15 @@ int main(int argc, char** argv) {
     SortKey Key;
   } sorts[] = {{"name", SortKey::NewName}, {"size", SortKey::NewSize}, {"date", SortKey::NewTime}};
   for (const auto& s : sorts) {
-    timed(std::string("sort by ") + s.Name + " ascending", [&] { sortBy(SortKey::None, false), arrange(); },
-          [&] { sortBy(s.Key, false), arrange(); });
-    timed(std::string("sort by ") + s.Name + " descending", [&] { sortBy(s.Key, false), arrange(); },
-          [&] { sortBy(s.Key, true), arrange(); });
-    timed(std::string("sort by ") + s.Name + ": back", [&] { sortBy(s.Key, true), arrange(); },
-          [&] { sortBy(SortKey::None, false), arrange(); });
+    timed(
+        std::string("sort by ") + s.Name + " ascending", [&] { sortBy(SortKey::None, false), arrange(); },
+        [&] { sortBy(s.Key, false), arrange(); });
+    timed(
+        std::string("sort by ") + s.Name + " descending", [&] { sortBy(s.Key, false), arrange(); },
+        [&] { sortBy(s.Key, true), arrange(); });
+    timed(
+        std::string("sort by ") + s.Name + ": back", [&] { sortBy(s.Key, true), arrange(); },
+        [&] { sortBy(SortKey::None, false), arrange(); });
   }
   sortBy(SortKey::None, false);
 
@@ -146,34 +150,60 @@ int main(int argc, char** argv) {
   const std::string typed = "file12345";
   for (size_t n = 1; n <= typed.size(); n += 2) {
     const std::string text = typed.substr(0, n);
-    timed("quick filter \"" + text + "\"", [&] { filterTo(""), filterTo(text.substr(0, n - 1)); },
-          [&] { filterTo(text); });
+    timed(
+        "quick filter \"" + text + "\"", [&] { filterTo(""), filterTo(text.substr(0, n - 1)); },
+        [&] { filterTo(text); });
   }
-  timed("quick filter mask \"*7.cpp\"", [&] { filterTo("file"); }, [&] { filterTo("*7.cpp"); });
-  timed("quick filter cleared", [&] { filterTo("file1"); }, [&] { filterTo(""); });
+  timed(
+      "quick filter mask \"*7.cpp\"", [&] { filterTo("file"); }, [&] { filterTo("*7.cpp"); });
+  timed(
+      "quick filter cleared", [&] { filterTo("file1"); }, [&] { filterTo(""); });
   sortBy(SortKey::NewSize, false);
-  timed("sorted by size, quick filter \"1\"", [&] { filterTo(""); }, [&] { filterTo("1"); });
-  timed("sorted by size, quick filter \"12\"", [&] { filterTo(""), filterTo("1"); }, [&] { filterTo("12"); });
-  timed("sorted by size, quick filter \"*7.cpp\"", [&] { filterTo("x"), filterTo(""); }, [&] { filterTo("*7.cpp"); });
-  timed("sorted by size, filter cleared", [&] { filterTo("12"); }, [&] { filterTo(""); });
+  timed(
+      "sorted by size, quick filter \"1\"", [&] { filterTo(""); }, [&] { filterTo("1"); });
+  timed(
+      "sorted by size, quick filter \"12\"", [&] { filterTo(""), filterTo("1"); }, [&] { filterTo("12"); });
+  timed(
+      "sorted by size, quick filter \"*7.cpp\"", [&] { filterTo("x"), filterTo(""); },
+      [&] { filterTo("*7.cpp"); });
+  timed(
+      "sorted by size, filter cleared", [&] { filterTo("12"); }, [&] { filterTo(""); });
   state.Arrangement = {};
   arrange();
 
   QScrollBar* bar = grid.verticalScrollBar();
-  timed("scroll a page down (middle)", [&] { bar->setValue(bar->maximum() / 2); grid.repaint(); },
-        [&] { bar->setValue(bar->value() + bar->pageStep()); });
-  timed("scroll to the end", [&] { bar->setValue(0); grid.repaint(); }, [&] { bar->setValue(bar->maximum()); });
-  timed("select all (and read the selection)", [&] { grid.clearSelection(); grid.repaint(); },
-        [&] {
-          grid.selectAll();
-          const GridSelection s = grid.Selection();
-          if (s.Bottom != state.DisplayIndex->Count()) std::printf("selection ends at %d\n", s.Bottom);
-        });
+  timed(
+      "scroll a page down (middle)",
+      [&] {
+        bar->setValue(bar->maximum() / 2);
+        grid.repaint();
+      },
+      [&] { bar->setValue(bar->value() + bar->pageStep()); });
+  timed(
+      "scroll to the end",
+      [&] {
+        bar->setValue(0);
+        grid.repaint();
+      },
+      [&] { bar->setValue(bar->maximum()); });
+  timed(
+      "select all (and read the selection)",
+      [&] {
+        grid.clearSelection();
+        grid.repaint();
+      },
+      [&] {
+        grid.selectAll();
+        const GridSelection s = grid.Selection();
+        if (s.Bottom != state.DisplayIndex->Count()) std::printf("selection ends at %d\n", s.Bottom);
+      });
 
-  std::printf("resident memory: %.0f MiB before the rows, %.0f MiB with the rows (peak %.0f MiB while building them), "
-              "%.0f MiB now, peak %.0f MiB\n",
-              baseMiB, rowsMiB, rowsPeakMiB, StatusMiB("VmRSS:"), StatusMiB("VmHWM:"));
-  std::printf("rows + grid: %.0f MiB now, %.0f MiB at the peak (beyond the start)\n", StatusMiB("VmRSS:") - baseMiB,
-              StatusMiB("VmHWM:") - baseMiB);
+  std::printf(
+      "resident memory: %.0f MiB before the rows, %.0f MiB with the rows (peak %.0f MiB while building "
+      "them), "
+      "%.0f MiB now, peak %.0f MiB\n",
+      baseMiB, rowsMiB, rowsPeakMiB, StatusMiB("VmRSS:"), StatusMiB("VmHWM:"));
+  std::printf("rows + grid: %.0f MiB now, %.0f MiB at the peak (beyond the start)\n",
+              StatusMiB("VmRSS:") - baseMiB, StatusMiB("VmHWM:") - baseMiB);
   return 0;
 }
