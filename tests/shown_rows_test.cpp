@@ -137,6 +137,35 @@ TEST_F(ShownRowsTest, SortSurvivesAReFilter) {
             (std::vector<std::string>{"docs/same.txt", "src/added.TXT", "docs/newer.md", "src/gone.txt"}));
 }
 
+TEST(ShownRows, ManyRowsAreMatchedInPartsAndKeepTheirOrder) {
+  // Enough rows for the matching to be split between threads.
+  test::TestEnv env;
+  AppState& s = *env.State;
+  for (int i = 0; i < 270000; ++i)
+    AddRow(s, Side::New, "d" + std::to_string(i % 13) + "/f" + std::to_string(i), 1, 0, i % 1000);
+  ApplyFilter(s);
+  const ComparisonList& list = *s.Comparison;
+  std::vector<const FileEntry*> expected;
+  for (int32_t i = 0; i < list.Count(); ++i)
+    if (list.ItemAt(i)->Name.find("77") != std::string_view::npos) expected.push_back(list.ItemAt(i));
+  ASSERT_GT(expected.size(), 1000u);
+  s.Arrangement.QuickFilter = "77";
+  ASSERT_EQ(RefreshShownRows(s), static_cast<int32_t>(expected.size()));
+  for (size_t i = 0; i < expected.size(); ++i)
+    ASSERT_EQ(s.DisplayIndex->ItemAt(static_cast<int32_t>(i)), expected[i]);
+  // Sorted by size: ascending sizes, equal sizes in comparison order.
+  s.Arrangement.Order = {SortKey::NewSize, false};
+  RefreshShownRows(s);
+  for (int32_t i = 1; i < s.DisplayIndex->Count(); ++i) {
+    const FileEntry* a = s.DisplayIndex->ItemAt(i - 1);
+    const FileEntry* b = s.DisplayIndex->ItemAt(i);
+    ASSERT_LE(a->NewSize, b->NewSize);
+    if (a->NewSize == b->NewSize) {
+      ASSERT_LT(CompareNames(a->Name, b->Name), 0);
+    }
+  }
+}
+
 TEST(ShownRows, ListModeCountsTheRowsShown) {
   test::TestEnv env;
   AppState& s = *env.State;
