@@ -157,11 +157,15 @@ void FixedHeader::SetThickness(int pixels) {
 }
 
 void FixedHeader::SetSortArrow(int section, bool descending) {
-  if (section == arrowSection_ && descending == arrowDescending_) return;
-  arrowSection_ = section;
-  arrowDescending_ = descending;
+  // Kept as the header's sort indicator, which the sections are painted from.
+  setSortIndicatorShown(section >= 0);
+  if (section >= 0) setSortIndicator(section, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
   viewport()->update();
 }
+
+int FixedHeader::SortArrowSection() const { return isSortIndicatorShown() ? sortIndicatorSection() : -1; }
+
+bool FixedHeader::SortArrowDescending() const { return sortIndicatorOrder() == Qt::DescendingOrder; }
 
 QSize FixedHeader::sizeHint() const {
   return orientation() == Qt::Horizontal ? QSize(QHeaderView::sizeHint().width(), thickness_)
@@ -182,12 +186,12 @@ void FixedHeader::paintSection(QPainter* painter, const QRect& rect, int logical
   } else if (const auto* grid = qobject_cast<const GridModel*>(model())) {
     painter->setPen(Qt::black);
     painter->drawText(cell.left() + 4, baseline, QString::fromStdString(grid->Captions()[logicalIndex + 1]));
-    if (logicalIndex == arrowSection_) {
+    if (logicalIndex == SortArrowSection()) {
       // A small triangle at the right end of the caption: up ascending, down descending.
       const int size = std::max(3, cell.height() / 4);
       const int cx = cell.right() - size - 3;
       const int cy = cell.center().y();
-      const int dy = arrowDescending_ ? size / 2 : -size / 2;
+      const int dy = SortArrowDescending() ? size / 2 : -size / 2;
       const QPoint points[3] = {{cx - size, cy - dy}, {cx + size, cy - dy}, {cx, cy + dy}};
       painter->setRenderHint(QPainter::Antialiasing);
       painter->setPen(Qt::NoPen);
@@ -326,6 +330,7 @@ void ResultGrid::ShowSortArrow() {
 }
 
 void ResultGrid::CaptionClicked(int section) {
+  ShowSortArrow();  // the header turns its indicator over by itself on a click
   const AppState* state = model_->State();
   if (!state || model_->Rows() == 0) return;
   const SortOrder next = NextSortOrder(state->Arrangement.Order, section + 1, model_->ListMode());

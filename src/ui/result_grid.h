@@ -98,16 +98,14 @@ class FixedHeader : public QHeaderView {
   QSize sizeHint() const override;
   // The section (model column, -1 for none) whose caption carries the sort arrow.
   void SetSortArrow(int section, bool descending);
-  int SortArrowSection() const { return arrowSection_; }
-  bool SortArrowDescending() const { return arrowDescending_; }
+  int SortArrowSection() const;
+  bool SortArrowDescending() const;
 
  protected:
   void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 
  private:
   int thickness_ = 20;
-  int arrowSection_ = -1;
-  bool arrowDescending_ = false;
 };
 
 class ResultGrid : public QTableView {
