@@ -26,6 +26,8 @@ TEST(QuickFilterTest, MatchesTextOrMask) {
       {"d", "docs/report.txt", true},   // at the very start
       {"aab", "aaab", true},            // a near miss before the match
       {"abab", "abaabab", true},
+      {"ab", "Xb_aB", true},  // a miss on one case, then the other case matches
+      {"ab", "AxBb", false},
       {"é", "café/menu", true},   // other bytes match themselves
       {"É", "café/menu", false},  // ... and only themselves
       {" ", "my files/a", true},

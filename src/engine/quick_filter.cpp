@@ -32,7 +32,9 @@ QuickFilter::QuickFilter(std::string_view text) {
   }
   folded_.reserve(text.size());
   for (char c : text) folded_.push_back(static_cast<char>(Lower(c)));
-  // The last byte that is no letter anchors the search; without one, Horspool.
+  // The search looks for one byte of the text with memchr and compares the rest around
+  // it: the last byte that is no letter (one case to look for), else the last letter.
+  anchor_ = folded_.size() - 1;
   for (size_t i = folded_.size(); i-- > 0;) {
     const unsigned char c = static_cast<unsigned char>(folded_[i]);
     if (!(c >= 'a' && c <= 'z')) {
@@ -40,10 +42,6 @@ QuickFilter::QuickFilter(std::string_view text) {
       break;
     }
   }
-  // Horspool: how far the window may move when its last byte is b.
-  const size_t m = folded_.size();
-  skip_.fill(m);
-  for (size_t i = 0; i + 1 < m; ++i) skip_[static_cast<unsigned char>(folded_[i])] = m - 1 - i;
 }
 
 bool QuickFilter::Matches(std::string_view path) const {
@@ -61,30 +59,22 @@ bool QuickFilter::ContainsText(std::string_view path) const {
   const size_t m = folded_.size();
   if (m > path.size()) return false;
   const char* needle = folded_.data();
-  if (anchor_ != std::string::npos) {
-    // A byte that folding leaves alone is looked for with memchr, the rest compared.
-    const char wanted = needle[anchor_];
-    const char* end = path.data() + (path.size() - m + anchor_ + 1);
-    for (const char* at = path.data() + anchor_; at < end; ++at) {
-      at = static_cast<const char*>(std::memchr(at, wanted, static_cast<size_t>(end - at)));
-      if (!at) return false;
-      const char* start = at - anchor_;
-      size_t i = 0;
-      while (i < m && Lower(start[i]) == static_cast<unsigned char>(needle[i])) ++i;
-      if (i == m) return true;
+  const char lower = needle[anchor_];
+  const char upper = (lower >= 'a' && lower <= 'z') ? static_cast<char>(lower - 'a' + 'A') : lower;
+  // The anchor byte may stand at anchor_ .. path.size() - m + anchor_.
+  const char* end = path.data() + (path.size() - m + anchor_ + 1);
+  for (const char* at = path.data() + anchor_; at < end; ++at) {
+    const auto* found = static_cast<const char*>(std::memchr(at, lower, static_cast<size_t>(end - at)));
+    if (upper != lower) {
+      const size_t before = static_cast<size_t>((found ? found : end) - at);
+      if (const void* other = std::memchr(at, upper, before)) found = static_cast<const char*>(other);
     }
-    return false;
-  }
-  const unsigned char last = static_cast<unsigned char>(needle[m - 1]);
-  size_t at = 0;
-  while (at + m <= path.size()) {
-    const unsigned char tail = Lower(path[at + m - 1]);
-    if (tail == last) {
-      size_t i = 0;
-      while (i + 1 < m && Lower(path[at + i]) == static_cast<unsigned char>(needle[i])) ++i;
-      if (i + 1 >= m) return true;
-    }
-    at += skip_[tail];
+    if (!found) return false;
+    at = found;
+    const char* start = at - anchor_;
+    size_t i = 0;
+    while (i < m && Lower(start[i]) == static_cast<unsigned char>(needle[i])) ++i;
+    if (i == m) return true;
   }
   return false;
 }

@@ -6,7 +6,6 @@
 // locale.
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
 
@@ -33,10 +32,9 @@ class QuickFilter {
 
   bool empty_ = true;
   bool mask_ = false;
-  std::string folded_;                 // the text with A-Z made a-z
-  size_t anchor_ = std::string::npos;  // a byte of folded_ that is no letter, if any
-  std::array<size_t, 256> skip_{};     // Horspool shifts, indexed by folded byte
-  TWild wild_;                         // the mask, upper-cased as masks are
+  std::string folded_;  // the text with A-Z made a-z
+  size_t anchor_ = 0;   // the byte of folded_ the search looks for first
+  TWild wild_;          // the mask, upper-cased as masks are
 };
 
 }  // namespace vantorel

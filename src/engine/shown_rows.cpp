@@ -82,11 +82,14 @@ int32_t SetQuickFilter(AppState& state, const std::string& text) {
   if (!after.PassesAll()) {
     const std::vector<uint8_t> passes =
         MarkPassing(shown, [&](const FileEntry& row) { return after.Matches(row.Name); });
-    std::vector<FileEntry*> kept;
-    kept.reserve(static_cast<size_t>(std::count(passes.begin(), passes.end(), 1)));
-    for (size_t i = 0; i < passes.size(); ++i)
-      if (passes[i]) kept.push_back(shown.ItemAt(static_cast<int32_t>(i)));
-    shown.AssignAll(kept);
+    const size_t passing = static_cast<size_t>(std::count(passes.begin(), passes.end(), 1));
+    if (passing < passes.size()) {  // when every row passes, the rows shown stay as they are
+      std::vector<FileEntry*> kept;
+      kept.reserve(passing);
+      for (size_t i = 0; i < passes.size(); ++i)
+        if (passes[i]) kept.push_back(shown.ItemAt(static_cast<int32_t>(i)));
+      shown.AssignAll(kept);
+    }
   }
   ReturnFreeMemory();
   state.Ui.SetMainText(MainText::LMatching, MatchingText(state));
