@@ -107,6 +107,12 @@ void GridSortFilterTest::CaptionClicksSortAscendingDescendingAndBack() {
   d.ClickCaption(8);
   QCOMPARE(d.Shown(), (std::vector<std::string>{"docs/d.txt", "docs/e.md", "a.txt", "b.log", "c.txt"}));
   QCOMPARE(d.grid().Model().rowCount(), 5);
+
+  // The captions' menu sorts by a key no column shows: no arrow then.
+  emit d.grid().SortRequested(SortOrder{SortKey::Status, false});
+  QCOMPARE(d.Shown(), (std::vector<std::string>{"a.txt", "docs/d.txt", "docs/e.md", "b.log", "c.txt"}));
+  QCOMPARE(d.ArrowColumn(), 0);
+  QCOMPARE(d.grid().Model().data(d.grid().Model().index(4, 0), Qt::DisplayRole).toString(), QString("c.txt"));
 }
 
 void GridSortFilterTest::QuickFilterNarrowsTogetherWithTheStatusFilter() {
