@@ -74,8 +74,8 @@ struct Figures {
 void Print(const Figures& f) {
   std::vector<double> v = f.Ms;
   std::sort(v.begin(), v.end());
-  std::printf("%-34s median %8.1f ms   min %8.1f   max %8.1f   (%zu runs)\n", f.Name.c_str(), v[v.size() / 2],
-              v.front(), v.back(), v.size());
+  std::printf("%-38s median %7.1f ms   min %7.1f   max %7.1f   (%zu runs)   peak so far %.0f MiB\n",
+              f.Name.c_str(), v[v.size() / 2], v.front(), v.back(), v.size(), StatusMiB("VmHWM:"));
 }
 
 }  // namespace
@@ -109,8 +109,9 @@ int main(int argc, char** argv) {
   grid.ShowRows(state.DisplayIndex->Count(), state.Options);
   grid.repaint();
   const auto b2 = std::chrono::steady_clock::now();
-  std::printf("%d rows: built and filtered in %.0f ms, shown in the grid in %.1f ms\n",
-              state.DisplayIndex->Count(), Ms(b1 - b0), Ms(b2 - b1));
+  std::printf(
+      "%d rows: built and filtered in %.0f ms, shown in the grid in %.1f ms (then %.0f MiB, peak %.0f MiB)\n",
+      state.DisplayIndex->Count(), Ms(b1 - b0), Ms(b2 - b1), StatusMiB("VmRSS:"), StatusMiB("VmHWM:"));
 
   auto timed = [&](const std::string& name, const std::function<void()>& prepare,
                    const std::function<void()>& step) {
