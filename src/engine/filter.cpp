@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/comparison_engine.h"
+#include "engine/shown_rows.h"
 #include "model/pump.h"
 
 namespace vantorel {
@@ -75,11 +76,10 @@ void ApplyFilter(AppState& state) {
     list.MatchingCount = rows;
     state.MatchingCounts = state.TotalCounts;
   }
-  if (state.ListMode) {
-    ui.SetMainText(MainText::LMatching, std::to_string(list.MatchingCount) + " files in list");
-  } else {
-    ui.SetMainText(MainText::LMatching, std::to_string(list.MatchingCount) + " of " + std::to_string(rows));
-  }
+  // The quick filter and the sort apply to the rows shown, not to the counts of the
+  // status filter that reports and the exit code use.
+  ArrangeShownRows(state);
+  ui.SetMainText(MainText::LMatching, MatchingText(state));
   if (list.CompareMask & CrcDiffers)
     ui.SetMainText(MainText::LCRCActive, "On", TextColour::Black);
   else
@@ -90,12 +90,14 @@ void ApplyFilter(AppState& state) {
     ui.SetMainText(MainText::LFilterActive, "Inactive", TextColour::Black);
   if (ui.WaitBoxShown()) ui.HideWaitBox();
 
-  if (list.MatchingCount > 0) {
-    ui.ShowGrid(list.MatchingCount);
+  const int32_t shown = state.DisplayIndex->Count();
+  if (shown > 0) {
+    ui.ShowGrid(shown);
     ui.SetEnabled(Command::EditMenu, true);
   } else {
     ui.SetEnabled(Command::EditMenu, false);
-    if (state.NewSet.Pending && state.OldSet.Pending)
+    // Rows hidden by the quick filter alone are no surprise: its text is in view.
+    if (list.MatchingCount == 0 && state.NewSet.Pending && state.OldSet.Pending)
       ui.MessageBox(BoxType::Information, "No file matching filter", Buttons::Ok);
   }
 }

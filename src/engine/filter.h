@@ -1,5 +1,6 @@
 // The filter pass: recomputes Identical under the "ignore" options, counts the rows per
-// status, and rebuilds DisplayIndex, the rows shown, in name order.
+// status, and rebuilds DisplayIndex, the rows shown, in name order, then narrows and sorts
+// them as the quick filter and the chosen sort say (engine/shown_rows.h).
 #pragma once
 
 #include "model/app_state.h"

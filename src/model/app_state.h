@@ -15,6 +15,7 @@
 #include "model/file_entry.h"
 #include "model/file_set.h"
 #include "model/path_excludes.h"
+#include "model/row_arrangement.h"
 #include "model/run_progress.h"
 #include "model/settings.h"
 #include "model/user_interface.h"
@@ -97,6 +98,9 @@ struct AppState {
   // window position.
   std::array<int, 8> ColumnWidths{};
   std::array<int, 8> ListColumnWidths{};
+  // The sort and the quick filter of the shown rows, applied after the status filter each
+  // time DisplayIndex is rebuilt.
+  RowArrangement Arrangement;
 
   // Writes the window position and the history lists at a normal end (set by start-up
   // once the settings layer exists; empty in tests that do not need it).

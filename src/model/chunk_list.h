@@ -94,12 +94,9 @@ class ChunkList {
     count_ = 0;
   }
 
- protected:
-  virtual void FreeItem(T* /*item*/) {}
-  [[noreturn]] void ReportError(int code) const { ReportChunkListError(ui_, code, count_); }
-
   // Replaces the whole contents with items (already in the wanted order), growing the
-  // capacity as needed. Used by the bulk merge of the comparison list.
+  // capacity as needed. Used by the bulk merge of the comparison list and by the sort
+  // and quick filter of the shown rows.
   void AssignAll(const std::vector<T*>& items) {
     if (items.size() > static_cast<size_t>(kMaxListItems)) ReportError(-2);
     const int32_t n = static_cast<int32_t>(items.size());
@@ -115,6 +112,11 @@ class ChunkList {
     }
     count_ = n;
   }
+
+ protected:
+  virtual void FreeItem(T* /*item*/) {}
+  [[noreturn]] void ReportError(int code) const { ReportChunkListError(ui_, code, count_); }
+
   template <typename F>
   void ForEachItem(F&& f) const {
     for (int32_t i = 0; i < count_; ++i) f(chunks_[i / kChunkItems][i % kChunkItems]);

@@ -1,5 +1,6 @@
 #include "platform/memory_info.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -22,5 +23,7 @@ int64_t AvailableMemoryBytes() {
   if (pages <= 0 || pageSize <= 0) return 0;
   return static_cast<int64_t>(pages) * pageSize;
 }
+
+void ReturnFreeMemory() { malloc_trim(0); }
 
 }  // namespace vantorel

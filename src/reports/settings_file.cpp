@@ -584,9 +584,11 @@ void WriteExitSettings(AppState& state, const SettingsLocation& location) {
   if (writePlacement) {
     ini.WriteString(kWindowPos, "State", std::to_string(placement.State));
     if (placement.State == 0) ini.WriteString(kWindowPos, "Position", PositionText(placement));
-    if (AnyWidth(state.ColumnWidths))
+    // Written when the user made some, and over widths of an earlier session that the
+    // user has since reset (they would come back at the next start).
+    if (AnyWidth(state.ColumnWidths) || ini.GetString(kWindowPos, "ColumnWidths"))
       ini.WriteString(kWindowPos, "ColumnWidths", ColumnWidthsText(state.ColumnWidths));
-    if (AnyWidth(state.ListColumnWidths))
+    if (AnyWidth(state.ListColumnWidths) || ini.GetString(kWindowPos, "ListColumnWidths"))
       ini.WriteString(kWindowPos, "ListColumnWidths", ColumnWidthsText(state.ListColumnWidths));
   }
   if (o.SaveHistory) {

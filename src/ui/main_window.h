@@ -6,19 +6,22 @@
 // operations, printing). While a run, a report or a file operation is in progress, the
 // commands that would change the sets or the rows are disabled.
 //
-// The window is written in four units: main_window.cpp (construction, command states,
+// The window is written in five units: main_window.cpp (construction, command states,
 // texts, grid, placement, closing), main_window_layout.cpp (the client area's controls,
 // sizes and background), main_window_menus.cpp (the menus, their hooks and the Help
-// commands) and main_window_sets.cpp (choosing, comparing and saving the sets).
+// commands), main_window_sets.cpp (choosing, comparing and saving the sets) and
+// main_window_rows.cpp (sorting the grid's rows and the quick-filter bar).
 #pragma once
 
 #include <QMainWindow>
 #include <QPixmap>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 
 #include "model/app_state.h"
+#include "model/row_arrangement.h"
 #include "ui/desktop_forms.h"
 #include "ui/feature_hooks.h"
 
@@ -31,6 +34,7 @@ class QToolButton;
 
 namespace vantorel {
 
+class QuickFilterBar;
 class ResultGrid;
 class RowOpenMenus;
 class SetDropTarget;
@@ -88,6 +92,10 @@ class TForm1 : public QMainWindow {
   // Search: the grid's current row becomes row (the column stays).
   void SetCurrentRow(int32_t row);
   PopupCellInfo PopupCell() const { return popupCell_; }
+  // The sort and the quick filter of the shown rows (main_window_rows.cpp).
+  QuickFilterBar* FilterBar() const { return filterBar_; }
+  void SortShownRows(const SortOrder& order);
+  void FilterShownRows(const std::string& text);
   QMenu* PopupMenu() const { return popupMenu_; }
 
   // After a file operation that changed files on disk: the rows stay as they were, the
@@ -156,6 +164,7 @@ class TForm1 : public QMainWindow {
  private:
   // The sizes of the fixed parts of the window.
   static constexpr int kGridTop = 56;
+  static constexpr int kFilterBarHeight = 24;  // the quick-filter bar, between labels and grid
   static constexpr int kGridLeft = 3;
   static constexpr int kPanel2Height = 25;
   static constexpr int kPanel1Height = 18;
@@ -167,6 +176,12 @@ class TForm1 : public QMainWindow {
   void CreateFileDialogs();
   void CreateControls();
   void CreateDropTarget();
+  void CreateQuickFilter();
+  // Whether the shown rows can be sorted or filtered now (not during a run).
+  bool CanRearrange() const;
+  // Shows the rows again after rearrange (which returns their number) sorted or
+  // filtered them; the current row stays on its file when it is still shown.
+  void ShowRearranged(const std::function<int32_t()>& rearrange);
   void UpdateCommandStates();
   void PaintBackground();
   QAction* AddAction(QMenu* menu, const std::string& name, const char* caption, void (TForm1::*handler)(),
@@ -201,6 +216,7 @@ class TForm1 : public QMainWindow {
   QLabel* label2_ = nullptr;
   QLabel* oldLabel_ = nullptr;
   ResultGrid* grid_ = nullptr;
+  QuickFilterBar* filterBar_ = nullptr;
   QFrame* panel1_ = nullptr;
   std::map<MainText, QLabel*> texts_;
   QPixmap bkGndSprite_;

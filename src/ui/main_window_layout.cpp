@@ -11,6 +11,7 @@
 #include "ui/event_dispatch.h"
 #include "ui/hints.h"
 #include "ui/main_window.h"
+#include "ui/quick_filter_bar.h"
 #include "ui/result_grid.h"
 #include "ui/set_drop_target.h"
 
@@ -93,7 +94,7 @@ void TForm1::CreateControls() {
   texts_[MainText::OldLabel] = oldLabel_;
 
   grid_ = new ResultGrid(area_);
-  grid_->move(kGridLeft, kGridTop);
+  grid_->move(kGridLeft, kGridTop + kFilterBarHeight);
   grid_->setVisible(false);
   connect(grid_, &ResultGrid::PopupRequested, this,
           [this](int x, int y, int32_t row, int column, QPoint screen) {
@@ -102,6 +103,7 @@ void TForm1::CreateControls() {
   // A double click or Enter on a row opens its file view.
   connect(grid_, &QAbstractItemView::activated, this,
           [this](const QModelIndex& index) { RunGuarded([&] { CompareContents(index.row() + 1); }); });
+  CreateQuickFilter();
 
   panel1_ = new QFrame(area_);
   panel1_->setObjectName("Panel1");
@@ -159,7 +161,8 @@ void TForm1::FormResize() {
   const int h = area_->height();
   panel1_->setGeometry(0, h - kPanel1Height, w, kPanel1Height);
   panel2_->setGeometry(0, 0, w, kPanel2Height);
-  grid_->resize(w - 4, std::max(0, panel1_->y() - kGridTop));
+  filterBar_->setGeometry(kGridLeft, kGridTop, w - 4, kFilterBarHeight);
+  grid_->resize(w - 4, std::max(0, panel1_->y() - kGridTop - kFilterBarHeight));
   newLabel_->resize(std::max(0, w - 48), newLabel_->height());
   oldLabel_->resize(std::max(0, w - 48), oldLabel_->height());
 

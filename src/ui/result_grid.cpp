@@ -1,13 +1,17 @@
 #include "ui/result_grid.h"
 
 #include <QCoreApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <vector>
 
+#include "engine/row_order.h"
 #include "reports/colour_sets.h"
 #include "ui/column_widths.h"
+#include "ui/event_dispatch.h"
 
 namespace vantorel {
 
@@ -152,6 +156,17 @@ void FixedHeader::SetThickness(int pixels) {
   updateGeometry();
 }
 
+void FixedHeader::SetSortArrow(int section, bool descending) {
+  // Kept as the header's sort indicator, which the sections are painted from.
+  setSortIndicatorShown(section >= 0);
+  if (section >= 0) setSortIndicator(section, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+  viewport()->update();
+}
+
+int FixedHeader::SortArrowSection() const { return isSortIndicatorShown() ? sortIndicatorSection() : -1; }
+
+bool FixedHeader::SortArrowDescending() const { return sortIndicatorOrder() == Qt::DescendingOrder; }
+
 QSize FixedHeader::sizeHint() const {
   return orientation() == Qt::Horizontal ? QSize(QHeaderView::sizeHint().width(), thickness_)
                                          : QSize(thickness_, QHeaderView::sizeHint().height());
@@ -171,6 +186,18 @@ void FixedHeader::paintSection(QPainter* painter, const QRect& rect, int logical
   } else if (const auto* grid = qobject_cast<const GridModel*>(model())) {
     painter->setPen(Qt::black);
     painter->drawText(cell.left() + 4, baseline, QString::fromStdString(grid->Captions()[logicalIndex + 1]));
+    if (logicalIndex == SortArrowSection()) {
+      // A small triangle at the right end of the caption: up ascending, down descending.
+      const int size = std::max(3, cell.height() / 4);
+      const int cx = cell.right() - size - 3;
+      const int cy = cell.center().y();
+      const int dy = SortArrowDescending() ? size / 2 : -size / 2;
+      const QPoint points[3] = {{cx - size, cy - dy}, {cx + size, cy - dy}, {cx, cy + dy}};
+      painter->setRenderHint(QPainter::Antialiasing);
+      painter->setPen(Qt::NoPen);
+      painter->setBrush(QColor(64, 64, 64));
+      painter->drawPolygon(points, 3);
+    }
   }
   painter->setPen(palette().color(QPalette::Light));
   painter->drawLine(cell.left(), cell.bottom(), cell.left(), cell.top());
@@ -214,6 +241,14 @@ ResultGrid::ResultGrid(QWidget* parent)
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { TopLeftChanged(); });
   connect(captions_, &QHeaderView::sectionResized, this,
           [this](int section, int, int size) { ColumnResized(section, size); });
+  // A click on a caption sorts; it never selects the column.
+  captions_->setSectionsClickable(true);
+  disconnect(captions_, &QHeaderView::sectionPressed, this, nullptr);
+  disconnect(captions_, &QHeaderView::sectionEntered, this, nullptr);
+  connect(captions_, &QHeaderView::sectionClicked, this, [this](int section) { CaptionClicked(section); });
+  captions_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(captions_, &QWidget::customContextMenuRequested, this,
+          [this](QPoint pos) { OpenCaptionMenu(pos); });
   connect(captions_, &QHeaderView::sectionHandleDoubleClicked, this, [this](int section) {
     // Back to the fitting width: the column no longer keeps what the user made.
     if (std::array<int, 8>* widths = UserWidths()) (*widths)[static_cast<size_t>(section)] = 0;
@@ -272,10 +307,59 @@ void ResultGrid::LayoutGrid(const Settings& settings) {
 
 void ResultGrid::ShowRows(int32_t rows, const Settings& settings) {
   model_->SetRows(rows);
+  ShowSortArrow();
   if (rows > 0) {
     LayoutGrid(settings);
     SetCurrentCell(1, 1);
   }
+}
+
+void ResultGrid::ShowArrangedRows(int32_t rows, int32_t currentRow) {
+  model_->SetRows(rows);
+  ShowSortArrow();
+  if (rows <= 0) return;
+  SetCurrentCell(currentRow >= 0 && currentRow < rows ? currentRow + 1 : 1, 1);
+  scrollTo(currentIndex());
+}
+
+void ResultGrid::ShowSortArrow() {
+  const AppState* state = model_->State();
+  const SortOrder order = state ? state->Arrangement.Order : SortOrder{};
+  const int column = ColumnOfSortKey(order.Key, model_->ListMode());
+  captions_->SetSortArrow(column - 1, order.Descending);
+}
+
+void ResultGrid::CaptionClicked(int section) {
+  ShowSortArrow();  // the header turns its indicator over by itself on a click
+  const AppState* state = model_->State();
+  if (!state || model_->Rows() == 0) return;
+  const SortOrder next = NextSortOrder(state->Arrangement.Order, section + 1, model_->ListMode());
+  if (next != state->Arrangement.Order) emit SortRequested(next);
+}
+
+void ResultGrid::OpenCaptionMenu(QPoint pos) {
+  const AppState* state = model_->State();
+  if (!state || model_->Rows() == 0) return;
+  // The keys without a column of their own, and the way back to the comparison order.
+  struct Choice {
+    const char* Caption;
+    SortKey Key;
+  };
+  std::vector<Choice> choices = {{"Sort by status", SortKey::Status},
+                                 {"Sort by New CRC", SortKey::NewCrc},
+                                 {"Sort by Old CRC", SortKey::OldCrc}};
+  if (model_->ListMode()) choices.clear();
+  choices.push_back({"Comparison order", SortKey::None});
+  QMenu menu(this);
+  for (const Choice& choice : choices) {
+    QAction* action = menu.addAction(QString::fromUtf8(choice.Caption));
+    action->setCheckable(true);
+    action->setChecked(state->Arrangement.Order.Key == choice.Key);
+    const SortKey key = choice.Key;
+    connect(action, &QAction::triggered, this, [this, key] { emit SortRequested(SortOrder{key, false}); });
+  }
+  EventDispatchScope scope;
+  menu.exec(captions_->viewport()->mapToGlobal(pos));
 }
 
 void ResultGrid::SetColumnWidth(int column, int width) {

@@ -6,7 +6,10 @@
 // menu without changing the selection, and while a single cell is selected it stays
 // inside the visible rows as the grid scrolls. Columns are as wide as their widest cell
 // in the display font (the grid scrolls sideways), and never narrower than a width the
-// user made by dragging, which is remembered in the program state.
+// user made by dragging, which is remembered in the program state. A click on a caption
+// asks for the rows sorted by that column (again: descending, a third time: the
+// comparison order), and the captions' menu offers the keys no column shows; the caption
+// of the sorted column carries an arrow.
 //
 // Grid columns are numbered as the user sees them: 0 row numbers (the vertical header),
 // 1..8 the model's columns 0..7. Grid rows: 0 captions (the horizontal header), 1.. the
@@ -21,6 +24,7 @@
 #include <string>
 
 #include "model/app_state.h"
+#include "model/row_arrangement.h"
 #include "reports/cell_colours.h"
 #include "reports/grid_cells.h"
 #include "ui/feature_hooks.h"
@@ -92,6 +96,10 @@ class FixedHeader : public QHeaderView {
   // The header's thickness: column 0's width, or row 0's height.
   void SetThickness(int pixels);
   QSize sizeHint() const override;
+  // The section (model column, -1 for none) whose caption carries the sort arrow.
+  void SetSortArrow(int section, bool descending);
+  int SortArrowSection() const;
+  bool SortArrowDescending() const;
 
  protected:
   void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
@@ -114,6 +122,12 @@ class ResultGrid : public QTableView {
   void LayoutGrid(const Settings& settings);
   // Shows rows data rows (LayoutGrid first) or, with 0, none.
   void ShowRows(int32_t rows, const Settings& settings);
+  // Shows rows data rows after they were sorted or narrowed, keeping the columns as they
+  // are, and puts the current cell on model row currentRow (-1: the first row).
+  void ShowArrangedRows(int32_t rows, int32_t currentRow);
+  // Puts the sort arrow on the caption of the column the state's sort uses.
+  void ShowSortArrow();
+  FixedHeader* Captions() const { return captions_; }
 
   // The selection as a rectangle of grid cells (the current cell when nothing is selected).
   GridSelection Selection() const;
@@ -138,6 +152,8 @@ class ResultGrid : public QTableView {
  signals:
   // A right click on a data row: grid-relative position, grid row and column, screen point.
   void PopupRequested(int x, int y, int32_t row, int column, QPoint screen);
+  // A click on a caption or a choice in the captions' menu: the rows in this order.
+  void SortRequested(SortOrder order);
 
  protected:
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
@@ -152,6 +168,8 @@ class ResultGrid : public QTableView {
   // The remembered widths of the mode shown (null without a state).
   std::array<int, 8>* UserWidths() const;
   void ColumnResized(int section, int width);
+  void CaptionClicked(int section);
+  void OpenCaptionMenu(QPoint pos);
 
   GridFontMetrics metrics_;
   GridModel* model_;

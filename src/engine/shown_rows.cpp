@@ -1,0 +1,105 @@
+#include "engine/shown_rows.h"
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+#include "engine/quick_filter.h"
+#include "engine/row_order.h"
+#include "platform/memory_info.h"
+#include "platform/usable_cpus.h"
+
+namespace vantorel {
+
+namespace {
+
+constexpr size_t kRowsPerThread = 1 << 17;
+constexpr unsigned kMostThreads = 8;
+
+// Which of rows 0 .. n - 1 pass (1) or not (0), on several threads when there are many:
+// matching a text against 2,000,000 paths waits mostly on memory, which threads overlap.
+template <typename Pass>
+std::vector<uint8_t> MarkPassing(const ChunkList<FileEntry>& rows, const Pass& pass) {
+  const size_t n = static_cast<size_t>(rows.Count());
+  std::vector<uint8_t> passes(n);
+  auto mark = [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) passes[i] = pass(*rows.ItemAt(static_cast<int32_t>(i))) ? 1 : 0;
+  };
+  const size_t threads =
+      std::min<size_t>({std::max(1u, std::min(UsableCpus(), kMostThreads)), n / kRowsPerThread + 1});
+  if (threads <= 1) {
+    mark(0, n);
+    return passes;
+  }
+  std::vector<std::thread> workers;
+  const size_t part = (n + threads - 1) / threads;
+  for (size_t t = 1; t < threads; ++t)
+    workers.emplace_back(mark, std::min(n, t * part), std::min(n, (t + 1) * part));
+  mark(0, std::min(n, part));
+  for (std::thread& w : workers) w.join();
+  return passes;
+}
+
+}  // namespace
+
+namespace {
+
+// DisplayIndex from the comparison list: the rows the status filter (with Identical as
+// the last filter pass computed it) and the quick filter pass, in the chosen order.
+void BuildShownRows(AppState& state) {
+  const ComparisonList& list = *state.Comparison;
+  // The status filter's masks, as the filter pass uses them.
+  const uint16_t maskA = state.ListMode ? 0xFFFF : list.CompareMask;
+  const uint16_t maskB = state.ListMode ? 0xFFFF : (list.CompareMask & list.ShowMask);
+  const QuickFilter filter(state.Arrangement.QuickFilter);
+  const std::vector<uint8_t> passes = MarkPassing(list, [&](const FileEntry& row) {
+    return (row.Status & maskA) == (row.Status & maskB) && filter.Matches(row.Name);
+  });
+  SortRowsInto(list, passes, *state.DisplayIndex, state.Arrangement.Order, state.ListMode);
+  if (state.Arrangement.Order.Key != SortKey::None) ReturnFreeMemory();
+}
+
+}  // namespace
+
+void ArrangeShownRows(AppState& state) {
+  const RowArrangement& arrangement = state.Arrangement;
+  if (arrangement.QuickFilter.empty() && arrangement.Order.Key == SortKey::None) return;
+  BuildShownRows(state);
+}
+
+int32_t RefreshShownRows(AppState& state) {
+  BuildShownRows(state);
+  state.Ui.SetMainText(MainText::LMatching, MatchingText(state));
+  return state.DisplayIndex->Count();
+}
+
+int32_t SetQuickFilter(AppState& state, const std::string& text) {
+  const QuickFilter before(state.Arrangement.QuickFilter);
+  const QuickFilter after(text);
+  state.Arrangement.QuickFilter = text;
+  if (!after.Narrows(before)) return RefreshShownRows(state);
+  ChunkList<FileEntry>& shown = *state.DisplayIndex;
+  if (!after.PassesAll()) {
+    const std::vector<uint8_t> passes =
+        MarkPassing(shown, [&](const FileEntry& row) { return after.Matches(row.Name); });
+    const size_t passing = static_cast<size_t>(std::count(passes.begin(), passes.end(), 1));
+    if (passing < passes.size()) {  // when every row passes, the rows shown stay as they are
+      std::vector<FileEntry*> kept;
+      kept.reserve(passing);
+      for (size_t i = 0; i < passes.size(); ++i)
+        if (passes[i]) kept.push_back(shown.ItemAt(static_cast<int32_t>(i)));
+      shown.AssignAll(kept);
+    }
+  }
+  ReturnFreeMemory();
+  state.Ui.SetMainText(MainText::LMatching, MatchingText(state));
+  return shown.Count();
+}
+
+std::string MatchingText(const AppState& state) {
+  const std::string shown = std::to_string(state.DisplayIndex->Count());
+  if (state.ListMode) return shown + " files in list";
+  return shown + " of " + std::to_string(state.Comparison->Count());
+}
+
+}  // namespace vantorel
