@@ -1,9 +1,10 @@
 // The archive reader against the decompressors themselves: makes a tarball of a source
 // folder (default /usr/include), compresses it with zstd and gzip, and times, on each,
-// `zstd -dc F > /dev/null` (or gzip -dc) and ReadArchive with CRCs hashed on a second
-// thread, with CRCs hashed on the reading thread, and without CRCs. Every
-// timing is the best of several runs, taken one after another on the same file, so the
-// file is in the page cache for all of them.
+// `zstd -dc F > /dev/null` (or gzip -dc) and ReadArchive with its helper threads (the
+// decompression thread, the read-ahead and the CRC thread), with everything on the
+// reading thread, and without CRCs (helpers on). Every timing is the best of several
+// runs, taken one after another on the same file, so the file is in the page cache for
+// all of them.
 //
 //   archive_bench [SOURCE_FOLDER] [RUNS] [BLOCK_KIB]   default: /usr/include, 5 runs, 1024 KiB
 #include <sys/resource.h>
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
               fsys::file_size(tar + ".gz") / 1e6, runs, blockKib);
 
   auto fs = vantorel::CreateHostFileSystem();
-  std::printf("%-8s %12s %12s %6s %12s %6s %12s %6s %7s\n", "file", "tool -dc", "CRC 2 thr.", "ratio",
+  std::printf("%-8s %12s %12s %6s %12s %6s %12s %6s %7s\n", "file", "tool -dc", "CRC helpers", "ratio",
               "CRC 1 thr.", "ratio", "no CRC", "ratio", "files");
   const struct {
     const char* Label;
@@ -72,10 +73,11 @@ int main(int argc, char** argv) {
   for (const auto& c : cases) {
     const double tool = Best(runs, [&] { Shell(std::string(c.Tool) + " '" + c.Path + "' > /dev/null"); });
     long files = 0;
-    auto read = [&](bool crcs, bool overlap) {
+    auto read = [&](bool crcs, bool helpers) {
       vantorel::ArchiveReadOptions options;
       options.Crcs = crcs;
-      options.OverlapCrc = overlap;
+      options.OverlapCrc = helpers;
+      options.ReadAhead = helpers;
       options.BlockSize = blockKib * 1024;
       files = 0;
       const auto status =
@@ -87,7 +89,7 @@ int main(int argc, char** argv) {
     };
     const double overlapped = Best(runs, [&] { read(true, true); });
     const double inline_ = Best(runs, [&] { read(true, false); });
-    const double quick = Best(runs, [&] { read(false, false); });
+    const double quick = Best(runs, [&] { read(false, true); });
     std::printf("%-8s %10.3f s %10.3f s %6.2f %10.3f s %6.2f %10.3f s %6.2f %7ld\n", c.Label, tool,
                 overlapped, overlapped / tool, inline_, inline_ / tool, quick, quick / tool, files);
   }

@@ -194,9 +194,17 @@ if has tar; then
   [ -d "$mixed/new" ] || "$gen" mixed "$mixed"
   [ -f "$data/mixed.tar.zst" ] || tar --zstd -cf "$data/mixed.tar.zst" -C "$mixed/new" .
   [ -f "$data/mixed.tar.gz" ] || tar -czf "$data/mixed.tar.gz" -C "$mixed/new" .
+  # The decompressors write to /dev/null; the program's list and its settings file go to
+  # a memory file system (/dev/shm when there is one), so that the row times reading and
+  # not the disk's flush of the files written at the end (75 ms to 0.8 s on a busy disk).
+  shm=$data
+  [ -d /dev/shm ] && [ -w /dev/shm ] && shm=$(mktemp -d /dev/shm/vantorel-bench-XXXXXX)
+  mkdir -p "$shm/config"
+  vts="env XDG_CONFIG_HOME=$shm/config $vt"
   pair "tar.zst of the 20k tree, read as a set" "<= 1.2" "zstd -dc" \
-    "$vt -L -A -R -O $data/tar.lst $data/mixed.tar.zst" "zstd -dc $data/mixed.tar.zst > /dev/null"
+    "$vts -L -A -R -O $shm/tar.lst $data/mixed.tar.zst" "zstd -dc $data/mixed.tar.zst > /dev/null"
   pair "tar.gz of the 20k tree, read as a set" "<= 1.2" "gzip -dc" \
-    "$vt -L -A -R -O $data/tar.lst $data/mixed.tar.gz" "gzip -dc $data/mixed.tar.gz > /dev/null"
+    "$vts -L -A -R -O $shm/tar.lst $data/mixed.tar.gz" "gzip -dc $data/mixed.tar.gz > /dev/null"
+  [ "$shm" = "$data" ] || rm -rf "$shm"
 fi
 echo "results in $results"

@@ -3,7 +3,7 @@
 //
 // Option bits: 0 CRCs are computed (else no file data is read), 1 small read blocks
 // (512 bytes, so that entries straddle blocks), 2 the read is aborted after the fourth
-// entry.
+// entry, 3 everything on the reading thread (no read-ahead, no decompression thread).
 //
 // Checked besides memory safety: every name handed on is relative, without empty, "."
 // or ".." components and without a trailing "/"; sizes are not negative; an unreadable
@@ -53,6 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (bits & 0x02) options.BlockSize = 512;
   int entries = 0;
   if (bits & 0x04) options.AbortRequested = [&entries] { return entries >= 4; };
+  if (bits & 0x08) {
+    options.ReadAhead = false;
+    options.OverlapCrc = false;
+  }
 
   const ArchiveReadStatus status = ReadArchive(fs, kArchive, options, [&](const ArchiveEntry& e) {
     ++entries;

@@ -51,6 +51,16 @@ if have dpkg-deb; then
   cp top.txt "$work/pkg/usr/share/"
   dpkg-deb -Zgzip --root-owner-group --build "$work/pkg" "$work/a" >/dev/null && seed deb
 fi
+# An ISO 9660 image with Rock Ridge and Joliet names (its first volume descriptor lies at
+# 32 KB, so this seed is the largest).
+have genisoimage && genisoimage -quiet -R -J -no-pad -o "$work/a" . && seed iso9660
+# RAR 5 and RAR 4 archives, byte-built by the unit test (there is no RAR writer to run).
+rar_test=${RAR_TEST:-$root/build/rel/tests/rar_archives_test}
+if [ -x "$rar_test" ]; then
+  VANTOREL_RAR_SEEDS="$out" "$rar_test" --gtest_brief=1 >/dev/null
+else
+  echo "no $rar_test: RAR seeds left out (build the tests first, or set RAR_TEST)" >&2
+fi
 # The sparse file of a tar: a hole between two pieces of data.
 truncate -s 0 "$work/sparse" && printf 'start' > "$work/sparse" && truncate -s 65536 "$work/sparse" &&
   printf 'end' >> "$work/sparse" && tar -C "$work" --sparse -b 1 --format=pax -cf "$work/a" sparse && seed sparse_tar

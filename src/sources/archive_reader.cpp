@@ -19,6 +19,7 @@
 #include "platform/file_system.h"
 #include "platform/utf8_locale.h"
 #include "sources/crc.h"
+#include "sources/decompression_thread.h"
 
 namespace vantorel {
 
@@ -26,25 +27,43 @@ namespace {
 
 constexpr int kMaxLinkHops = 40;  // as the kernel's limit on nested symbolic links
 
-// libarchive's callbacks over an InputFile.
+// libarchive's callbacks over an InputFile. With read-ahead, a second thread reads the
+// next block from the file while libarchive works on the one it was handed (a block stays
+// valid until the next read callback), so the copy out of the page cache leaves the
+// decompressing thread. A seek or skip waits for the read in flight and drops it.
 class ArchiveFileSource {
  public:
-  ArchiveFileSource(InputFile& file, size_t blockSize) : file_(file), buffer_(blockSize) {}
+  ArchiveFileSource(InputFile& file, size_t blockSize, bool readAhead)
+      : file_(file), readAhead_(readAhead), buffers_{std::vector<char>(blockSize), std::vector<char>()} {
+    if (readAhead_) buffers_[1].resize(blockSize);
+  }
+  ~ArchiveFileSource() {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  ArchiveFileSource(const ArchiveFileSource&) = delete;
+  ArchiveFileSource& operator=(const ArchiveFileSource&) = delete;
 
   static la_ssize_t Read(struct archive* a, void* self, const void** block) {
     auto& source = *static_cast<ArchiveFileSource*>(self);
-    const int64_t n = source.file_.Read(source.buffer_.data(), source.buffer_.size());
+    std::string error;
+    const int64_t n = source.NextBlock(*block, error);
     if (n < 0) {
-      archive_set_error(a, EIO, "%s", source.file_.LastError().c_str());
+      archive_set_error(a, EIO, "%s", error.c_str());
       return -1;
     }
     source.position_ += n;
-    *block = source.buffer_.data();
     return static_cast<la_ssize_t>(n);
   }
 
   static la_int64_t Seek(struct archive* a, void* self, la_int64_t offset, int whence) {
     auto& source = *static_cast<ArchiveFileSource*>(self);
+    source.DropReadAhead();
     int64_t target = offset;
     if (whence == SEEK_CUR) target = source.position_ + offset;
     if (whence == SEEK_END) target = source.file_.Size() + offset;
@@ -58,6 +77,7 @@ class ArchiveFileSource {
 
   static la_int64_t Skip(struct archive* a, void* self, la_int64_t request) {
     auto& source = *static_cast<ArchiveFileSource*>(self);
+    source.DropReadAhead();
     const int64_t size = source.file_.Size();
     const int64_t target = std::min<int64_t>(source.position_ + request, std::max(size, source.position_));
     if (!source.file_.Seek(target)) {
@@ -70,9 +90,79 @@ class ArchiveFileSource {
   }
 
  private:
+  // The next block of the file: its length (0 at the end, -1 on failure, with error).
+  int64_t NextBlock(const void*& block, std::string& error) {
+    if (!readAhead_) {
+      const int64_t n = file_.Read(buffers_[0].data(), buffers_[0].size());
+      if (n < 0) error = file_.LastError();
+      block = buffers_[0].data();
+      return n;
+    }
+    if (!inFlight_) StartRead(1 - given_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return done_; });
+    inFlight_ = false;
+    const int64_t n = got_;
+    error = error_;
+    lock.unlock();
+    given_ = reading_;
+    block = buffers_[given_].data();
+    if (n > 0) StartRead(1 - given_);
+    return n;
+  }
+
+  void StartRead(int buffer) {
+    if (!thread_.joinable()) thread_ = std::thread([this] { ReadAhead(); });
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      reading_ = buffer;
+      done_ = false;
+      wanted_ = true;
+    }
+    inFlight_ = true;
+    changed_.notify_all();
+  }
+
+  void DropReadAhead() {
+    if (!inFlight_) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return done_; });
+    inFlight_ = false;
+  }
+
+  void ReadAhead() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [&] { return stopping_ || wanted_; });
+      if (stopping_) return;
+      wanted_ = false;
+      std::vector<char>& buffer = buffers_[reading_];
+      lock.unlock();
+      const int64_t n = file_.Read(buffer.data(), buffer.size());
+      std::string error = n < 0 ? file_.LastError() : std::string();
+      lock.lock();
+      got_ = n;
+      error_ = std::move(error);
+      done_ = true;
+      changed_.notify_all();
+    }
+  }
+
   InputFile& file_;
-  std::vector<char> buffer_;
-  int64_t position_ = 0;
+  const bool readAhead_;
+  std::vector<char> buffers_[2];
+  int64_t position_ = 0;   // the end of the blocks handed to libarchive
+  int given_ = 0;          // the buffer libarchive holds
+  bool inFlight_ = false;  // a read was asked for and not yet taken (reading thread's view)
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int reading_ = 0;  // the buffer being read into
+  bool wanted_ = false;
+  bool done_ = false;
+  bool stopping_ = false;
+  int64_t got_ = 0;
+  std::string error_;
+  std::thread thread_;
 };
 
 // The data of a member of an outer archive (the data.tar of a Debian package) as the
@@ -104,6 +194,30 @@ ArchiveHandle NewReader() {
 std::string ErrorText(struct archive* a) {
   const char* text = archive_error_string(a);
   return text ? text : "unknown error";
+}
+
+void SetSourceCallbacks(struct archive* a, ArchiveFileSource& source) {
+  archive_read_set_callback_data(a, &source);
+  archive_read_set_read_callback(a, ArchiveFileSource::Read);
+  archive_read_set_seek_callback(a, ArchiveFileSource::Seek);
+  archive_read_set_skip_callback(a, ArchiveFileSource::Skip);
+}
+
+// A handle positioned at the start of the decompressed stream of a compressed file; null
+// when the file is not compressed, or when it cannot be read (why is then in error).
+ArchiveHandle OpenDecompressed(ArchiveFileSource& source, std::string& error) {
+  ArchiveHandle raw(archive_read_new());
+  archive_read_support_filter_all(raw.get());
+  archive_read_support_format_raw(raw.get());
+  SetSourceCallbacks(raw.get(), source);
+  struct archive_entry* entry = nullptr;
+  if (archive_read_open1(raw.get()) != ARCHIVE_OK ||
+      (archive_filter_count(raw.get()) > 1 && archive_read_next_header(raw.get(), &entry) != ARCHIVE_OK)) {
+    error = ErrorText(raw.get());
+    return nullptr;
+  }
+  if (archive_filter_count(raw.get()) < 2) return nullptr;
+  return raw;
 }
 
 bool IsAscii(const char* text) {
@@ -317,6 +431,9 @@ class ArchiveWalk {
 
   // Hands on the links and the entries that share their data, once every target is known.
   void Finish() {
+    if (pending_.empty()) return;
+    for (auto& [name, data] : plainFiles_) files_.insert_or_assign(std::move(name), std::move(data));
+    plainFiles_.clear();
     for (Pending& p : pending_) {
       if (p.Kind == PendingKind::SharedData) {
         auto group = groups_.find(p.Inode);
@@ -467,8 +584,8 @@ class ArchiveWalk {
         if (!background_->Result(ticket, all, crc)) return;
         entry.Crc = crc;
       }
-      files_[entry.Name] = DataOf(entry);
       onFile_(entry);
+      plainFiles_.emplace_back(std::move(entry.Name), DataOf(entry));
       ready_.pop_front();
     }
   }
@@ -648,6 +765,10 @@ class ArchiveWalk {
   const std::function<void(const ArchiveEntry&)>& onFile_;
   ArchiveReadStatus status_;
   std::string lastName_;
+  // The plain files handed on, in archive order; made into files_ only when there are
+  // links to resolve, since most archives have none and a map of every name costs more
+  // than the rest of the work on a small file.
+  std::vector<std::pair<std::string, FileData>> plainFiles_;
   std::unordered_map<std::string, FileData> files_;         // the data of every file entry by name
   std::map<std::pair<int64_t, int64_t>, FileData> groups_;  // data of linked entries by inode
   std::unordered_set<std::string> directories_;
@@ -681,31 +802,58 @@ ArchiveReadStatus ReadArchive(FileSystem& fs, const std::string& path, const Arc
                               const std::function<void(const ArchiveEntry&)>& onFile) {
   const Utf8ThreadLocale utf8;  // names stored as UTF-16 convert to UTF-8
   ArchiveWalk walk(path, options, onFile);
-  std::unique_ptr<InputFile> file = fs.OpenRead(path);
-  if (!file) {
+  auto fail = [&](const std::string& why) {
     walk.Status().Result = ArchiveReadStatus::Outcome::Failed;
-    walk.Status().Message = "Error reading archive " + path + " :\r" + fs.LastError();
+    walk.Status().Message = "Error reading archive " + path + " :\r" + why;
     return walk.Status();
-  }
+  };
+  std::unique_ptr<InputFile> file = fs.OpenRead(path);
+  if (!file) return fail(fs.LastError());
   file->HintSequential();
-  ArchiveFileSource source(*file, std::max<size_t>(options.BlockSize, 512));
+  const size_t blockSize = std::max<size_t>(options.BlockSize, 512);
+  const bool ahead = options.ReadAhead && std::thread::hardware_concurrency() > 1;
+  auto source = std::make_unique<ArchiveFileSource>(*file, blockSize, ahead);
+
+  // A compressed file is decompressed on a thread of its own and the archive inside read
+  // from its buffers; any other is read as it is, from its start again.
+  std::string error;
+  ArchiveHandle raw = ahead ? OpenDecompressed(*source, error) : nullptr;
+  if (!error.empty()) return fail(error);
+  std::unique_ptr<DecompressionThread> decompression;
   ArchiveHandle a = NewReader();
-  archive_read_set_callback_data(a.get(), &source);
-  archive_read_set_read_callback(a.get(), ArchiveFileSource::Read);
-  archive_read_set_seek_callback(a.get(), ArchiveFileSource::Seek);
-  archive_read_set_skip_callback(a.get(), ArchiveFileSource::Skip);
+  if (raw) {
+    decompression = std::make_unique<DecompressionThread>(raw.get());
+    archive_read_set_callback_data(a.get(), decompression.get());
+    archive_read_set_read_callback(a.get(), DecompressionThread::Read);
+  } else {
+    if (ahead) {
+      source.reset();
+      if (!file->Seek(0)) {
+        file = fs.OpenRead(path);
+        if (!file) return fail(fs.LastError());
+      }
+      source = std::make_unique<ArchiveFileSource>(*file, blockSize, ahead);
+    }
+    SetSourceCallbacks(a.get(), *source);
+  }
   bool read = false;
   if (archive_read_open1(a.get()) != ARCHIVE_OK) {
-    walk.Status().Result = ArchiveReadStatus::Outcome::Failed;
-    walk.Status().Message = "Error reading archive " + path + " :\r" + ErrorText(a.get());
+    fail(ErrorText(a.get()));
   } else {
     read = walk.Walk(a.get(), true);
+    if (read && decompression && !decompression->DrainToEnd(error)) {
+      fail(error);
+      read = false;
+    }
   }
   // The links are handed on when the read got through, and also after a failure, so that
   // the rows of the entries read so far are complete.
   walk.HandOnReady(true);
   if (read || walk.Status().Result == ArchiveReadStatus::Outcome::Failed) walk.Finish();
   a.reset();
+  decompression.reset();
+  raw.reset();
+  source.reset();
   file->Close();
   return walk.Status();
 }

@@ -29,6 +29,10 @@ struct ArchiveReadOptions {
   // Hash on a second thread while the next blocks decompress (when the machine has more
   // than one processor); false hashes on the reading thread.
   bool OverlapCrc = true;
+  // Read the next block of the archive file on a thread of its own, and decompress a
+  // compressed archive on another while the archive inside is parsed (when the machine
+  // has more than one processor); false does both on the reading thread.
+  bool ReadAhead = true;
   // Asked between entries; true ends the read with Outcome::Aborted.
   std::function<bool()> AbortRequested;
 };

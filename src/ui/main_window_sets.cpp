@@ -2,9 +2,13 @@
 // comparing, generating a list, and saving the report, the lists and the batch files
 // through the file dialogs.
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QSpinBox>
 #include <set>
 
 #include "engine/comparison_run.h"
+#include "engine/options_apply.h"
 #include "engine/set_selection.h"
 #include "model/text_forms.h"
 #include "reports/diff_report.h"
@@ -72,6 +76,23 @@ const std::vector<FilterEntry>& SaveFilters() {
   return filters;
 }
 
+// "Ignore the top N folders" below the file type of the open dialog: the leading folders
+// left out of the names of archive and list sides (one value for both sides, as on the
+// command line), so that project-1.4.tar.gz, all under project-1.4/, meets the tree.
+void AddStripFoldersBox(QFileDialog& dialog) {
+  auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+  if (!grid) return;
+  auto* strip = new QSpinBox(&dialog);
+  strip->setObjectName("StripFolders");
+  strip->setRange(0, kMaxStripFolders);
+  strip->setToolTip("Leading folders left out of the names of archive and list sides");
+  auto* label = new QLabel("&Ignore the top N folders:", &dialog);
+  label->setBuddy(strip);
+  const int row = grid->rowCount();
+  grid->addWidget(label, row, 0);
+  grid->addWidget(strip, row, 1, Qt::AlignLeft);
+}
+
 QStringList FilterList(const std::vector<FilterEntry>& filters) {
   QStringList list;
   for (const FilterEntry& e : filters) list << FilterText(e);
@@ -88,6 +109,7 @@ void TForm1::CreateFileDialogs() {
   openDialog1_->setFileMode(QFileDialog::ExistingFile);
   openDialog1_->setAcceptMode(QFileDialog::AcceptOpen);
   openDialog1_->setNameFilters(FilterList(OpenFilters()));
+  AddStripFoldersBox(*openDialog1_);
 
   saveDialog1_ = new QFileDialog(this, "Save file");
   saveDialog1_->setObjectName("SaveDialog1");
@@ -137,9 +159,12 @@ void TForm1::ChooseArchiveFor(Side side) {
     if (!dir.empty() && seen.insert(dir).second) history << QString::fromStdString(dir);
   }
   openDialog1_->setHistory(history);
+  auto* strip = openDialog1_->findChild<QSpinBox*>("StripFolders");
+  if (strip) strip->setValue(state_->Options.StripComponents);
   if (ExecModal(*openDialog1_) != QDialog::Accepted) return;
   const QStringList files = openDialog1_->selectedFiles();
   if (files.isEmpty()) return;
+  if (strip) state_->Options.StripComponents = strip->value();
   TakeChosenFile(files.first().toStdString(), side);
 }
 

@@ -1,0 +1,122 @@
+#include "sources/decompression_thread.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace vantorel {
+
+DecompressionThread::DecompressionThread(struct archive* raw) : raw_(raw), blocks_(kBlocks) {
+  for (int i = kBlocks - 1; i >= 0; --i) {
+    blocks_[static_cast<size_t>(i)].Data.resize(kBlockBytes);
+    free_.push_back(i);
+  }
+  thread_ = std::thread([this] { Decompress(); });
+}
+
+DecompressionThread::~DecompressionThread() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+la_ssize_t DecompressionThread::Read(struct archive* inner, void* self, const void** block) {
+  auto& me = *static_cast<DecompressionThread*>(self);
+  std::unique_lock<std::mutex> lock(me.mutex_);
+  if (me.given_ >= 0) {
+    me.free_.push_back(me.given_);
+    me.given_ = -1;
+    me.changed_.notify_all();
+  }
+  me.changed_.wait(lock, [&] { return !me.full_.empty() || me.ended_; });
+  if (me.full_.empty()) {
+    if (!me.failed_) return 0;
+    archive_set_error(inner, EIO, "%s", me.error_.c_str());
+    return -1;
+  }
+  me.given_ = me.full_.front();
+  me.full_.pop_front();
+  const Block& taken = me.blocks_[static_cast<size_t>(me.given_)];
+  *block = taken.Data.data();
+  return static_cast<la_ssize_t>(taken.Used);
+}
+
+bool DecompressionThread::DrainToEnd(std::string& error) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    if (given_ >= 0) free_.push_back(given_);
+    given_ = -1;
+    for (int block : full_) free_.push_back(block);
+    full_.clear();
+    changed_.notify_all();
+    if (ended_) break;
+    changed_.wait(lock, [&] { return !full_.empty() || ended_; });
+  }
+  error = error_;
+  return !failed_;
+}
+
+int DecompressionThread::TakeFree() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [&] { return stopping_ || !free_.empty(); });
+  if (stopping_) return -1;
+  const int block = free_.back();
+  free_.pop_back();
+  blocks_[static_cast<size_t>(block)].Used = 0;
+  return block;
+}
+
+void DecompressionThread::Hand(int block) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    full_.push_back(block);
+  }
+  changed_.notify_all();
+}
+
+void DecompressionThread::Decompress() {
+  int current = TakeFree();
+  bool failed = false;
+  std::string error;
+  while (current >= 0) {
+    const void* data = nullptr;
+    size_t size = 0;
+    la_int64_t offset = 0;
+    const int got = archive_read_data_block(raw_, &data, &size, &offset);
+    if (got == ARCHIVE_EOF) break;
+    if (got < ARCHIVE_WARN) {
+      failed = true;
+      const char* text = archive_error_string(raw_);
+      error = text ? text : "decompression failed";
+      break;
+    }
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0 && current >= 0) {
+      Block& block = blocks_[static_cast<size_t>(current)];
+      const size_t take = std::min(size, block.Data.size() - block.Used);
+      std::memcpy(block.Data.data() + block.Used, bytes, take);
+      block.Used += take;
+      bytes += take;
+      size -= take;
+      if (block.Used == block.Data.size()) {
+        Hand(current);
+        current = TakeFree();
+      }
+    }
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (current >= 0 && blocks_[static_cast<size_t>(current)].Used > 0) {
+    full_.push_back(current);
+  } else if (current >= 0) {
+    free_.push_back(current);
+  }
+  failed_ = failed;
+  error_ = std::move(error);
+  ended_ = true;
+  changed_.notify_all();
+}
+
+}  // namespace vantorel

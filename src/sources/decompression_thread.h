@@ -1,0 +1,68 @@
+// Decompresses a compressed archive file (gzip, bzip2, xz, zstd, ...) on a thread of its
+// own, so that the archive inside is parsed and its files hashed while the next blocks
+// decompress: decompression is one stream that only one processor can work on, and with
+// this nothing else waits on it. The thread fills a few fixed buffers in turn from a
+// libarchive handle opened on the compressed file in the raw format (whose one entry is
+// the decompressed stream); a second handle reads the archive inside through Read.
+#pragma once
+
+#include <archive.h>
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vantorel {
+
+class DecompressionThread {
+ public:
+  // raw: a handle whose header has been read; it is used by the thread until the end of
+  // its data or the destruction of this object, and stays owned by the caller.
+  explicit DecompressionThread(struct archive* raw);
+  ~DecompressionThread();
+  DecompressionThread(const DecompressionThread&) = delete;
+  DecompressionThread& operator=(const DecompressionThread&) = delete;
+
+  // libarchive's read callback for the handle that reads the archive inside: the next
+  // block of the decompressed stream, 0 at its end, -1 (with raw's error text set on
+  // inner) when decompression failed. A block stays valid until the next call.
+  static la_ssize_t Read(struct archive* inner, void* self, const void** block);
+
+  // Decompresses what the archive inside left unread (the padding after its end, the
+  // compressed stream's own checksum) and drops it; false, with the reason, when the
+  // file could not be read or decompressed to its end.
+  bool DrainToEnd(std::string& error);
+
+ private:
+  struct Block {
+    std::vector<char> Data;
+    size_t Used = 0;
+  };
+
+  void Decompress();
+  // The next free block, or -1 when the thread is asked to stop.
+  int TakeFree();
+  void Hand(int block);
+
+  static constexpr size_t kBlockBytes = 256 * 1024;
+  static constexpr int kBlocks = 6;
+
+  struct archive* raw_;
+  std::vector<Block> blocks_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<int> full_;   // filled blocks in stream order
+  std::vector<int> free_;  // blocks the thread may fill
+  int given_ = -1;         // the block the reading handle holds
+  bool ended_ = false;     // the thread has handed its last block
+  bool failed_ = false;
+  std::string error_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+}  // namespace vantorel

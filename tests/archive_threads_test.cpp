@@ -1,0 +1,179 @@
+// The archive reader's helper threads: a compressed archive decompressed on a thread of
+// its own, the file read ahead on another, the CRCs hashed on a third. Whatever runs
+// where, the entries handed on are the same as with everything on the reading thread,
+// in the same order; an abort or a failure while the helpers are ahead of the reading
+// thread ends the read cleanly.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "sources/archive_reader.h"
+#include "support/memory_file_system.h"
+
+using namespace vantorel;
+
+namespace {
+
+namespace fsys = std::filesystem;
+
+bool HaveTool(const std::string& tool) {
+  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string ReadWhole(const fsys::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Bytes that compress poorly, so that the compressed archive is several times larger
+// than the decompression thread's buffers.
+std::string Noise(size_t size, uint32_t seed) {
+  std::string s(size, '\0');
+  for (char& c : s) {
+    seed = seed * 1664525u + 1013904223u;
+    c = static_cast<char>(seed >> 24);
+  }
+  return s;
+}
+
+struct Entry {
+  std::string Name;
+  int64_t Size;
+  uint32_t Crc;
+  bool Unreadable;
+  bool operator==(const Entry& o) const {
+    return Name == o.Name && Size == o.Size && Crc == o.Crc && Unreadable == o.Unreadable;
+  }
+};
+
+struct Read {
+  ArchiveReadStatus Status;
+  std::vector<Entry> Entries;  // in the order handed on
+};
+
+Read ReadWith(FileSystem& fs, const std::string& path, ArchiveReadOptions options) {
+  Read r;
+  r.Status = ReadArchive(fs, path, options, [&r](const ArchiveEntry& e) {
+    r.Entries.push_back({e.Name, e.Size, e.Crc, e.Unreadable});
+  });
+  return r;
+}
+
+ArchiveReadOptions OneThread() {
+  ArchiveReadOptions o;
+  o.ReadAhead = false;
+  o.OverlapCrc = false;
+  return o;
+}
+
+// A tree of 200 files from empty to 64 KB and one of 2 MB (more than the decompression
+// thread's buffers hold), as tarballs in each compression whose tool is installed, made
+// once for all the tests and held in the in-memory file system of each.
+class ArchiveThreads : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite() { fsys::remove_all(dir_); }
+  void SetUp() override {
+    for (const auto& [path, image] : images_) fs_.AddFile(path, image, 1700000000);
+  }
+
+  // The path of the tarball in the in-memory file system, "" when its tool is missing.
+  static std::string Tarball(const std::string& name) {
+    for (const auto& [path, image] : images_)
+      if (path == "/m/" + name) return path;
+    return "";
+  }
+
+  static fsys::path dir_;
+  static std::vector<std::pair<std::string, std::string>> images_;
+  MemoryFileSystem fs_;
+};
+
+fsys::path ArchiveThreads::dir_;
+std::vector<std::pair<std::string, std::string>> ArchiveThreads::images_;
+
+const struct {
+  const char* Option;
+  const char* Tool;
+  const char* Name;
+} kKinds[] = {{"-z", "gzip", "a.tar.gz"},
+              {"-J", "xz", "a.tar.xz"},
+              {"--zstd", "zstd", "a.tar.zst"},
+              {"-j", "bzip2", "a.tar.bz2"},
+              {"", "", "a.tar"}};
+
+void ArchiveThreads::SetUpTestSuite() {
+  std::string pattern = (fsys::temp_directory_path() / "vantorel-threads-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  dir_ = pattern;
+  fsys::create_directories(dir_ / "tree" / "many");
+  for (int i = 0; i < 200; ++i)
+    std::ofstream(dir_ / "tree" / "many" / ("f" + std::to_string(i)), std::ios::binary)
+        << Noise(static_cast<size_t>(i * 331 % 65536), static_cast<uint32_t>(i));
+  std::ofstream(dir_ / "tree" / "big.bin", std::ios::binary) << Noise(2 << 20, 7);
+  for (const auto& kind : kKinds) {
+    if (*kind.Tool && !HaveTool(kind.Tool)) continue;
+    const std::string file = (dir_ / kind.Name).string();
+    const std::string command =
+        "cd '" + (dir_ / "tree").string() + "' && tar " + kind.Option + " -cf '" + file + "' . 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    images_.emplace_back(std::string("/m/") + kind.Name, ReadWhole(file));
+  }
+}
+
+}  // namespace
+
+TEST_F(ArchiveThreads, SameEntriesInTheSameOrderAsOnOneThread) {
+  for (const auto& kind : kKinds) {
+    const std::string path = Tarball(kind.Name);
+    if (path.empty()) continue;
+    SCOPED_TRACE(kind.Name);
+    const Read alone = ReadWith(fs_, path, OneThread());
+    ASSERT_TRUE(alone.Status.ok()) << alone.Status.Message;
+    ASSERT_EQ(alone.Entries.size(), 201u);
+    ArchiveReadOptions small;
+    small.BlockSize = 512;  // many reads ahead, each a fraction of a tar block
+    for (const ArchiveReadOptions& options : {ArchiveReadOptions{}, small}) {
+      const Read threads = ReadWith(fs_, path, options);
+      ASSERT_TRUE(threads.Status.ok()) << threads.Status.Message;
+      EXPECT_TRUE(threads.Entries == alone.Entries);
+    }
+  }
+}
+
+// The reading thread stops while the decompression thread has filled every buffer and
+// waits for one to be given back: the read ends as aborted, the helpers with it.
+TEST_F(ArchiveThreads, AbortWhileTheHelpersAreAhead) {
+  for (const auto& kind : kKinds) {
+    const std::string path = Tarball(kind.Name);
+    if (path.empty()) continue;
+    SCOPED_TRACE(kind.Name);
+    int asked = 0;
+    ArchiveReadOptions options;
+    options.AbortRequested = [&asked] { return ++asked > 3; };
+    const Read r = ReadWith(fs_, path, options);
+    EXPECT_EQ(r.Status.Result, ArchiveReadStatus::Outcome::Aborted);
+    EXPECT_LE(r.Entries.size(), 3u);
+  }
+}
+
+// A read of the file that fails while the helpers read ahead ends the read with the
+// system's text, whichever thread met it.
+TEST_F(ArchiveThreads, FailedReadOfTheFileEndsTheRead) {
+  for (const auto& kind : kKinds) {
+    const std::string path = Tarball(kind.Name);
+    if (path.empty()) continue;
+    SCOPED_TRACE(kind.Name);
+    FileInfo info;
+    ASSERT_TRUE(fs_.Stat(path, info));
+    fs_.FailReadAt(path, info.Size * 3 / 4);
+    const Read r = ReadWith(fs_, path, {});
+    EXPECT_EQ(r.Status.Result, ArchiveReadStatus::Outcome::Failed);
+    EXPECT_EQ(r.Status.Message.rfind("Error reading archive " + path, 0), 0u) << r.Status.Message;
+  }
+}
