@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "model/exclude_options.h"
 #include "model/terminate.h"
 #include "model/text_forms.h"
 #include "platform/file_system.h"
@@ -143,11 +144,12 @@ class Parser {
     } else if (name == "--QUIET" && !hasValue) {
       o_.Quiet = true;
     } else if (name == "--EXCLUDE" && hasValue) {
-      if (!state_.Excludes.Add(value)) Fail(state_, "--exclude : incorrect value specified : " + value);
+      if (!IsValidExcludePattern(value)) Fail(state_, ExcludePatternMessage(value));
+      state_.CommandLineExcludes.Add(value);
     } else if (name == "--EXCLUDE-FROM" && hasValue) {
       ExcludeFrom(value);
     } else if (name == "--EXCLUDE-VCS" && !hasValue) {
-      state_.Excludes.AddVersionControl();
+      state_.CommandLineExcludes.AddVersionControl();
     } else if (name == "--STRIP-COMPONENTS" && hasValue) {
       const bool digits =
           !value.empty() && value.size() <= 3 && value.find_first_not_of("0123456789") == std::string::npos;
@@ -175,7 +177,7 @@ class Parser {
       start = end + 1;
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (line.empty() || line[0] == '#') continue;
-      state_.Excludes.Add(line);
+      state_.CommandLineExcludes.Add(line);
     }
   }
 
@@ -313,6 +315,7 @@ class Parser {
 
 void ParseCommandLine(AppState& state, const std::vector<std::string>& args, std::ostream& out) {
   state.FileSpecs.clear();
+  state.CommandLineExcludes.Clear();
   Parser parser(state, out);
   for (size_t i = 0; i < args.size(); ++i) {
     // "-O file" with a blank is read as "-Ofile", as shell users write it; "-O -" is
@@ -326,6 +329,7 @@ void ParseCommandLine(AppState& state, const std::vector<std::string>& args, std
     parser.Argument(args[i]);
   }
   parser.Finish();
+  RebuildPathExcludes(state);
 }
 
 bool QuietRequested(const std::vector<std::string>& args) {
@@ -402,6 +406,9 @@ const std::string& SyntaxHelpText() {
       "              the patterns of FILE, one a line (# starts a comment)\n"
       "  --exclude-vcs\n"
       "              leave out .git, .svn, .hg, CVS and .bzr directories\n"
+      "              (these three add to the patterns stored on the options'\n"
+      "              Scanning page, for as long as the program runs; they are\n"
+      "              never saved)\n"
       "  --moved     pair an Inserted and a Deleted file of the same size and CRC\n"
       "              (the only such pair) into one Moved row \"old -> new\"\n"
       "  --quiet     print nothing but errors (no warnings, notes or progress);\n"
