@@ -16,6 +16,8 @@ namespace {
 // The values of F, I and X are read for at most this many letters.
 constexpr size_t kMaxValueLetters = 98;
 constexpr size_t kMaxFileSpecs = 3;
+// "-" alone: standard input as a set, standard output as the -O file.
+constexpr const char* kStandardStreamName = "-";
 
 constexpr uint16_t kIdentical = 0x01, kCrcDiffers = 0x02, kInserted = 0x04, kDeleted = 0x08, kNewer = 0x10,
                    kOlder = 0x20, kBigger = 0x40, kSmaller = 0x80;
@@ -77,7 +79,7 @@ class Parser {
   Parser(AppState& state, std::ostream& out) : state_(state), o_(state.Options), out_(out) {}
 
   void Argument(const std::string& arg) {
-    if (switchesEnded_ || arg.empty() || arg[0] != '-') {
+    if (switchesEnded_ || arg.empty() || arg[0] != '-' || arg == kStandardStreamName) {
       FileSpec(arg);
     } else if (arg == "--") {
       switchesEnded_ = true;
@@ -99,6 +101,9 @@ class Parser {
 
   // Checks that need the whole command line.
   void Finish() {
+    // A result written to standard output is meant for a pipe or a script, where a window
+    // waiting for the user would hold everything up: it is an automode run.
+    if (o_.OutputFile == kStandardStreamName) AutoMode();
     if (o_.AutoMode && o_.OutputFile.empty()) {
       Fail(state_, "Automode : You didn't specify an output file (-O) for saving result");
     }
@@ -181,6 +186,14 @@ class Parser {
     }
   }
 
+  void AutoMode() {
+    o_.AutoMode = true;
+    o_.SkipAllFiles = true;
+    o_.StartIfCmdLine = true;
+    o_.CloseProgressDlg = true;
+    o_.ShowStatusDlg = false;
+  }
+
   uint16_t& CompareMask() { return state_.Comparison->CompareMask; }
   uint16_t& ShowMask() { return state_.Comparison->ShowMask; }
 
@@ -188,13 +201,7 @@ class Parser {
     const std::string value = UpperCaseText(raw);
     if (letter.size() != 1) Fail(state_, "Unknown switch : -" + letter);
     switch (letter[0]) {
-      case 'A':
-        o_.AutoMode = true;
-        o_.SkipAllFiles = true;
-        o_.StartIfCmdLine = true;
-        o_.CloseProgressDlg = true;
-        o_.ShowStatusDlg = false;
-        break;
+      case 'A': AutoMode(); break;
       case 'B': o_.Batch = true; break;
       case 'C': DateFormat(value); break;
       case 'D': ShowMask() &= static_cast<uint16_t>(~kIdentical); break;
@@ -355,6 +362,8 @@ const std::string& SyntaxHelpText() {
       "Archives and lists are known by their first bytes whatever their names (-1\n"
       "and -2 force a kind) and are read without unpacking to disk. MASK is an\n"
       "include mask such as *.TXT; it matches file names in any letter case.\n"
+      "NEW or OLD (not both) may be \"-\": a list read from standard input, in one\n"
+      "pass, as another Vantorel writes it with -L -O- (for example through ssh).\n"
       "Switches begin with \"-\"; their letters and letter values may be written in\n"
       "either case, and the output file name of -O keeps its case. \"--\" ends the\n"
       "switches: every later argument is NEW, OLD or MASK. At most three such\n"
@@ -381,6 +390,7 @@ const std::string& SyntaxHelpText() {
       "  -N          ignore the paths of files in subdirectories\n"
       "  -O<file>    output file of automode (Diff report, or list with -L);\n"
       "              -O <file> with a blank works too; -O- is standard output\n"
+      "              and makes the run an automode run (as -A)\n"
       "  -OP         print the Diff report instead of saving it\n"
       "  -P          pause before each set is scanned\n"
       "  -Q          quick: no CRC computation\n"
