@@ -44,8 +44,10 @@ class ExcludeOptionsTest : public ::testing::Test {
 TEST_F(ExcludeOptionsTest, PatternsRoundTripThroughTheSettingsFile) {
   State.Options.ExcludePatterns = {"*.o", "node_modules/", "docs/**/*.tmp", "[!a]x?"};
   State.Options.ExcludeVCS = true;
+  State.Options.IgnoreCase = true;
   SaveSettings(State, Where);
   const ProfileFile ini = Ini();
+  EXPECT_EQ(ini.GetString("Scanning", "IgnoreCase"), "Y");
   EXPECT_EQ(ini.GetString("Scanning", "ExcludeVCS"), "Y");
   EXPECT_EQ(ini.GetString("Scanning", "Exclude1"), "*.o");
   EXPECT_EQ(ini.GetString("Scanning", "Exclude4"), "[!a]x?");
@@ -55,6 +57,7 @@ TEST_F(ExcludeOptionsTest, PatternsRoundTripThroughTheSettingsFile) {
   LoadSettings(loaded, Where);
   EXPECT_EQ(loaded.Options.ExcludePatterns, State.Options.ExcludePatterns);
   EXPECT_TRUE(loaded.Options.ExcludeVCS);
+  EXPECT_TRUE(loaded.Options.IgnoreCase);
   // Loading puts them in force.
   EXPECT_TRUE(loaded.Excludes.ExcludesFile("a/b.o"));
   EXPECT_TRUE(loaded.Excludes.ExcludesDirectory("x/.git"));
@@ -67,7 +70,7 @@ TEST_F(ExcludeOptionsTest, FewerPatternsLeaveNoStaleKeysAndNoneLeaveNoSection) {
   SaveSettings(State, Where);
   State.Options.ExcludePatterns = {"z"};
   SaveSettings(State, Where);
-  EXPECT_EQ(Ini().KeyNames("Scanning"), (Names{"ExcludeVCS", "Exclude1"}));
+  EXPECT_EQ(Ini().KeyNames("Scanning"), (Names{"IgnoreCase", "ExcludeVCS", "Exclude1"}));
   EXPECT_EQ(Ini().GetString("Scanning", "Exclude1"), "z");
   State.Options.ExcludePatterns.clear();
   SaveSettings(State, Where);
@@ -99,7 +102,7 @@ TEST_F(ExcludeOptionsTest, CommandLinePatternsAddToTheStoredOnesAndAreNeverSaved
   ApplyOptionsForm(State, form);
   EXPECT_EQ(State.Excludes.Patterns(), (Names{"build/", "*.o", ".git/", ".svn/", ".hg/", "CVS/", ".bzr/"}));
   SaveSettings(State, Where);
-  EXPECT_EQ(Ini().KeyNames("Scanning"), (Names{"ExcludeVCS", "Exclude1"}));
+  EXPECT_EQ(Ini().KeyNames("Scanning"), (Names{"IgnoreCase", "ExcludeVCS", "Exclude1"}));
   EXPECT_EQ(Ini().GetString("Scanning", "ExcludeVCS"), "N");
 }
 

@@ -64,8 +64,8 @@ bool AutomaticRunPossible(const AppState& state) {
 [[noreturn]] void WriteAutomodeResult(AppState& state) {
   if (state.AbortRequested) Terminate(state, BoxType::Error, kRunInterrupted);
   // What the result does not show goes to the console before it is written.
-  for (const std::string& note :
-       {UnreadableFilesNote(state), SkippedSubdirectoriesNote(state), SharedTopFolderNote(state)})
+  for (const std::string& note : {UnreadableFilesNote(state), SkippedSubdirectoriesNote(state),
+                                  SharedTopFolderNote(state), CaseCollisionsNote(state)})
     if (!note.empty()) state.Ui.MessageBox(BoxType::Warning, note, Buttons::Ok);
   // "-" is standard output and stays as it is; any other name is made absolute.
   const std::string& named = state.Options.OutputFile;

@@ -81,6 +81,7 @@ constexpr BoxOption kBoxOptions[] = {
     {&OptionsForm::CheckSkipAll, &Settings::SkipAllFiles},
     {&OptionsForm::CheckErrExclude, &Settings::ExcludeErrFiles},
     {&OptionsForm::CheckMoved, &Settings::PairMoved},
+    {&OptionsForm::CheckIgnoreCase, &Settings::IgnoreCase},
     {&OptionsForm::CheckVol, &Settings::VolumeID},
     // User
     {&OptionsForm::OptCloseProgress, &Settings::CloseProgressDlg},

@@ -45,6 +45,7 @@ struct OptionsForm {
   // The paths left out, one pattern a line, and the version-control folders box.
   std::string ExcludePaths;
   bool CheckExcludeVCS = false;
+  bool CheckIgnoreCase = false;
   // User
   bool OptCloseProgress = false, OptShowStatus = false, OptStartCmdLine = false, OptShowHelpBubbles = false,
        OptSaveWindowPos = false, OptSaveHistory = false, cbConfirmOverwrite = false, cbQuitSave = false,

@@ -50,6 +50,9 @@ struct Settings {
   // --exclude-vcs), in the order they were entered
   std::vector<std::string> ExcludePatterns;
   bool ExcludeVCS = false;
+  // Names are matched without regard to letter case (Unicode simple case folding), for
+  // trees copied to or from file systems that do not keep it.
+  bool IgnoreCase = false;
 
   // [Saving]
   bool ConfirmOverwrite = true;

@@ -146,6 +146,8 @@ class Parser {
         Fail(state_, "--report-format : incorrect value specified : " + value);
     } else if (name == "--MOVED" && !hasValue) {
       o_.PairMoved = true;
+    } else if (name == "--IGNORE-CASE" && !hasValue) {
+      o_.IgnoreCase = true;
     } else if (name == "--QUIET" && !hasValue) {
       o_.Quiet = true;
     } else if (name == "--EXCLUDE" && hasValue) {
@@ -419,6 +421,12 @@ const std::string& SyntaxHelpText() {
       "              (these three add to the patterns stored on the options'\n"
       "              Scanning page, for as long as the program runs; they are\n"
       "              never saved)\n"
+      "  --ignore-case\n"
+      "              match names without regard to letter case (Unicode simple\n"
+      "              case folding: README is readme; a sharp s is not ss), for\n"
+      "              trees copied to or from FAT, exFAT, NTFS or macOS; the report\n"
+      "              names a row as its NEW file is spelt. Two names of one set that\n"
+      "              differ only in case keep a row each and are named in a warning\n"
       "  --moved     pair an Inserted and a Deleted file of the same size and CRC\n"
       "              (the only such pair) into one Moved row \"old -> new\"\n"
       "  --quiet     print nothing but errors (no warnings, notes or progress);\n"

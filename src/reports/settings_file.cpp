@@ -321,10 +321,11 @@ void ReadExcludePatterns(const ProfileFile& ini, std::vector<std::string>& patte
 }
 
 // The section is written whole, so that patterns removed in the dialog leave no key
-// behind; without patterns or the version-control folders there is none.
-void WriteExcludePatterns(const Settings& o, ProfileFile& ini) {
+// behind; while its options are all at their defaults there is none.
+void WriteScanningSection(const Settings& o, ProfileFile& ini) {
   ini.DeleteSection(kScanning);
-  if (o.ExcludePatterns.empty() && !o.ExcludeVCS) return;
+  if (o.ExcludePatterns.empty() && !o.ExcludeVCS && !o.IgnoreCase) return;
+  ini.WriteString(kScanning, "IgnoreCase", YesNoText(o.IgnoreCase));
   ini.WriteString(kScanning, "ExcludeVCS", YesNoText(o.ExcludeVCS));
   size_t n = 0;
   for (const std::string& pattern : o.ExcludePatterns)
@@ -396,6 +397,7 @@ void ReadAllKeys(AppState& state, const ProfileFile& ini) {
     if (k.Option) keys.YesNo(k.Section, k.Key, o.*k.Option);
   for (const FlagKey& k : kBatchFlags) keys.YesNo(k.Section, k.Key, o.*k.Option);
   for (const FlagKey& k : kLayoutFlags) keys.YesNo(k.Section, k.Key, o.*k.Option);
+  keys.YesNo(kScanning, "IgnoreCase", o.IgnoreCase);
   keys.YesNo(kScanning, "ExcludeVCS", o.ExcludeVCS);
   ReadExcludePatterns(ini, o.ExcludePatterns);
 
@@ -501,7 +503,7 @@ void WriteAllKeys(const Settings& o, ProfileFile& ini) {
 
   for (const FlagKey& k : kLayoutFlags) yn(k.Section, k.Key, o.*k.Option);
 
-  WriteExcludePatterns(o, ini);
+  WriteScanningSection(o, ini);
 }
 
 }  // namespace

@@ -163,6 +163,7 @@ void TOptionsDlg::LoadControls() {
       {CheckErrExclude, form.CheckErrExclude},
       {CheckMoved, form.CheckMoved},
       {CheckExcludeVCS, form.CheckExcludeVCS},
+      {CheckIgnoreCase, form.CheckIgnoreCase},
       {CheckVol, form.CheckVol},
       {OptCloseProgress, form.OptCloseProgress},
       {OptShowStatus, form.OptShowStatus},
@@ -293,6 +294,7 @@ void TOptionsDlg::ReadControls(OptionsForm& form) {
   form.StripFolders = SpinStrip->value();
   form.ExcludePaths = S(ExcludePaths->toPlainText());
   form.CheckExcludeVCS = CheckExcludeVCS->isChecked();
+  form.CheckIgnoreCase = CheckIgnoreCase->isChecked();
   form.CheckVol = CheckVol->isChecked();
 
   form.OptCloseProgress = OptCloseProgress->isChecked();

@@ -132,6 +132,7 @@ class TOptionsDlg : public QDialog {
   QSpinBox* SpinStrip = nullptr;
   QPlainTextEdit* ExcludePaths = nullptr;  // the paths left out, one pattern a line
   QCheckBox* CheckExcludeVCS = nullptr;
+  QCheckBox* CheckIgnoreCase = nullptr;
 
   QCheckBox *OptCloseProgress, *OptShowStatus, *OptStartCmdLine, *OptShowHelpBubbles, *OptSaveWindowPos,
       *OptSaveHistory, *cbConfirmOverwrite, *cbQuitSave, *OptFilterClear, *optFilterSave, *OptFilterPrint;

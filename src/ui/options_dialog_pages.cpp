@@ -82,7 +82,7 @@ void TOptionsDlg::BuildScanningPage(QWidget* page) {
   grid->addWidget(SpinStrip, 8, 2);
 
   // Paths and directories left out of every set, as --exclude gives them.
-  auto* paths = new QGroupBox(QStringLiteral("Paths left out"), page);
+  auto* paths = new QGroupBox(QStringLiteral("Names and paths"), page);
   auto* pathsLayout = new QVBoxLayout(paths);
   ExcludePaths =
       Named(new QPlainTextEdit(paths), "ExcludePaths",
@@ -93,8 +93,12 @@ void TOptionsDlg::BuildScanningPage(QWidget* page) {
   ExcludePaths->setFixedHeight(ExcludePaths->fontMetrics().lineSpacing() * 4 + 12);
   CheckExcludeVCS = Box("CheckExcludeVCS", "Exclude version-control folders",
                         "Leave out .git, .svn, .hg, CVS*and .bzr folders", paths);
+  CheckIgnoreCase = Box("CheckIgnoreCase", "Ignore letter case in names",
+                        "Match names like README and readme,*for copies from FAT, NTFS or macOS", paths);
+  pathsLayout->addWidget(new QLabel(QStringLiteral("Paths left out, one pattern a line :"), paths));
   pathsLayout->addWidget(ExcludePaths);
   pathsLayout->addWidget(CheckExcludeVCS);
+  pathsLayout->addWidget(CheckIgnoreCase);
 
   auto* layout = new QVBoxLayout(page);
   layout->addWidget(group);

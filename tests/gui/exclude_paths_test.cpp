@@ -106,19 +106,25 @@ void ExcludePathsTest::DialogShowsTheStoredPatterns() {
   Desktop d;
   d.state->Options.ExcludePatterns = {"a/*.o", "tmp/"};
   d.state->Options.ExcludeVCS = true;
+  d.state->Options.IgnoreCase = true;
   QString shown;
-  bool boxTicked = false;
+  bool boxTicked = false, caseTicked = false;
   SetModalHandler([&](QDialog& dlg) {
     auto* options = qobject_cast<TOptionsDlg*>(&dlg);
     QVERIFY(options);
     shown = options->ExcludePaths->toPlainText();
     boxTicked = options->CheckExcludeVCS->isChecked();
-    options->CancelButton()->click();
+    caseTicked = options->CheckIgnoreCase->isChecked();
+    options->CheckIgnoreCase->setChecked(false);
+    options->OkButton()->click();
   });
   d.form().Hooks().OpenOptions(0);
   SetModalHandler(nullptr);
   QCOMPARE(shown, QString("a/*.o\ntmp/\n"));
   QVERIFY(boxTicked);
+  QVERIFY(caseTicked);
+  QVERIFY(!d.state->Options.IgnoreCase);
+  QCOMPARE(d.state->Options.ExcludePatterns, (Names{"a/*.o", "tmp/"}));
 }
 
 QTEST_MAIN(ExcludePathsTest)
