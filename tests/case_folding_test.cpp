@@ -7,7 +7,9 @@
 
 #include "engine/comparison_engine.h"
 #include "engine/comparison_run.h"
+#include "engine/set_selection.h"
 #include "reports/grid_cells.h"
+#include "support/memory_file_system.h"
 #include "support/rows.h"
 #include "support/test_env.h"
 
@@ -122,6 +124,36 @@ TEST(IgnoreCaseComparison, GridShowsEachSidesSpelling) {
   EXPECT_EQ(cell(5, "docs/README.txt"), "README.txt");
   EXPECT_EQ(cell(8, "docs/README.txt"), "Docs");
   EXPECT_EQ(cell(5, ""), "ReadMe.TXT");
+}
+
+// A run in the window reports the names that fold alike in a warning box once the rows
+// are there; a run without them shows none.
+TEST(IgnoreCaseComparison, RunWarnsOfNamesOfOneSideThatFoldAlike) {
+  for (const bool collide : {true, false}) {
+    auto fs = std::make_unique<MemoryFileSystem>();
+    fs->AddFile("/new/a/Notes.txt", "one", 1700000000);
+    if (collide) fs->AddFile("/new/a/notes.txt", "two", 1700000000);
+    fs->AddFile("/old/A/NOTES.TXT", "one", 1700000000);
+    test::TestEnv env(std::move(fs));
+    AppState& s = *env.State;
+    s.Options.Recurse = true;
+    s.Options.IgnoreCase = true;
+    s.Options.CloseProgressDlg = true;
+    ChooseDirectory(s, "/new", Side::New);
+    ChooseDirectory(s, "/old", Side::Old);
+    RunComparison(s);
+    std::vector<std::string> warnings;
+    for (const RecordedBox& box : env.Ui.Boxes)
+      if (box.Type == BoxType::Warning) warnings.push_back(box.Text);
+    if (collide) {
+      EXPECT_EQ(warnings, (std::vector<std::string>{"Names differing only in letter case : a/Notes.txt, a/notes.txt"}));
+      EXPECT_EQ(Names(s), (std::vector<std::string>{"a/Notes.txt", "a/notes.txt"}));
+    } else {
+      EXPECT_TRUE(warnings.empty());
+      EXPECT_EQ(Names(s), (std::vector<std::string>{"a/Notes.txt"}));
+      EXPECT_EQ(s.Comparison->ItemAt(0)->Status, Identical);
+    }
+  }
 }
 
 TEST(IgnoreCaseComparison, WithoutTheOptionCaseMatters) {
