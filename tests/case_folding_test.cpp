@@ -146,7 +146,8 @@ TEST(IgnoreCaseComparison, RunWarnsOfNamesOfOneSideThatFoldAlike) {
     for (const RecordedBox& box : env.Ui.Boxes)
       if (box.Type == BoxType::Warning) warnings.push_back(box.Text);
     if (collide) {
-      EXPECT_EQ(warnings, (std::vector<std::string>{"Names differing only in letter case : a/Notes.txt, a/notes.txt"}));
+      EXPECT_EQ(warnings,
+                (std::vector<std::string>{"Names differing only in letter case : a/Notes.txt, a/notes.txt"}));
       EXPECT_EQ(Names(s), (std::vector<std::string>{"a/Notes.txt", "a/notes.txt"}));
     } else {
       EXPECT_TRUE(warnings.empty());
