@@ -74,7 +74,6 @@ TEST(CommandLineErrors, EveryErrorEndsWithItsMessage) {
       {{"-2.ZIP"}, "Bad Archive type override for OLD archive : .ZIP"},
       {{"-K"}, "Unknown switch : -K"},
       {{"-k"}, "Unknown switch : -K"},
-      {{"-"}, "Unknown switch : - "},
       {{"-" + e}, "Unknown switch : -" + e},
       {{"--verbose"}, "Unknown switch : --verbose"},
       {{"a", "b", "c", "d"}, "Too many filenames/wildcards"},
@@ -240,6 +239,14 @@ TEST_F(CommandLineTest, FileSpecificationsKeepTheirCaseAndTheMaskIsUpperCased) {
   EXPECT_FALSE(Parse({"/Home/New Dir", "-Q", "Old.Zip", "*.txt"}).Ended);
   EXPECT_EQ(State().FileSpecs, (Args{"/Home/New Dir", "Old.Zip", "*.TXT"}));
   EXPECT_TRUE(State().Options.Quick);
+}
+
+TEST_F(CommandLineTest, DashAloneIsStandardInputAndDashOutputIsAutomode) {
+  EXPECT_FALSE(Parse({"-O-", "/new", "-"}).Ended);
+  EXPECT_EQ(State().FileSpecs, (Args{"/new", "-"}));
+  EXPECT_EQ(State().Options.OutputFile, "-");
+  EXPECT_TRUE(State().Options.AutoMode);
+  EXPECT_TRUE(State().Options.SkipAllFiles);
 }
 
 TEST_F(CommandLineTest, InListModeTheSecondSpecificationIsTheMask) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 
+#include "engine/comparison_engine.h"
 #include "engine/filter.h"
 #include "support/memory_file_system.h"
 #include "support/rows.h"
@@ -201,6 +202,21 @@ TEST_F(FileOpsTest, OldSideCopiesIntoTheTypedTarget) {
   EXPECT_EQ(windows.Seen.To, "/new/");
   EXPECT_EQ(setup.To, "/elsewhere/restore/");  // the field keeps the expanded text
   EXPECT_EQ(mfs.Contents("/elsewhere/restore/d/gone"), "old only");
+  EXPECT_EQ(windows.Report, "1 files Copied.");
+}
+
+TEST_F(FileOpsTest, OldSideOfARowMatchedRegardlessOfCaseUsesTheOldSpelling) {
+  state().Comparison->SetFoldNames(true);
+  mfs.AddFile("/new/Docs/ReadMe.txt", "new text");
+  mfs.AddFile("/old/docs/README.TXT", "old text");
+  AddRow(state(), Side::New, "Docs/ReadMe.txt", 1);
+  SettleComparison(state());
+  AddRow(state(), Side::Old, "docs/README.TXT", 2);
+  SettleComparison(state());
+  windows.Edit = [](FileOpSetup& s) { s.To = "/restore"; };
+  Run(5, 7);
+  EXPECT_EQ(mfs.Contents("/restore/docs/README.TXT"), "old text");
+  EXPECT_EQ(windows.FileNames, (std::vector<std::string>{"docs/README.TXT"}));
   EXPECT_EQ(windows.Report, "1 files Copied.");
 }
 

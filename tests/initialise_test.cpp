@@ -4,8 +4,10 @@
 
 #include <sstream>
 
+#include "engine/comparison_run.h"
 #include "engine/set_selection.h"
 #include "reports/settings_file.h"
+#include "sources/list_file.h"
 #include "support/memory_file_system.h"
 #include "support/scripted_ui.h"
 #include "support/test_env.h"
@@ -291,6 +293,31 @@ TEST_F(InitialiseTest, HeadlessAutomodeNeedsItsSets) {
   EXPECT_EQ(off.LastBox(), "Automode : the comparison does not start by itself (StartIfCmdLine is off)");
 }
 
+TEST_F(InitialiseTest, StandardInputIsAListReadOnce) {
+  // The list of /work/old as another host would send it.
+  std::string list = std::string(kListHeaderLine) + "\r\n" + kListDashLine + "\r\n";
+  for (const auto& [name, text] : {std::pair{"a.txt", "same"}, {"b.TXT", "altered"}, {"c.dat", "extra"}})
+    list += ListEntryLine(static_cast<int64_t>(std::string(text).size()), 0, 0, 0, name) + "\r\n";
+  list += std::string(kListDashLine) + "\r\n";
+  Fs.SetStandardInput(list);
+  Settings("StartIfCmdLine=N\r\n");
+  EXPECT_EQ(Start({"-Q", "new", "-"}), -1);
+  EXPECT_EQ(State.OldSet.Kind, KindList);
+  EXPECT_EQ(State.OldSet.Source, "-");
+  EXPECT_EQ(State.OldSet.Suffix, "  [standard input]");
+  EXPECT_EQ(Fs.StandardInputOpens(), 0);  // choosing reads nothing of it
+  RunComparison(State);
+  EXPECT_EQ(Fs.StandardInputOpens(), 1);
+  EXPECT_EQ(RowNames(), (std::vector<std::string>{"a.txt", "b.TXT", "c.dat"}));
+  EXPECT_TRUE(Ui.Boxes.empty()) << LastBox();
+}
+
+TEST_F(InitialiseTest, StandardInputCannotBeBothSets) {
+  EXPECT_EQ(Start({"-A", "-Or.dif", "-", "-"}), 1);
+  EXPECT_EQ(LastBox(), kStandardInputTwice);
+  EXPECT_EQ(Fs.StandardInputOpens(), 0);
+}
+
 TEST(ProgramFaceTest, ConsoleForAutomodeHelpAndNoDisplay) {
   using V = std::vector<std::string>;
   struct Case {
@@ -312,6 +339,10 @@ TEST(ProgramFaceTest, ConsoleForAutomodeHelpAndNoDisplay) {
       {V{"-R"}, true, true, true, ProgramFace::Desktop},         // AutoMode=Y, no set
       {V{"new", "old"}, false, false, true, ProgramFace::Console},
       {V{"new", "old"}, false, true, false, ProgramFace::Console},
+      // A result on standard output is for a pipe: no window.
+      {V{"-L", "-O-", "new"}, false, true, true, ProgramFace::Console},
+      {V{"-L", "-o", "-", "new"}, false, true, true, ProgramFace::Console},
+      {V{"new", "-"}, false, true, true, ProgramFace::Desktop},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ChooseProgramFace(c.args, c.settingsAuto, c.display, c.desktop), c.face)

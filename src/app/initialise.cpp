@@ -38,6 +38,12 @@ void ResetStartState(AppState& state) {
 // or else the kind its path shows.
 void ChooseSpecifiedSet(AppState& state, const std::string& argument, Side side) {
   if (argument.empty()) Terminate(state, BoxType::Error, kEmptySetName);
+  if (argument == kStandardInputName) {
+    if (side == Side::Old && state.NewSet.Source == kStandardInputName)
+      Terminate(state, BoxType::Error, kStandardInputTwice);
+    ChooseArchiveOrList(state, argument, side, KindList);
+    return;
+  }
   const std::string path = AbsolutePath(argument, state.Fs.CurrentDirectory());
   const uint8_t forced = side == Side::New ? state.NewKindOverride : state.OldKindOverride;
   if (forced != KindNone) {
@@ -58,8 +64,8 @@ bool AutomaticRunPossible(const AppState& state) {
 [[noreturn]] void WriteAutomodeResult(AppState& state) {
   if (state.AbortRequested) Terminate(state, BoxType::Error, kRunInterrupted);
   // What the result does not show goes to the console before it is written.
-  for (const std::string& note :
-       {UnreadableFilesNote(state), SkippedSubdirectoriesNote(state), SharedTopFolderNote(state)})
+  for (const std::string& note : {UnreadableFilesNote(state), SkippedSubdirectoriesNote(state),
+                                  SharedTopFolderNote(state), CaseCollisionsNote(state)})
     if (!note.empty()) state.Ui.MessageBox(BoxType::Warning, note, Buttons::Ok);
   // "-" is standard output and stays as it is; any other name is made absolute.
   const std::string& named = state.Options.OutputFile;
@@ -89,6 +95,9 @@ bool IsHelpOrVersion(const std::string& arg) {
 bool IsAutomodeSwitch(const std::string& arg) {
   return arg.size() >= 2 && arg[0] == '-' && (arg[1] == 'A' || arg[1] == 'a');
 }
+
+// "-O-": the result goes to standard output, which makes the run an automode run.
+bool IsStandardOutputSwitch(const std::string& arg) { return arg == "-O-" || arg == "-o-"; }
 
 }  // namespace
 
@@ -154,12 +163,15 @@ ProgramFace ChooseProgramFace(const std::vector<std::string>& args, bool setting
   if (!desktopBuilt || !displayAvailable) return ProgramFace::Console;
   bool setNamed = false;
   bool switchesEnded = false;
-  for (const std::string& arg : args) {
-    if (switchesEnded || arg.empty() || arg[0] != '-') {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (switchesEnded || arg.empty() || arg[0] != '-' || arg == kStandardInputName) {
       setNamed = true;
     } else if (arg == "--") {
       switchesEnded = true;
-    } else if (IsHelpOrVersion(arg) || IsAutomodeSwitch(arg)) {
+    } else if (IsHelpOrVersion(arg) || IsAutomodeSwitch(arg) || IsStandardOutputSwitch(arg)) {
+      return ProgramFace::Console;
+    } else if ((arg == "-O" || arg == "-o") && i + 1 < args.size() && args[i + 1] == kStandardOutputName) {
       return ProgramFace::Console;
     }
   }

@@ -23,6 +23,8 @@ inline constexpr const char* kNoAutomaticStart =
     "Automode : the comparison does not start by itself (StartIfCmdLine is off)";
 inline constexpr const char* kTooManyListSpecs = "Too many filespecs specified for generating a list.";
 inline constexpr const char* kEmptySetName = "Set name is empty";
+inline constexpr const char* kStandardInputTwice =
+    "Standard input (-) can be only one of the two sets : it can be read only once";
 inline constexpr const char* kNoNewSetToList =
     "You must specify a NEW set of files\rfirst to generate a list.\r\rClick on NewDir or NewArc "
     "speedbutton.";

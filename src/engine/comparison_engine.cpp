@@ -50,15 +50,19 @@ void AddFileToComparison(AppState& state, ScratchEntry& scratch, Side side) {
   PumpIfDue(state);
   ++state.FilesRead;
   ComparisonList& list = *state.Comparison;
+  if (list.FoldNames && !state.ListMode) list.NoteSpelling(side == Side::Old, scratch.Name);
 
   if (side == Side::Old) {
     // New files are never looked up; the New half must be in order before the first
     // Old file is.
     if (list.HasPending() && list.Count() == 0) list.MergePending();
-    if (FileEntry* row = list.FindExact(scratch.Name)) {
+    if (FileEntry* row = list.FindPartner(scratch.Name)) {
       // A row made by an earlier Old file of this name has no New half to compare
       // against: the first Old file keeps it and this one is counted, not stored.
-      if ((row->Status & Deleted) == 0) CompleteRow(state, *row, scratch);
+      if ((row->Status & Deleted) == 0) {
+        CompleteRow(state, *row, scratch);
+        if (list.FoldNames) list.SetOldName(row, scratch.Name);
+      }
       return;
     }
   }

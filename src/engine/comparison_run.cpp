@@ -121,6 +121,7 @@ void RunComparison(AppState& state) {
   state.StartTick = state.Clk.TickMs();
 
   AgreeCrcWidths(state);
+  state.Comparison->SetFoldNames(state.Options.IgnoreCase && !state.ListMode);
   if (!state.Options.Pause) {
     // Both sources are verified before anything is read, so a missing Old source is
     // reported at once and not after a long scan of the New set.
@@ -178,6 +179,9 @@ void RunComparison(AppState& state) {
   // reads the result and presses Close.
   if (!state.Options.CloseProgressDlg) ui.ShowProgressDialog(DialogShow::Modal);
   if (state.Options.ShowStatusDlg) ui.ShowStatusDialog();
+  // Automode prints its notes before it writes the result.
+  if (const std::string note = CaseCollisionsNote(state); !note.empty() && !state.Options.AutoMode)
+    ui.MessageBox(BoxType::Warning, note, Buttons::Ok);
   if (ui.GridVisible()) {
     ui.FocusGrid();
     ui.SetEnabled(Command::EditMenu, true);
@@ -191,6 +195,16 @@ void AbortButtonClick(AppState& state) {
   if (answer != Answer::Ok) return;
   state.AbortRequested = true;
   state.Ui.ShowProgressDialog(DialogShow::Hidden);
+}
+
+std::string CaseCollisionsNote(const AppState& state) {
+  const auto& pairs = state.Comparison->CaseCollisions;
+  if (pairs.empty()) return {};
+  std::string text = "Names differing only in letter case : ";
+  for (size_t i = 0; i < pairs.size() && i < kNotedPathLimit; ++i)
+    text += (i == 0 ? "" : "; ") + pairs[i].first + ", " + pairs[i].second;
+  if (pairs.size() > kNotedPathLimit) text += "; ...";
+  return text;
 }
 
 std::string UnreadableFilesNote(const AppState& state) {

@@ -70,6 +70,10 @@ std::string UnreadableFilesNote(const AppState& state);
 // directory sets that the scan would have entered; empty when there are none.
 std::string SkippedSubdirectoriesNote(AppState& state);
 
+// After a run with IgnoreCase: "Names differing only in letter case : a/X, a/x" for the
+// pairs of names of one side that fold alike (the first few, then "; ..."); else "".
+std::string CaseCollisionsNote(const AppState& state);
+
 // When every file of an archive or list side lies in one top folder and the files of the
 // directory on the other side do not, the hint to strip that folder; else "".
 std::string SharedTopFolderNote(const AppState& state);

@@ -525,7 +525,8 @@ int32_t RunFileOperations(AppState& state, FileOpWindows& windows, FileOpSetup& 
 
   for (const FileEntry* row : selected) {
     if (!run.Continue || state.AbortRequested) break;
-    const std::string name(row->Name);
+    // The Old file may be spelt otherwise when names were matched regardless of case.
+    const std::string name(side == Side::Old ? state.Comparison->OldNameOf(*row) : row->Name);
     windows.SetProgress(name, progress + "  (" + std::to_string(run.Done + 1) + ")");
     if (IsDeleteAction(action)) {
       if (DeleteWithPrompt(run, setup.From, RelativeName(name), CollapseSlashes(setup.From + name)))

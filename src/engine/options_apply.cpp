@@ -5,6 +5,7 @@
 
 #include "engine/external_compare.h"
 #include "engine/filter.h"
+#include "model/exclude_options.h"
 #include "model/masks.h"
 #include "model/text_forms.h"
 
@@ -81,6 +82,7 @@ constexpr BoxOption kBoxOptions[] = {
     {&OptionsForm::CheckSkipAll, &Settings::SkipAllFiles},
     {&OptionsForm::CheckErrExclude, &Settings::ExcludeErrFiles},
     {&OptionsForm::CheckMoved, &Settings::PairMoved},
+    {&OptionsForm::CheckIgnoreCase, &Settings::IgnoreCase},
     {&OptionsForm::CheckVol, &Settings::VolumeID},
     // User
     {&OptionsForm::OptCloseProgress, &Settings::CloseProgressDlg},
@@ -110,12 +112,42 @@ constexpr BoxOption kBoxOptions[] = {
     {&OptionsForm::OBatchFull, &Settings::BatchFull},
 };
 
+namespace {
+
+// One pattern a line; blank lines are none, and a pattern that is not valid gets the
+// command line's message and is not kept.
+void ApplyExcludePaths(AppState& state, const std::string& lines, bool versionControl) {
+  std::vector<std::string> patterns;
+  size_t start = 0;
+  while (start < lines.size()) {
+    size_t end = lines.find('\n', start);
+    if (end == std::string::npos) end = lines.size();
+    std::string_view line = std::string_view(lines).substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::string pattern = TrimBlanks(line);
+    if (pattern.empty()) continue;
+    if (IsValidExcludePattern(pattern))
+      patterns.push_back(pattern);
+    else
+      state.Ui.MessageBox(BoxType::Error, ExcludePatternMessage(pattern), Buttons::Ok);
+  }
+  state.Options.ExcludePatterns = std::move(patterns);
+  state.Options.ExcludeVCS = versionControl;
+  RebuildPathExcludes(state);
+}
+
+}  // namespace
+
 void LoadOptionsForm(const AppState& state, OptionsForm& form) {
   const Settings& o = state.Options;
   form.WildInclude = state.IncludeMask->MaskText;
   form.WildExclude = ExcludeMasksText(state);
   for (const BoxOption& b : kBoxOptions) form.*b.Box = o.*b.Option;
   form.StripFolders = o.StripComponents;
+  form.ExcludePaths.clear();
+  for (const std::string& pattern : o.ExcludePatterns) form.ExcludePaths += pattern + "\n";
+  form.CheckExcludeVCS = o.ExcludeVCS;
   form.CheckCRC = !o.Quick;
   form.CheckHid = (o.SpecialAttr & 2) != 0;
   form.CheckSys = (o.SpecialAttr & 4) != 0;
@@ -161,6 +193,7 @@ ApplyOutcome ApplyOptionsForm(AppState& state, const OptionsForm& form) {
     state.Ui.MessageBox(BoxType::Error, "Incorrect Include wildcard : " + form.WildInclude, Buttons::Ok);
   for (const std::string& error : SetExcludeMasks(state, form.WildExclude))
     state.Ui.MessageBox(BoxType::Error, error, Buttons::Ok);
+  ApplyExcludePaths(state, form.ExcludePaths, form.CheckExcludeVCS);
 
   o.DateFormat = form.CountryGroup1;
   o.ColorSet = static_cast<uint16_t>(form.ColorSet == 1 || form.ColorSet == 2 ? form.ColorSet : 0);

@@ -42,6 +42,10 @@ struct OptionsForm {
        CheckHid = false, CheckAlsoArc = false, CheckHidDirs = false, CheckSkipAll = false,
        CheckErrExclude = false, CheckVol = false, CheckMoved = false;
   int StripFolders = 0;  // the top folders of archive and list names left out
+  // The paths left out, one pattern a line, and the version-control folders box.
+  std::string ExcludePaths;
+  bool CheckExcludeVCS = false;
+  bool CheckIgnoreCase = false;
   // User
   bool OptCloseProgress = false, OptShowStatus = false, OptStartCmdLine = false, OptShowHelpBubbles = false,
        OptSaveWindowPos = false, OptSaveHistory = false, cbConfirmOverwrite = false, cbQuitSave = false,
@@ -77,7 +81,8 @@ struct ApplyOutcome {
 };
 
 // Applies the form to the options in force, showing the dialog's messages for invalid
-// masks and font sizes (the rest is applied all the same).
+// masks, exclude patterns and font sizes (the rest is applied all the same; a pattern
+// that is not valid is not kept).
 ApplyOutcome ApplyOptionsForm(AppState& state, const OptionsForm& form);
 
 // A font size text: a whole decimal number (blanks around it allowed). No value when the

@@ -208,6 +208,15 @@ DetectedKind DetectSetKind(AppState& state, const std::string& path) {
 }
 
 void ChooseArchiveOrList(AppState& state, std::string path, Side side, uint8_t forcedKind) {
+  if (path == kStandardInputName) {
+    // Standard input can be read only once: it is taken as a list unseen, and the list
+    // reader checks its header when the run reads it.
+    ResetResultDisplay(state);
+    if (state.NewSet.Pending && state.OldSet.Pending) StartOver(state);
+    SetOf(state, side).Suffix = std::string("  [") + kStandardInputCaption + "]";
+    TakeSource(state, side, KindList, path);
+    return;
+  }
   uint8_t kind = forcedKind != KindNone ? forcedKind : DetectSetKind(state, path).Kind;
   if (kind == KindDirectory) kind = state.Ui.ChooseFileType();
   FileSet& set = SetOf(state, side);
@@ -324,6 +333,7 @@ void CheckSetSource(AppState& state, Side side) {
       }
       break;
     case KindList: {
+      if (source == kStandardInputName) break;  // read once, by the run
       std::unique_ptr<InputFile> file = state.Fs.OpenRead(source);
       if (!file) Terminate(state, BoxType::Error, "Error opening " + sideWord + " listing :\r\n" + source);
       LineReader reader(std::move(file));

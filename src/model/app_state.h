@@ -52,8 +52,12 @@ struct AppState {
   std::unique_ptr<TWild> IncludeMask;
   std::array<std::unique_ptr<TWild>, kMaxExcludeMasks> ExcludeMasks;
   uint8_t ExcludeCount = 0;
-  // Paths and directories left out of every set (--exclude and kin), beside the masks.
+  // Paths and directories left out of every set, beside the masks: the stored patterns
+  // of the options and those of the command line (RebuildPathExcludes).
   PathExcludes Excludes;
+  // The patterns of the command line (--exclude and kin), added to the stored ones for
+  // as long as the program runs and never saved.
+  PathExcludes CommandLineExcludes;
   IoBuffer ReadBuffer;
 
   bool ListMode = false;

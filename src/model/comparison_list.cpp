@@ -6,6 +6,8 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "model/case_folding.h"
+
 namespace vantorel {
 
 void ReportChunkListError(UserInterface* ui, int code, int32_t count) {
@@ -40,6 +42,10 @@ int CompareNames(std::string_view a, std::string_view b) {
   const int dirs = a.substr(0, pa).compare(b.substr(0, pb));
   if (dirs != 0) return dirs < 0 ? -1 : 1;
   return a.substr(pa).compare(b.substr(pb)) < 0 ? -1 : 1;
+}
+
+int CompareFoldedNames(std::string_view a, std::string_view b) {
+  return CompareNames(FoldCase(a), FoldCase(b));
 }
 
 namespace {
@@ -100,7 +106,8 @@ bool ComparisonList::FindKey(std::string_view key, int32_t& position) const {
   bool found = false;
   while (low <= high) {
     const int32_t mid = low + (high - low) / 2;
-    const int c = CompareNames(ItemAt(mid)->Name, key);
+    const int c =
+        FoldNames ? CompareFoldedNames(ItemAt(mid)->Name, key) : CompareNames(ItemAt(mid)->Name, key);
     if (c < 0) {
       low = mid + 1;
     } else {
@@ -136,7 +143,12 @@ uint32_t NameHash(std::string_view s) {
 
 int32_t ComparisonList::IndexOf(const FileEntry* item) const {
   int32_t position;
-  if (FindKey(item->Name, position) && position < Count()) return position;
+  if (!FindKey(item->Name, position)) return -1;
+  // With FoldNames several rows may share the folded name: the first is found.
+  for (; position < Count(); ++position) {
+    if (ItemAt(position) == item) return position;
+    if (!FoldNames || CompareFoldedNames(ItemAt(position)->Name, item->Name) != 0) break;
+  }
   return -1;
 }
 
@@ -153,28 +165,88 @@ inline uint32_t SlotHash(uint64_t slot) { return static_cast<uint32_t>(slot >> 3
 inline int32_t SlotPosition(uint64_t slot) { return static_cast<int32_t>(static_cast<uint32_t>(slot) - 1); }
 }  // namespace
 
+std::string ComparisonList::KeyOf(std::string_view name) const {
+  return FoldNames ? FoldCase(name) : std::string(name);
+}
+
+// With FoldNames the index hashes the folded names, so that every spelling of a name
+// finds the same slots.
+void ComparisonList::BuildIndex() {
+  size_t size = 16;
+  while (size < 2 * static_cast<size_t>(Count())) size *= 2;
+  index_.assign(size, 0);
+  int32_t position = 0;
+  ForEachItem([&](FileEntry* row) {
+    const uint32_t h = FoldNames ? NameHash(FoldCase(row->Name)) : NameHash(row->Name);
+    size_t slot = h & (size - 1);
+    while (index_[slot] != 0) slot = (slot + 1) & (size - 1);
+    index_[slot] = Slot(h, position++);
+  });
+}
+
 FileEntry* ComparisonList::FindExact(std::string_view name) {
   if (Count() == 0) return nullptr;
-  if (index_.empty()) {
-    size_t size = 16;
-    while (size < 2 * static_cast<size_t>(Count())) size *= 2;
-    index_.assign(size, 0);
-    int32_t position = 0;
-    ForEachItem([&](FileEntry* row) {
-      const uint32_t h = NameHash(row->Name);
-      size_t slot = h & (size - 1);
-      while (index_[slot] != 0) slot = (slot + 1) & (size - 1);
-      index_[slot] = Slot(h, position++);
-    });
-  }
+  if (index_.empty()) BuildIndex();
   const size_t mask = index_.size() - 1;
-  const uint32_t h = NameHash(name);
+  const uint32_t h = FoldNames ? NameHash(FoldCase(name)) : NameHash(name);
   for (size_t slot = h & mask; index_[slot] != 0; slot = (slot + 1) & mask) {
     if (SlotHash(index_[slot]) != h) continue;
     FileEntry* row = ItemAt(SlotPosition(index_[slot]));
     if (row->Name == name) return row;
   }
   return nullptr;
+}
+
+FileEntry* ComparisonList::FindPartner(std::string_view name) {
+  if (!FoldNames) return FindExact(name);
+  if (Count() == 0) return nullptr;
+  if (index_.empty()) BuildIndex();
+  const std::string key = FoldCase(name);
+  const size_t mask = index_.size() - 1;
+  const uint32_t h = NameHash(key);
+  // A row made by a New file has its Inserted bit until an Old file completes it.
+  auto free = [](const FileEntry* row) { return (row->Status & Inserted) != 0; };
+  FileEntry* alike = nullptr;
+  FileEntry* firstFree = nullptr;
+  int32_t firstFreePosition = 0;
+  for (size_t slot = h & mask; index_[slot] != 0; slot = (slot + 1) & mask) {
+    if (SlotHash(index_[slot]) != h) continue;
+    const int32_t position = SlotPosition(index_[slot]);
+    FileEntry* row = ItemAt(position);
+    if (row->Name == name) {
+      alike = row;
+    } else if (free(row) && FoldCase(row->Name) == key && (!firstFree || position < firstFreePosition)) {
+      firstFree = row;
+      firstFreePosition = position;
+    }
+  }
+  if (alike && (free(alike) || !firstFree)) return alike;
+  return firstFree;  // the first in row order, which does not depend on the reading order
+}
+
+void ComparisonList::SetOldName(const FileEntry* row, std::string_view name) {
+  if (row->Name == name)
+    oldNames_.erase(row);
+  else
+    oldNames_[row] = std::string(name);
+}
+
+std::string_view ComparisonList::OldNameOf(const FileEntry& row) const {
+  if (oldNames_.empty()) return row.Name;
+  const auto it = oldNames_.find(&row);
+  return it == oldNames_.end() ? row.Name : std::string_view(it->second);
+}
+
+void ComparisonList::NoteSpelling(int side, std::string_view name) {
+  std::vector<std::string>& seen = spellings_[side != 0][FoldCase(name)];
+  if (std::find(seen.begin(), seen.end(), name) != seen.end()) return;
+  if (!seen.empty()) {
+    // In name order, so that the warning does not depend on the order the files came in.
+    std::string first = seen.front(), second(name);
+    if (second < first) std::swap(first, second);
+    CaseCollisions.emplace_back(std::move(first), std::move(second));
+  }
+  seen.emplace_back(name);
 }
 
 // Sorting by name is done per directory: the name order is the order of the directory
@@ -185,6 +257,12 @@ FileEntry* ComparisonList::FindExact(std::string_view name) {
 void ComparisonList::MergePending() {
   if (pending_.empty()) return;
   DropIndex();
+  if (FoldNames) {
+    std::vector<FileEntry*> pending;
+    pending.swap(pending_);
+    MergeFolded(pending);
+    return;
+  }
   const size_t n = pending_.size();
   auto dirOf = [](const FileEntry* e) { return e->Name.substr(0, KeySplit(e->Name)); };
 
@@ -256,7 +334,53 @@ void ComparisonList::MergePending() {
   AssignAll(merged);
 }
 
+// The merge by folded names: simpler than the grouping above and slower (each name is
+// folded once), as befits an option. The order is that of the folded names, and of names
+// that fold alike the order of the names themselves, so that it does not depend on the
+// order in which the files were read. Entries spelt exactly alike are one: the stored row
+// wins, and of pending ones the first added.
+void ComparisonList::MergeFolded(std::vector<FileEntry*>& pending) {
+  struct Keyed {
+    std::string key;
+    FileEntry* entry;
+  };
+  auto before = [](const std::string& keyA, const FileEntry* a, const std::string& keyB, const FileEntry* b) {
+    const int c = CompareNames(keyA, keyB);
+    return c != 0 ? c < 0 : a->Name < b->Name;
+  };
+  std::vector<Keyed> sorted;
+  sorted.reserve(pending.size());
+  for (FileEntry* e : pending) sorted.push_back({FoldCase(e->Name), e});
+  std::vector<FileEntry*>().swap(pending);
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [&](const Keyed& a, const Keyed& b) { return before(a.key, a.entry, b.key, b.entry); });
+  size_t kept = 0;
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    if (kept > 0 && sorted[i].entry->Name == sorted[kept - 1].entry->Name) continue;
+    if (kept != i) sorted[kept] = std::move(sorted[i]);
+    ++kept;
+  }
+  sorted.resize(kept);
+
+  std::vector<FileEntry*> merged;
+  merged.reserve(static_cast<size_t>(Count()) + sorted.size());
+  size_t p = 0;
+  ForEachItem([&](FileEntry* stored) {
+    const std::string key = FoldCase(stored->Name);
+    while (p < sorted.size() && before(sorted[p].key, sorted[p].entry, key, stored))
+      merged.push_back(sorted[p++].entry);
+    if (p < sorted.size() && sorted[p].entry->Name == stored->Name) ++p;
+    merged.push_back(stored);
+  });
+  for (; p < sorted.size(); ++p) merged.push_back(sorted[p].entry);
+  AssignAll(merged);
+}
+
 void ComparisonList::Clear() {
+  oldNames_.clear();
+  spellings_[0].clear();
+  spellings_[1].clear();
+  CaseCollisions.clear();
   pending_.clear();
   DropIndex();
   FreeAllItems();

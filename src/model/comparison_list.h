@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "model/chunk_list.h"
@@ -15,6 +18,8 @@ namespace vantorel {
 // Name order: within a directory its files come before its subdirectories, and files at
 // the root before everything in subdirectories. By byte value, so case-sensitive.
 int CompareNames(std::string_view a, std::string_view b);
+// The same order on the names' case-folded forms (FoldCase).
+int CompareFoldedNames(std::string_view a, std::string_view b);
 
 // Rows and their names live in large blocks owned by the list, so a row costs its fields
 // and its name and nothing else; the memory comes back when the list is cleared.
@@ -42,6 +47,13 @@ class ComparisonList : public ChunkList<FileEntry> {
   int32_t MaxFiles = 268304399;
   uint16_t CompareMask = 0xFFFF;
   uint16_t ShowMask = 0xFFFF;
+  // Names are compared without regard to letter case (--ignore-case): rows are ordered
+  // and matched by their case-folded names. Set before the first row is added.
+  bool FoldNames = false;
+  void SetFoldNames(bool fold) {
+    if (fold != FoldNames) DropIndex();
+    FoldNames = fold;
+  }
 
   // A new row holding a copy of name, all other fields zero; owned by this list.
   FileEntry* NewEntry(std::string_view name) { return pool_.Allocate(name); }
@@ -65,18 +77,38 @@ class ComparisonList : public ChunkList<FileEntry> {
   // The stored row of exactly this name, or null; pending entries are not searched. Uses
   // a hash index over the stored rows, built at the first call after the rows changed.
   FileEntry* FindExact(std::string_view name);
+  // The stored row an Old file of this name completes: FindExact, or with FoldNames the
+  // row of the same folded name that still has no Old half, the one spelt alike first;
+  // null when there is none (the row spelt alike, when its Old half is taken: the file
+  // is then counted and not stored, as a second Old file of one name is).
+  FileEntry* FindPartner(std::string_view name);
+
+  // The spelling of a row's Old file where it differs from the row's name (FoldNames).
+  void SetOldName(const FileEntry* row, std::string_view name);
+  std::string_view OldNameOf(const FileEntry& row) const;
+
+  // With FoldNames: notes the name of a file read on side (0 New, 1 Old); a name whose
+  // folded form an earlier file of that side had in another spelling is a collision,
+  // kept in CaseCollisions as the earlier and this spelling.
+  void NoteSpelling(int side, std::string_view name);
+  std::vector<std::pair<std::string, std::string>> CaseCollisions;
 
   // Destroys every row (FreeAllItems) and gives their memory back.
   void Clear();
 
  private:
   void DropIndex();
+  void BuildIndex();
+  std::string KeyOf(std::string_view name) const;
+  void MergeFolded(std::vector<FileEntry*>& pending);
 
   EntryPool pool_;
   std::vector<FileEntry*> pending_;
   // Open-addressing hash index of the stored rows: each slot holds the name's hash and
   // the row's position; 0 is an empty slot.
   std::vector<uint64_t> index_;
+  std::unordered_map<const FileEntry*, std::string> oldNames_;
+  std::unordered_map<std::string, std::vector<std::string>> spellings_[2];  // folded name -> spellings
 };
 
 }  // namespace vantorel

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/date_order.h"
 
@@ -44,6 +45,14 @@ struct Settings {
   bool ExcludeErrFiles = false;
   bool VolumeID = false;
   bool PairMoved = false;  // an Inserted and a Deleted file of equal size and CRC are one Moved file
+
+  // [Scanning]: paths and directories left out of every set (as --exclude and
+  // --exclude-vcs), in the order they were entered
+  std::vector<std::string> ExcludePatterns;
+  bool ExcludeVCS = false;
+  // Names are matched without regard to letter case (Unicode simple case folding), for
+  // trees copied to or from file systems that do not keep it.
+  bool IgnoreCase = false;
 
   // [Saving]
   bool ConfirmOverwrite = true;

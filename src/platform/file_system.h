@@ -127,6 +127,10 @@ class FileSystem {
   virtual std::unique_ptr<OutputFile> Create(const std::string& path, CreateMode mode) = 0;
   virtual std::string LastError() const = 0;  // why the last OpenRead / Create / other call failed
 
+  // The program's standard input, once: it is read from where it stands and cannot be read
+  // again, so a second call gives null (as does a file system without one). Seek fails.
+  virtual std::unique_ptr<InputFile> OpenStandardInput() { return nullptr; }
+
   // Stat follows links. False when the path does not exist.
   virtual bool Stat(const std::string& path, FileInfo& info) = 0;
   // Lists the entries of a directory except "." and "..", in the order the system returns

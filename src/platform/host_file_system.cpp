@@ -615,6 +615,19 @@ class HostFileSystem : public FileSystem {
 
   std::string LastError() const override { return lastError; }
 
+  std::unique_ptr<InputFile> OpenStandardInput() override {
+    if (standardInputTaken_.exchange(true)) {
+      lastError = "it has been read already";
+      return nullptr;
+    }
+    const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+      SetLastError(errno);
+      return nullptr;
+    }
+    return std::make_unique<HostInputFile>(fd, HostInputFile::kUnknownSize);
+  }
+
   bool Stat(const std::string& path, FileInfo& info) override {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) {
@@ -786,6 +799,7 @@ class HostFileSystem : public FileSystem {
   static constexpr unsigned kMaxReaders = 64;
 
   MountTableCache mounts_;
+  std::atomic<bool> standardInputTaken_{false};
 
   // Opens path without blocking and keeps it only if it is a regular file.
   static std::unique_ptr<InputFile> OpenRegularFile(const std::string& path, int extraFlags) {

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "model/exclude_options.h"
 #include "model/terminate.h"
 #include "model/text_forms.h"
 #include "platform/file_system.h"
@@ -15,6 +16,8 @@ namespace {
 // The values of F, I and X are read for at most this many letters.
 constexpr size_t kMaxValueLetters = 98;
 constexpr size_t kMaxFileSpecs = 3;
+// "-" alone: standard input as a set, standard output as the -O file.
+constexpr const char* kStandardStreamName = "-";
 
 constexpr uint16_t kIdentical = 0x01, kCrcDiffers = 0x02, kInserted = 0x04, kDeleted = 0x08, kNewer = 0x10,
                    kOlder = 0x20, kBigger = 0x40, kSmaller = 0x80;
@@ -76,7 +79,7 @@ class Parser {
   Parser(AppState& state, std::ostream& out) : state_(state), o_(state.Options), out_(out) {}
 
   void Argument(const std::string& arg) {
-    if (switchesEnded_ || arg.empty() || arg[0] != '-') {
+    if (switchesEnded_ || arg.empty() || arg[0] != '-' || arg == kStandardStreamName) {
       FileSpec(arg);
     } else if (arg == "--") {
       switchesEnded_ = true;
@@ -98,6 +101,9 @@ class Parser {
 
   // Checks that need the whole command line.
   void Finish() {
+    // A result written to standard output is meant for a pipe or a script, where a window
+    // waiting for the user would hold everything up: it is an automode run.
+    if (o_.OutputFile == kStandardStreamName) AutoMode();
     if (o_.AutoMode && o_.OutputFile.empty()) {
       Fail(state_, "Automode : You didn't specify an output file (-O) for saving result");
     }
@@ -140,14 +146,17 @@ class Parser {
         Fail(state_, "--report-format : incorrect value specified : " + value);
     } else if (name == "--MOVED" && !hasValue) {
       o_.PairMoved = true;
+    } else if (name == "--IGNORE-CASE" && !hasValue) {
+      o_.IgnoreCase = true;
     } else if (name == "--QUIET" && !hasValue) {
       o_.Quiet = true;
     } else if (name == "--EXCLUDE" && hasValue) {
-      if (!state_.Excludes.Add(value)) Fail(state_, "--exclude : incorrect value specified : " + value);
+      if (!IsValidExcludePattern(value)) Fail(state_, ExcludePatternMessage(value));
+      state_.CommandLineExcludes.Add(value);
     } else if (name == "--EXCLUDE-FROM" && hasValue) {
       ExcludeFrom(value);
     } else if (name == "--EXCLUDE-VCS" && !hasValue) {
-      state_.Excludes.AddVersionControl();
+      state_.CommandLineExcludes.AddVersionControl();
     } else if (name == "--STRIP-COMPONENTS" && hasValue) {
       const bool digits =
           !value.empty() && value.size() <= 3 && value.find_first_not_of("0123456789") == std::string::npos;
@@ -175,8 +184,16 @@ class Parser {
       start = end + 1;
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (line.empty() || line[0] == '#') continue;
-      state_.Excludes.Add(line);
+      state_.CommandLineExcludes.Add(line);
     }
+  }
+
+  void AutoMode() {
+    o_.AutoMode = true;
+    o_.SkipAllFiles = true;
+    o_.StartIfCmdLine = true;
+    o_.CloseProgressDlg = true;
+    o_.ShowStatusDlg = false;
   }
 
   uint16_t& CompareMask() { return state_.Comparison->CompareMask; }
@@ -186,13 +203,7 @@ class Parser {
     const std::string value = UpperCaseText(raw);
     if (letter.size() != 1) Fail(state_, "Unknown switch : -" + letter);
     switch (letter[0]) {
-      case 'A':
-        o_.AutoMode = true;
-        o_.SkipAllFiles = true;
-        o_.StartIfCmdLine = true;
-        o_.CloseProgressDlg = true;
-        o_.ShowStatusDlg = false;
-        break;
+      case 'A': AutoMode(); break;
       case 'B': o_.Batch = true; break;
       case 'C': DateFormat(value); break;
       case 'D': ShowMask() &= static_cast<uint16_t>(~kIdentical); break;
@@ -313,6 +324,7 @@ class Parser {
 
 void ParseCommandLine(AppState& state, const std::vector<std::string>& args, std::ostream& out) {
   state.FileSpecs.clear();
+  state.CommandLineExcludes.Clear();
   Parser parser(state, out);
   for (size_t i = 0; i < args.size(); ++i) {
     // "-O file" with a blank is read as "-Ofile", as shell users write it; "-O -" is
@@ -326,6 +338,7 @@ void ParseCommandLine(AppState& state, const std::vector<std::string>& args, std
     parser.Argument(args[i]);
   }
   parser.Finish();
+  RebuildPathExcludes(state);
 }
 
 bool QuietRequested(const std::vector<std::string>& args) {
@@ -351,6 +364,8 @@ const std::string& SyntaxHelpText() {
       "Archives and lists are known by their first bytes whatever their names (-1\n"
       "and -2 force a kind) and are read without unpacking to disk. MASK is an\n"
       "include mask such as *.TXT; it matches file names in any letter case.\n"
+      "NEW or OLD (not both) may be \"-\": a list read from standard input, in one\n"
+      "pass, as another Vantorel writes it with -L -O- (for example through ssh).\n"
       "Switches begin with \"-\"; their letters and letter values may be written in\n"
       "either case, and the output file name of -O keeps its case. \"--\" ends the\n"
       "switches: every later argument is NEW, OLD or MASK. At most three such\n"
@@ -377,6 +392,7 @@ const std::string& SyntaxHelpText() {
       "  -N          ignore the paths of files in subdirectories\n"
       "  -O<file>    output file of automode (Diff report, or list with -L);\n"
       "              -O <file> with a blank works too; -O- is standard output\n"
+      "              and makes the run an automode run (as -A)\n"
       "  -OP         print the Diff report instead of saving it\n"
       "  -P          pause before each set is scanned\n"
       "  -Q          quick: no CRC computation\n"
@@ -402,6 +418,15 @@ const std::string& SyntaxHelpText() {
       "              the patterns of FILE, one a line (# starts a comment)\n"
       "  --exclude-vcs\n"
       "              leave out .git, .svn, .hg, CVS and .bzr directories\n"
+      "              (these three add to the patterns stored on the options'\n"
+      "              Scanning page, for as long as the program runs; they are\n"
+      "              never saved)\n"
+      "  --ignore-case\n"
+      "              match names without regard to letter case (Unicode simple\n"
+      "              case folding: README is readme; a sharp s is not ss), for\n"
+      "              trees copied to or from FAT, exFAT, NTFS or macOS; the report\n"
+      "              names a row as its NEW file is spelt. Two names of one set that\n"
+      "              differ only in case keep a row each and are named in a warning\n"
       "  --moved     pair an Inserted and a Deleted file of the same size and CRC\n"
       "              (the only such pair) into one Moved row \"old -> new\"\n"
       "  --quiet     print nothing but errors (no warnings, notes or progress);\n"

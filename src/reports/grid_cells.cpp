@@ -48,8 +48,8 @@ std::string GridDirectory(std::string_view name) {
   return std::string(name.substr(0, slash));
 }
 
-CellContent GridCellContent(const FileEntry& row, int column, bool listMode, bool fixedPitch,
-                            DateOrder order) {
+CellContent GridCellContent(const FileEntry& row, int column, bool listMode, bool fixedPitch, DateOrder order,
+                            std::string_view oldName) {
   auto text = [](std::string t, bool right = false) {
     return CellContent{CellKind::Text, std::move(t), right};
   };
@@ -74,7 +74,7 @@ CellContent GridCellContent(const FileEntry& row, int column, bool listMode, boo
       return newBlank ? blank : text(std::to_string(row.NewSize), true);
     case 3: return newBlank ? blank : text(ShortDateTimeText(PackedLocalTime(row.NewTime), order));
     case 4: return {CellKind::Separator, {}, false};
-    case 5: return oldBlank ? blank : text(GridFileName(row.Name, fixedPitch));
+    case 5: return oldBlank ? blank : text(GridFileName(oldName.empty() ? row.Name : oldName, fixedPitch));
     case 6:
       if (!oldBlank && (row.OldFlags & Unreadable)) return text("Unreadable", true);
       return oldBlank ? blank : text(std::to_string(row.OldSize), true);

@@ -49,9 +49,10 @@ std::string GridFileName(std::string_view name, bool fixedPitch);
 // The directory part of a row name, without its trailing "/"; empty for a name without "/".
 std::string GridDirectory(std::string_view name);
 
-// The content of grid column 1..8 for row (compare mode or list mode).
-CellContent GridCellContent(const FileEntry& row, int column, bool listMode, bool fixedPitch,
-                            DateOrder order);
+// The content of grid column 1..8 for row (compare mode or list mode). oldName, when not
+// empty, is how the Old file is spelt (names matched without regard to letter case).
+CellContent GridCellContent(const FileEntry& row, int column, bool listMode, bool fixedPitch, DateOrder order,
+                            std::string_view oldName = {});
 
 // Widths (in pixels, without the grid line) and captions of the nine columns.
 struct GridLayout {

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "model/exclude_options.h"
 #include "platform/config_paths.h"
 #include "platform/profile_file.h"
 
@@ -30,6 +31,10 @@ constexpr const char* kFileView = "FileView";
 constexpr const char* kLayout = "Layout";
 constexpr const char* kWindowPos = "WindowPos";
 constexpr const char* kHistory = "History";
+constexpr const char* kScanning = "Scanning";
+// The stored exclude patterns are Exclude1, Exclude2, ... up to the first one missing.
+constexpr const char* kExcludeKey = "Exclude";
+constexpr size_t kMaxExcludePatterns = 1000;
 
 constexpr const char* kMigrationQuestion =
     "Old Vantorel options found in WIN.INI.\r\r"
@@ -302,6 +307,32 @@ bool ReadHistoryList(const ProfileFile& ini, const char* prefix, size_t limit,
   return true;
 }
 
+// The stored exclude patterns; one that is not valid (or holds a control character) is
+// skipped, the rest are kept.
+void ReadExcludePatterns(const ProfileFile& ini, std::vector<std::string>& patterns) {
+  patterns.clear();
+  for (size_t n = 1; n <= kMaxExcludePatterns; ++n) {
+    const auto value = ini.GetString(kScanning, kExcludeKey + std::to_string(n));
+    if (!value) return;
+    if (value->size() > kPathCapacity || HasControlCharacter(*value) || !IsValidExcludePattern(*value))
+      continue;
+    patterns.push_back(*value);
+  }
+}
+
+// The section is written whole, so that patterns removed in the dialog leave no key
+// behind; while its options are all at their defaults there is none.
+void WriteScanningSection(const Settings& o, ProfileFile& ini) {
+  ini.DeleteSection(kScanning);
+  if (o.ExcludePatterns.empty() && !o.ExcludeVCS && !o.IgnoreCase) return;
+  ini.WriteString(kScanning, "IgnoreCase", YesNoText(o.IgnoreCase));
+  ini.WriteString(kScanning, "ExcludeVCS", YesNoText(o.ExcludeVCS));
+  size_t n = 0;
+  for (const std::string& pattern : o.ExcludePatterns)
+    if (n < kMaxExcludePatterns && IsValidExcludePattern(Trimmed(pattern)))
+      ini.WriteString(kScanning, kExcludeKey + std::to_string(++n), Trimmed(pattern));
+}
+
 // The Y/N keys of the settings file and the options they hold, in the order they are
 // written; one table drives both reading and writing. An entry without an option marks
 // where a key of its own form is written among them (Version, SpecialAttr).
@@ -366,6 +397,9 @@ void ReadAllKeys(AppState& state, const ProfileFile& ini) {
     if (k.Option) keys.YesNo(k.Section, k.Key, o.*k.Option);
   for (const FlagKey& k : kBatchFlags) keys.YesNo(k.Section, k.Key, o.*k.Option);
   for (const FlagKey& k : kLayoutFlags) keys.YesNo(k.Section, k.Key, o.*k.Option);
+  keys.YesNo(kScanning, "IgnoreCase", o.IgnoreCase);
+  keys.YesNo(kScanning, "ExcludeVCS", o.ExcludeVCS);
+  ReadExcludePatterns(ini, o.ExcludePatterns);
 
   // Set numbers outside the known sets are ignored rather than indexing past them.
   keys.Integer(kDisplay, "ColorSet", o.ColorSet, 0, 2);
@@ -470,6 +504,8 @@ void WriteAllKeys(const Settings& o, ProfileFile& ini) {
   for (const FlagKey& k : kBatchFlags) yn(k.Section, k.Key, o.*k.Option);
 
   for (const FlagKey& k : kLayoutFlags) yn(k.Section, k.Key, o.*k.Option);
+
+  WriteScanningSection(o, ini);
 }
 
 }  // namespace
@@ -556,6 +592,7 @@ void LoadSettings(AppState& state, const SettingsLocation& location) {
   ProfileFile ini;
   if (!location.IniPath.empty()) ini.Load(state.Fs, location.IniPath);
   ReadAllKeys(state, ini);
+  RebuildPathExcludes(state);
 }
 
 void SaveSettings(AppState& state) { SaveSettings(state, ActiveSettingsLocation()); }

@@ -137,7 +137,8 @@ ContentSide SideOfRow(const AppState& state, const FileEntry& row, Side side) {
   ContentSide result;
   result.Kind = set.Kind;
   result.Source = set.Source;
-  result.Name = std::string(row.Name);
+  // The Old file may be spelt otherwise when names were matched regardless of case.
+  result.Name = std::string(side == Side::Old ? state.Comparison->OldNameOf(row) : row.Name);
   // A half the row does not have is all zero; an inserted row has no Old half, a deleted no New.
   result.Present = side == Side::New ? !(row.Status & Deleted) : !(row.Status & Inserted);
   if (state.ListMode) result.Present = side == Side::New;

@@ -364,8 +364,12 @@ bool ReadListEntry(AppState& state, ListReader& list, Side side) {
 }
 
 ReadStatus ReadListFile(AppState& state, Side side, RowSink& sink) {
-  const std::string path = SetOf(state, side).Source;
-  std::unique_ptr<InputFile> file = state.Fs.OpenRead(path);
+  const std::string source = SetOf(state, side).Source;
+  const bool standardInput = source == kStandardInputName;
+  const std::string path = standardInput ? kStandardInputCaption : source;
+  std::unique_ptr<InputFile> file = standardInput ? state.Fs.OpenStandardInput() : state.Fs.OpenRead(path);
+  if (!file && standardInput)
+    return ReadStatus::Failed("Error opening standard input : " + state.Fs.LastError());
   if (!file) return ReadStatus::Failed("Error opening " + path);
   ListReader list(path, std::move(file));
   const std::string sideWord = SideWord(side);

@@ -41,6 +41,10 @@ bool AskOverwrite(AppState& state, const std::string& name);
 // The name that stands for standard output, and the device that is written for it.
 inline constexpr const char* kStandardOutputName = "-";
 inline constexpr const char* kStandardOutputDevice = "/dev/stdout";
+// The set name that stands for standard input, which is always read as a list, once, from
+// start to end; and what messages call it.
+inline constexpr const char* kStandardInputName = "-";
+inline constexpr const char* kStandardInputCaption = "standard input";
 
 // Creates a file the program saves (list, batch file, Diff report) so that a failed save
 // leaves an existing file as it was: the content goes to a temporary file beside it,
@@ -120,7 +124,8 @@ bool ReadListEntry(AppState& state, ListReader& list, Side side);
 
 // Reads the list that is the side's Source and hands every entry the masks admit to
 // sink, in the order of the list. A list that cannot be opened, has no header, no table
-// or no closing line, or cannot be read comes back as a failure with its message.
+// or no closing line, or cannot be read comes back as a failure with its message. The
+// Source "-" is standard input, read in one pass.
 ReadStatus ReadListFile(AppState& state, Side side, RowSink& sink);
 
 }  // namespace vantorel

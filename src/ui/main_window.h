@@ -48,8 +48,12 @@ struct PopupCellInfo {
   int Column = 0;
 };
 
-// The home page of the product.
-inline constexpr const char* kHomePageAddress = "https://vantorel.example.org/";
+// The home page of the product, chosen when the build is configured (VANTOREL_HOMEPAGE);
+// empty when the project has none, and then the Web page command shows the help index.
+#ifndef VANTOREL_HOMEPAGE
+#define VANTOREL_HOMEPAGE ""
+#endif
+inline constexpr const char* kHomePageAddress = VANTOREL_HOMEPAGE;
 
 // The file the Web page command looks for beside the program: the program's path with
 // its extension (if any) replaced by ".htm".
@@ -146,6 +150,8 @@ class TForm1 : public QMainWindow {
   void Index1Click();
   void Status1Click();
   void WebPage1Click();
+  // The Web page command for this address; an empty address opens the help index.
+  void OpenHomePage(const std::string& address);
   void About1Click();
   // Opens the file view of grid row row (1..), or the outside compare program.
   void CompareContents(int32_t row);

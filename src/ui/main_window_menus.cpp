@@ -226,8 +226,15 @@ void TForm1::About1Click() {
   if (forms_ && forms_->AboutBox) ExecModal(*forms_->AboutBox);
 }
 
-void TForm1::WebPage1Click() {
+void TForm1::WebPage1Click() { OpenHomePage(kHomePageAddress); }
+
+void TForm1::OpenHomePage(const std::string& address) {
   if (!state_) return;
+  if (address.empty()) {
+    // No web address to open: the help that is installed with the program stands in.
+    state_->Ui.ShowHelpTopic("");
+    return;
+  }
   const std::string program = QCoreApplication::applicationFilePath().toStdString();
   const std::string htm = HomePageFileFor(program);
   bool found = IsFile(state_->Fs, htm);
@@ -241,11 +248,11 @@ void TForm1::WebPage1Click() {
     state_->Ui.MessageBox(BoxType::Error,
                           "The following necessary file couldn't be found :\r" + htm + "\r\r" +
                               "Please re-install Vantorel from the original complete\r" +
-                              "archive, VANTOREL.ZIP, which can be found at:\r\r" + kHomePageAddress + "\r",
+                              "archive, VANTOREL.ZIP, which can be found at:\r\r" + address + "\r",
                           Buttons::Ok);
     return;
   }
-  QDesktopServices::openUrl(QUrl(QString::fromLatin1(kHomePageAddress)));
+  QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
 }
 
 }  // namespace vantorel

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -148,6 +149,7 @@ void TOptionsDlg::LoadControls() {
   WildInclude->setText(Q(form.WildInclude));
   WildExclude->setText(Q(form.WildExclude));
   SpinStrip->setValue(form.StripFolders);
+  ExcludePaths->setPlainText(Q(form.ExcludePaths));
   const std::pair<QCheckBox*, bool> boxes[] = {
       {CheckSubDir, form.CheckSubDir},
       {CheckCRC, form.CheckCRC},
@@ -160,6 +162,8 @@ void TOptionsDlg::LoadControls() {
       {CheckSkipAll, form.CheckSkipAll},
       {CheckErrExclude, form.CheckErrExclude},
       {CheckMoved, form.CheckMoved},
+      {CheckExcludeVCS, form.CheckExcludeVCS},
+      {CheckIgnoreCase, form.CheckIgnoreCase},
       {CheckVol, form.CheckVol},
       {OptCloseProgress, form.OptCloseProgress},
       {OptShowStatus, form.OptShowStatus},
@@ -289,6 +293,9 @@ void TOptionsDlg::ReadControls(OptionsForm& form) {
   form.CheckErrExclude = CheckErrExclude->isChecked();
   form.CheckMoved = CheckMoved->isChecked();
   form.StripFolders = SpinStrip->value();
+  form.ExcludePaths = S(ExcludePaths->toPlainText());
+  form.CheckExcludeVCS = CheckExcludeVCS->isChecked();
+  form.CheckIgnoreCase = CheckIgnoreCase->isChecked();
   form.CheckVol = CheckVol->isChecked();
 
   form.OptCloseProgress = OptCloseProgress->isChecked();

@@ -19,6 +19,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -129,6 +130,9 @@ class TOptionsDlg : public QDialog {
   QCheckBox *CheckSubDir, *CheckCRC, *CheckIgnorePath, *CheckPause, *CheckSys, *CheckHid, *CheckAlsoArc,
       *CheckHidDirs, *CheckSkipAll, *CheckErrExclude, *CheckVol, *CheckMoved;
   QSpinBox* SpinStrip = nullptr;
+  QPlainTextEdit* ExcludePaths = nullptr;  // the paths left out, one pattern a line
+  QCheckBox* CheckExcludeVCS = nullptr;
+  QCheckBox* CheckIgnoreCase = nullptr;
 
   QCheckBox *OptCloseProgress, *OptShowStatus, *OptStartCmdLine, *OptShowHelpBubbles, *OptSaveWindowPos,
       *OptSaveHistory, *cbConfirmOverwrite, *cbQuitSave, *OptFilterClear, *optFilterSave, *OptFilterPrint;

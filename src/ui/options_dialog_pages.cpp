@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -80,8 +81,29 @@ void TOptionsDlg::BuildScanningPage(QWidget* page) {
   SpinStrip->setRange(0, kMaxStripFolders);
   grid->addWidget(new QLabel(QStringLiteral("Ignore top folders of archives :"), group), 8, 1);
   grid->addWidget(SpinStrip, 8, 2);
+
+  // Paths and directories left out of every set, as --exclude gives them.
+  auto* paths = new QGroupBox(QStringLiteral("Names and paths"), page);
+  auto* pathsLayout = new QVBoxLayout(paths);
+  ExcludePaths =
+      Named(new QPlainTextEdit(paths), "ExcludePaths",
+            "One pattern a line: * ? [...] and ** (any folders);*with a / the path from the top "
+            "of the set,*without one any name; a trailing / only folders,*which are then not read");
+  ExcludePaths->setTabChangesFocus(true);
+  ExcludePaths->setLineWrapMode(QPlainTextEdit::NoWrap);
+  ExcludePaths->setFixedHeight(ExcludePaths->fontMetrics().lineSpacing() * 4 + 12);
+  CheckExcludeVCS = Box("CheckExcludeVCS", "Exclude version-control folders",
+                        "Leave out .git, .svn, .hg, CVS*and .bzr folders", paths);
+  CheckIgnoreCase = Box("CheckIgnoreCase", "Ignore letter case in names",
+                        "Match names like README and readme,*for copies from FAT, NTFS or macOS", paths);
+  pathsLayout->addWidget(new QLabel(QStringLiteral("Paths left out, one pattern a line :"), paths));
+  pathsLayout->addWidget(ExcludePaths);
+  pathsLayout->addWidget(CheckExcludeVCS);
+  pathsLayout->addWidget(CheckIgnoreCase);
+
   auto* layout = new QVBoxLayout(page);
   layout->addWidget(group);
+  layout->addWidget(paths);
   layout->addStretch();
 }
 

@@ -52,7 +52,9 @@ void GridModel::SetCaptions(const std::array<std::string, kGridColumns>& caption
 }
 
 CellContent GridModel::Content(int row, int column) const {
-  return GridCellContent(Entry(row), column, listMode_, fixedPitch_, state_->Options.DateFormat);
+  const FileEntry& entry = Entry(row);
+  return GridCellContent(entry, column, listMode_, fixedPitch_, state_->Options.DateFormat,
+                         state_->Comparison->OldNameOf(entry));
 }
 
 CellLook GridModel::Look(int row, int column, bool selected) const {

@@ -28,6 +28,7 @@
 #include "ui/desktop_windows.h"
 #include "ui/event_dispatch.h"
 #include "ui/file_message_dialog.h"
+#include "ui/help_window.h"
 #include "ui/hints.h"
 #include "ui/open_directory_dialog.h"
 #include "ui/progress_dialog.h"
@@ -89,6 +90,7 @@ class MainWindowTest : public QObject {
   void MessageBoxesAndTheEnd();
   void SaveAndOpenDialogs();
   void WebPageNeedsItsFile();
+  void WebPageWithoutAnAddressShowsTheHelp();
   void ShortcutsReachTheHooks();
 };
 
@@ -589,13 +591,36 @@ void MainWindowTest::WebPageNeedsItsFile() {
     QVERIFY(box->icon() == QMessageBox::Critical);
     box->button(QMessageBox::Ok)->click();
   });
-  d.form().WebPage1Click();
+  const std::string address = "https://pages.test/vantorel/";
+  d.form().OpenHomePage(address);
   const std::string expected = HomePageFileFor(QCoreApplication::applicationFilePath().toStdString());
   QCOMPARE(text,
            "The following necessary file couldn't be found :\n" + expected +
                "\n\nPlease re-install Vantorel from the original complete\narchive, VANTOREL.ZIP, which can "
                "be found at:\n\n" +
-               kHomePageAddress + "\n");
+               address + "\n");
+}
+
+void MainWindowTest::WebPageWithoutAnAddressShowsTheHelp() {
+  Desktop d;
+  d.ui.EnsureMainWindowShown();  // the help window then stays up without waiting
+  bool boxShown = false;
+  SetModalHandler([&](QDialog& dlg) {
+    boxShown = true;
+    dlg.reject();
+  });
+  THelpWindow* help = d.forms().HelpWindow;
+  QVERIFY(!help->isVisible());
+  d.form().OpenHomePage("");
+  QVERIFY(!boxShown);  // no page file is looked for: there is no address to open
+  QVERIFY(help->isVisible());
+  QVERIFY(help->CurrentTopic().empty());  // the index
+  // The build names no address unless one was configured.
+  if (std::string(kHomePageAddress).empty()) {
+    help->hide();
+    d.form().WebPage1Click();
+    QVERIFY(help->isVisible());
+  }
 }
 
 void MainWindowTest::ShortcutsReachTheHooks() {

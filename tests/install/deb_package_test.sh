@@ -44,6 +44,20 @@ done
 dpkg-deb -x "$deb" "$work/root"
 head -1 "$work/root/usr/share/doc/vantorel/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
   fail "copyright file is not in the machine-readable format"
+# The home page is the build's VANTOREL_HOMEPAGE; without one the package names no address.
+homepage=$(sed -n 's/^VANTOREL_HOMEPAGE:STRING=//p' "$build/CMakeCache.txt")
+page="$work/root/usr/share/vantorel/help/vantorel.htm"
+[ -f "$page" ] || fail "package lacks the Web page file vantorel.htm"
+if [ -z "$homepage" ]; then
+  [ -z "$(dpkg-deb -f "$deb" Homepage)" ] || fail "Homepage field without a home page"
+  grep -q '^Source:' "$work/root/usr/share/doc/vantorel/copyright" && fail "copyright Source without a home page"
+  grep -q 'url=index.html' "$page" || fail "vantorel.htm does not lead to the help index"
+  grep -q 'https\?://' "$page" && fail "vantorel.htm names a web address"
+else
+  [ "$(dpkg-deb -f "$deb" Homepage)" = "$homepage" ] || fail "Homepage field"
+  grep -qx "Source: $homepage" "$work/root/usr/share/doc/vantorel/copyright" || fail "copyright Source"
+  grep -qF "url=$homepage" "$page" || fail "vantorel.htm does not lead to the home page"
+fi
 zcat "$work/root/usr/share/doc/vantorel/changelog.gz" | head -1 | grep -q "^vantorel ($(dpkg-deb -f "$deb" Version))" ||
   fail "changelog does not start with this version"
 if command -v desktop-file-validate >/dev/null; then

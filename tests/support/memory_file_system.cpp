@@ -509,6 +509,40 @@ std::unique_ptr<OutputFile> MemoryFileSystem::Create(const std::string& path, Cr
 
 std::string MemoryFileSystem::LastError() const { return lastError; }
 
+namespace {
+
+// Standard input as a pipe gives it: read once from the start, no seek, no size.
+class StandardInputFile : public InputFile {
+ public:
+  explicit StandardInputFile(std::string data) : data_(std::move(data)) {}
+  int64_t Read(void* buffer, size_t count) override {
+    const size_t n = std::min(count, data_.size() - position_);
+    if (n > 0) std::memcpy(buffer, data_.data() + position_, n);
+    position_ += n;
+    return static_cast<int64_t>(n);
+  }
+  bool Seek(int64_t) override { return false; }
+  int64_t Size() override { return -1; }
+  bool Close() override { return true; }
+  std::string LastError() const override { return "Illegal seek"; }
+
+ private:
+  std::string data_;
+  size_t position_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<InputFile> MemoryFileSystem::OpenStandardInput() {
+  ++standardInputOpens_;
+  if (standardInputTaken_) {
+    Fail("it has been read already");
+    return nullptr;
+  }
+  standardInputTaken_ = true;
+  return std::make_unique<StandardInputFile>(standardInput_);
+}
+
 bool MemoryFileSystem::Stat(const std::string& path, FileInfo& info) {
   std::lock_guard lock(mutex_);
   const Node* found = Follow(Clean(path));

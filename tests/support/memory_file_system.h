@@ -73,6 +73,13 @@ class MemoryFileSystem : public FileSystem {
   void SetVolumeLabel(const std::string& label) { label_ = label; }
   void AddMount(const std::string& mountPoint, const std::string& fsType, const std::string& source);
   void SetCurrentDirectory(const std::string& path) { cwd_ = path; }
+  // What standard input holds; it can be opened once, and is read as a pipe is (no seek,
+  // no size).
+  void SetStandardInput(std::string contents) {
+    standardInput_ = std::move(contents);
+    standardInputTaken_ = false;
+  }
+  int StandardInputOpens() const { return standardInputOpens_; }
 
   // Inspection.
   bool Exists(const std::string& path) const;
@@ -95,6 +102,7 @@ class MemoryFileSystem : public FileSystem {
   std::unique_ptr<DirectoryHandle> OpenDirectoryHandle(const std::string& path) override;
   std::unique_ptr<OutputFile> Create(const std::string& path, CreateMode mode) override;
   std::string LastError() const override;
+  std::unique_ptr<InputFile> OpenStandardInput() override;
   bool Stat(const std::string& path, FileInfo& info) override;
   bool ListDirectory(const std::string& path, std::vector<DirEntry>& entries) override;
   bool Remove(const std::string& path) override;
@@ -173,6 +181,9 @@ class MemoryFileSystem : public FileSystem {
   std::vector<MountEntry> mounts_;
   std::string label_;
   std::string cwd_ = "/";
+  std::string standardInput_;
+  bool standardInputTaken_ = false;
+  int standardInputOpens_ = 0;
   int temporaryCounter_ = 0;
   uint64_t inodeCounter_ = 1;
 };
