@@ -115,6 +115,45 @@ TEST(Pipeline, PlainListedFilesAreOpenedAsListedTheOthersByPath) {
   EXPECT_EQ(fs.OpenCount("/set/linked"), 1);
 }
 
+// The files of one directory read on the calling thread: the flagged ones, through one
+// handle of the directory, each with its checksums or reported not read.
+TEST_F(PipelineFixture, DirectoryFilesAreReadOnTheCallingThread) {
+  fs.AddFile("/set/d/a", "123456789");
+  fs.AddFile("/set/d/b", RandomText(50000, 3));
+  fs.AddFile("/set/d/c", "left alone");
+  fs.AddFile("/set/d/e", "will be gone");
+  std::vector<DirEntry> entries;
+  ASSERT_TRUE(fs.ListDirectory("/set/d", entries));
+  ASSERT_TRUE(fs.Remove("/set/d/e"));
+  std::vector<bool> wanted;
+  for (const DirEntry& e : entries) wanted.push_back(e.Name != "c");
+  ChecksumPipeline pipeline(fs, pool, ChecksumKinds{true, true}, SmallPieces());
+  const auto readings = pipeline.ReadDirectoryFiles("/set/d", entries, wanted, 0);
+  ASSERT_EQ(readings.size(), entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const std::string& name = entries[i].Name;
+    SCOPED_TRACE(name);
+    if (name == "c") {
+      EXPECT_EQ(readings[i], nullptr);
+      continue;
+    }
+    ASSERT_NE(readings[i], nullptr);
+    ASSERT_TRUE(readings[i]->Done());
+    EXPECT_EQ(readings[i]->Path(), "/set/d/" + name);
+    if (name == "e") {
+      EXPECT_FALSE(readings[i]->Succeeded());
+      continue;
+    }
+    ASSERT_TRUE(readings[i]->Succeeded());
+    const std::string contents = name == "a" ? "123456789" : RandomText(50000, 3);
+    EXPECT_EQ(readings[i]->Crc32(), ExpectedCrc32(contents));
+    EXPECT_EQ(readings[i]->Crc16(), ExpectedCrc16(contents));
+    EXPECT_EQ(readings[i]->BytesRead(), static_cast<int64_t>(contents.size()));
+  }
+  EXPECT_EQ(fs.DirectoryHandleCount("/set/d"), 1);
+  EXPECT_EQ(fs.OpenCount("/set/d/c"), 0);
+}
+
 TEST_F(PipelineFixture, OnlyTheChecksumsTheRunNeeds) {
   const std::string text = "123456789";
   fs.AddFile("/set/check.txt", text);

@@ -24,6 +24,7 @@
 
 #include "engine/comparison_engine.h"
 #include "model/app_state.h"
+#include "model/masks.h"
 #include "model/state_setup.h"
 #include "model/text_forms.h"
 #include "sources/crc.h"
@@ -409,6 +410,45 @@ TEST(ParallelScan, TheWorkersFollowTheAffinityMask) {
   EXPECT_GE(workers.size(), 1u);
   EXPECT_LE(workers.size(), 2u);
   EXPECT_GT(files, 800);
+}
+
+// The workers that list a directory read the files the walk will take there: the masks
+// and the hidden rule decide as on one thread, a file left out is never opened, every
+// file taken is opened once, and a file too large to read with its listing is read on
+// its own.
+void BuildMaskedTree(MemoryFileSystem& fs) {
+  for (int d = 0; d < 6; ++d) {
+    const std::string dir = "/r/d" + std::to_string(d);
+    for (int f = 0; f < 5; ++f)
+      fs.AddFile(dir + "/f" + std::to_string(f) + ".txt",
+                 std::string(100 * (d + f) + 1, static_cast<char>('a' + f)), 1600000000 + d * 10 + f);
+    fs.AddFile(dir + "/skip.tmp", "masked", 1600000100);
+    fs.AddFile(dir + "/.hidden", "hidden", 1600000200);
+  }
+  fs.AddFile("/r/d2/big.txt", std::string((size_t{3} << 20) + 5, 'b'), 1600000300);
+}
+
+TEST(ParallelScan, FilesReadWithTheirListingFollowTheRules) {
+  Outcome outcomes[2];
+  std::vector<std::string> opened;
+  for (int parallel = 0; parallel < 2; ++parallel) {
+    MemoryFileSystem copy;
+    BuildMaskedTree(copy);
+    ScanRun run(copy, parallel ? 4 : 1);
+    SetExcludeMasks(run.state, "*.tmp");
+    outcomes[parallel] = run.Scan("/r/");
+    if (parallel) opened = copy.OpenLog();
+  }
+  EXPECT_EQ(outcomes[1], outcomes[0]);
+  ASSERT_EQ(outcomes[0].Rows.size(), 31u);
+  std::map<std::string, int> opens;
+  for (const std::string& path : opened) ++opens[path];
+  for (const auto& [path, count] : opens) {
+    EXPECT_EQ(path.find("skip.tmp"), std::string::npos) << path;
+    EXPECT_EQ(path.find(".hidden"), std::string::npos) << path;
+    EXPECT_EQ(count, 1) << path;
+  }
+  EXPECT_EQ(opens.size(), 31u);
 }
 
 TEST(ParallelScan, FilesTheWorkersCannotReadAreReadAgainWithThePrompt) {

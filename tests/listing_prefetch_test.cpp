@@ -5,9 +5,12 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "sources/checksum_pipeline.h"
 #include "sources/worker_pool.h"
 #include "support/memory_file_system.h"
 
@@ -175,6 +178,76 @@ TEST(ListingPrefetch, OnlyRequestedPlacesAreListed) {
   EXPECT_EQ(prefetch.Take({2}, "/t/a2", entries, listed), ListingPrefetch::Outcome::NotRequested);
   prefetch.Request({3}, "/t/a3");  // ignored once cancelled
   EXPECT_EQ(prefetch.Take({3}, "/t/a3", entries, listed), ListingPrefetch::Outcome::NotRequested);
+}
+
+// With a reader of files, the worker that lists a directory hands its readings over
+// with the listing; its subdirectories are requested before the files are read, so they
+// are listed meanwhile even while the reading holds its worker.
+TEST(ListingPrefetch, ReadingsComeWithTheirListing) {
+  MemoryFileSystem fs;
+  BuildTree(fs);
+  WorkerPool pool(2);
+  std::mutex mutex;
+  std::map<std::string, unsigned> readBy;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::promise<void> holding;
+  // Lets the held worker go however the test ends, before the prefetch goes away.
+  struct Releaser {
+    std::promise<void>& promise;
+    bool done = false;
+    void Release() {
+      if (!done) promise.set_value();
+      done = true;
+    }
+    ~Releaser() { Release(); }
+  };
+  Releaser releaser{release};
+  ListingPrefetch prefetch(
+      fs, pool, 8, 1000,
+      [](const std::string&, const DirEntry& e) { return e.Info.Type == EntryType::Directory; },
+      [&](const std::string& directory, const std::vector<DirEntry>& entries, unsigned worker) {
+        {
+          std::lock_guard lock(mutex);
+          readBy[directory] = worker;
+        }
+        if (directory == "/t/a1") {  // held until its child is listed
+          holding.set_value();
+          released.wait();
+        }
+        ListingPrefetch::Readings readings(entries.size());
+        for (size_t i = 0; i < entries.size(); ++i)
+          if (entries[i].Info.Type == EntryType::File) readings[i] = std::make_shared<FileReading>();
+        return readings;
+      });
+  const auto take = [&](const ListingPrefetch::Place& place, const std::string& path,
+                        std::vector<DirEntry>& entries, ListingPrefetch::Readings& readings) {
+    bool listed = false;
+    ListingPrefetch::Outcome outcome = ListingPrefetch::Outcome::NotYet;
+    for (int i = 0; i < 600 && (outcome = prefetch.Take(place, path, entries, listed, readings)) ==
+                                   ListingPrefetch::Outcome::NotYet;
+         ++i)
+      pool.WaitForNews(pool.News(), 50);
+    return outcome;
+  };
+  prefetch.Request({1}, "/t/a1");
+  holding.get_future().wait();
+  std::vector<DirEntry> child;
+  ListingPrefetch::Readings childReadings;
+  // /t/a1/b0 is listed (and read) while the reading of /t/a1 is held.
+  ASSERT_EQ(take({1, 0}, "/t/a1/b0", child, childReadings), ListingPrefetch::Outcome::Taken);
+  EXPECT_EQ(Describe(child), (std::vector<std::string>{"f0 1", "f1 2", "f2 3"}));
+  ASSERT_EQ(childReadings.size(), 3u);
+  for (const auto& r : childReadings) EXPECT_NE(r, nullptr);
+  releaser.Release();
+  std::vector<DirEntry> entries;
+  ListingPrefetch::Readings readings;
+  ASSERT_EQ(take({1}, "/t/a1", entries, readings), ListingPrefetch::Outcome::Taken);
+  ASSERT_EQ(readings.size(), entries.size());
+  for (size_t i = 0; i < entries.size(); ++i)
+    EXPECT_EQ(readings[i] != nullptr, entries[i].Info.Type == EntryType::File) << entries[i].Name;
+  std::lock_guard lock(mutex);
+  for (const auto& [directory, worker] : readBy) EXPECT_LT(worker, pool.Size()) << directory;
 }
 
 }  // namespace

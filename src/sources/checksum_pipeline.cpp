@@ -6,6 +6,7 @@
 #include "platform/io_buffer.h"
 #include "sources/crc.h"
 #include "sources/crc_kernels.h"
+#include "sources/names.h"
 
 namespace vantorel {
 
@@ -128,6 +129,28 @@ void ChecksumPipeline::CloseGroup() {
 void ChecksumPipeline::Flush() {
   CloseGroup();
   if (!tasks_.empty()) pool_.PostMany(tasks_);
+}
+
+std::vector<std::shared_ptr<FileReading>> ChecksumPipeline::ReadDirectoryFiles(
+    const std::string& directory, const std::vector<DirEntry>& entries, const std::vector<bool>& wanted,
+    unsigned worker) {
+  std::vector<std::shared_ptr<FileReading>> tickets(entries.size());
+  size_t count = 0;
+  for (size_t i = 0; i < entries.size(); ++i) count += wanted[i] ? 1 : 0;
+  if (count == 0) return tickets;
+  auto group = std::make_shared<Group>(count);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (!wanted[i]) continue;
+    FileReading& reading = group->files[group->count++];
+    reading.path_ = JoinPath(directory, entries[i].Name);
+    reading.size_ = entries[i].Info.Size;
+    reading.listedPlain_ = true;
+    reading.chunksLeft_.store(1, std::memory_order_relaxed);
+    group->bytes += std::max<int64_t>(reading.size_, 0);
+    tickets[i] = std::shared_ptr<FileReading>(group, &reading);
+  }
+  RunGroup(*shared_, *group, worker);
+  return tickets;
 }
 
 void ChecksumPipeline::RunGroup(Shared& shared, Group& group, unsigned worker) {

@@ -108,6 +108,17 @@ class ChecksumPipeline {
   // Makes every file not yet done end as not read, as soon as possible.
   void Cancel();
 
+  // Reads, on the calling worker (worker is its index), the files of one directory whose
+  // entries are flagged in wanted, as listed plain files, through one handle of the
+  // directory when there are two or more. The result has a reading for each flagged
+  // entry (done when this returns) and null for the others; the readings of a directory
+  // live in one block, which their tickets share. For a worker that has just listed the
+  // directory: the scanning thread then takes the results with the listing.
+  std::vector<std::shared_ptr<FileReading>> ReadDirectoryFiles(const std::string& directory,
+                                                               const std::vector<DirEntry>& entries,
+                                                               const std::vector<bool>& wanted,
+                                                               unsigned worker);
+
  private:
   struct Shared;  // what the workers use, kept alive by their tasks
 

@@ -85,6 +85,8 @@ struct Frame {
   ListingPrefetch::Place Place;
   bool Listed = false;
   std::vector<DirEntry> Entries;
+  // Readings of its files done by the worker that listed it (null for the others).
+  ListingPrefetch::Readings Read;
   size_t Next = 0;
   bool FilesPhase = false;
   // The directory held open while its files are read on this thread (null: by path).
@@ -103,6 +105,11 @@ bool WorthAHandle(const std::vector<DirEntry>& entries) {
   return false;
 }
 
+// Which entries of a listed directory its listing worker reads: the plain files the walk
+// takes that must be opened, within the limits above.
+std::vector<bool> FilesToReadWithListing(const AppState& state, const std::string& root,
+                                         const std::string& directory, const std::vector<DirEntry>& entries);
+
 // Limits of the work ahead of the GUI thread: steps waiting to be taken, and bytes of
 // the files among them that are being read.
 constexpr size_t kMaxWaitingSteps = 4096;
@@ -112,6 +119,11 @@ constexpr size_t kListingsPerWorker = 16;
 constexpr size_t kMaxListedEntries = size_t{1} << 18;
 // Steps of the walk taken at a time before the finished ones are taken in turn.
 constexpr size_t kWalkBatch = 64;
+// The files a listing worker reads with the listing: each up to this size, and no more
+// bytes in all than this per directory (the rest are handed to the workers one by one),
+// so that a directory of large files does not hold up its listing.
+constexpr int64_t kReadWithListingFileSize = int64_t{1} << 20;
+constexpr int64_t kReadWithListingBytes = int64_t{4} << 20;
 // How long the GUI thread waits for a worker before it pumps messages again.
 constexpr int kWaitMs = 50;
 // Tasks the workers finish before the GUI thread, waiting for a result, is woken: each
@@ -144,11 +156,23 @@ class Scan {
         // scan runs.
         const AppState* scanned = &state;
         const std::string top = SetOf(state, side).Source;
+        ListingPrefetch::ReadFiles readFiles;
+        if (pipeline_) {
+          // The worker that lists a directory reads its small files too, so that this
+          // thread takes one finished batch per directory.
+          ChecksumPipeline* pipeline = pipeline_.get();
+          readFiles = [scanned, top, pipeline](const std::string& directory,
+                                               const std::vector<DirEntry>& entries, unsigned worker) {
+            return pipeline->ReadDirectoryFiles(
+                directory, entries, FilesToReadWithListing(*scanned, top, directory, entries), worker);
+          };
+        }
         prefetch_ = std::make_unique<ListingPrefetch>(
             state.Fs, *pool_, kListingsPerWorker * readers, kMaxListedEntries,
             [scanned, top](const std::string& directory, const DirEntry& e) {
               return EnteredAsDirectory(*scanned, top, directory, e);
-            });
+            },
+            std::move(readFiles));
       }
     }
   }
@@ -216,7 +240,10 @@ class Scan {
             AddScannedFile(state_, *frame.Dir, entry, side_, sink_, frame.Handle.get());
           return Step::Advanced;
         }
-        Emit(ScanEvent{ScanEvent::Kind::File, frame.Dir, std::move(entry), {}});
+        ScanEvent event{ScanEvent::Kind::File, frame.Dir, std::move(entry), {}};
+        const size_t index = frame.Next - 1;
+        if (index < frame.Read.size()) event.Read.Reading = std::move(frame.Read[index]);
+        Emit(std::move(event));
         return Step::Advanced;
       }
     }
@@ -235,7 +262,7 @@ class Scan {
     // While nothing else is ready for this thread, it lists the directory itself rather
     // than wait for a worker to start on it.
     const bool idle = waiting_.empty() || !Ready(waiting_.front());
-    if (prefetch_) outcome = prefetch_->Take(frame.Place, path, frame.Entries, listed, idle);
+    if (prefetch_) outcome = prefetch_->Take(frame.Place, path, frame.Entries, listed, frame.Read, idle);
     if (outcome == ListingPrefetch::Outcome::NotYet) return Step::Blocked;
     if (outcome == ListingPrefetch::Outcome::NotRequested)
       listed = state_.Fs.ListDirectoryLean(path, frame.Entries);
@@ -264,10 +291,12 @@ class Scan {
       Take(event);
       return;
     }
-    // A file listed empty is never opened: its checksums are known (AddScannedFile).
+    // A file listed empty is never opened: its checksums are known (AddScannedFile). A
+    // file read with its directory's listing comes with its reading done.
     if (event.What == ScanEvent::Kind::File && pipeline_ && !KnownEmpty(event.Entry)) {
-      event.Read.Reading = pipeline_->Submit(JoinPath(*event.Dir, event.Entry.Name), event.Entry.Info.Size,
-                                             !event.Entry.Info.ThroughLink);
+      if (!event.Read.Reading)
+        event.Read.Reading = pipeline_->Submit(JoinPath(*event.Dir, event.Entry.Name), event.Entry.Info.Size,
+                                               !event.Entry.Info.ThroughLink);
       waitingBytes_ += event.Entry.Info.Size;
     }
     waiting_.push_back(std::move(event));
@@ -378,6 +407,22 @@ class Scan {
   std::unique_ptr<ListingPrefetch> prefetch_;
   std::unique_ptr<WorkerPool> pool_;
 };
+
+std::vector<bool> FilesToReadWithListing(const AppState& state, const std::string& root,
+                                         const std::string& directory, const std::vector<DirEntry>& entries) {
+  std::vector<bool> wanted(entries.size(), false);
+  int64_t bytes = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const DirEntry& entry = entries[i];
+    if (entry.Info.Type != EntryType::File || entry.Info.ThroughLink || KnownEmpty(entry)) continue;
+    if (entry.Info.Size > kReadWithListingFileSize || bytes + entry.Info.Size > kReadWithListingBytes)
+      continue;
+    if (!ScanTakesFile(state, root, directory, entry)) continue;
+    wanted[i] = true;
+    bytes += entry.Info.Size;
+  }
+  return wanted;
+}
 
 }  // namespace
 

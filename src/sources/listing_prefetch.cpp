@@ -12,16 +12,23 @@ struct ListingPrefetch::Shared {
     State Now = State::Pending;
     bool Listed = false;
     std::vector<DirEntry> Entries;
+    Readings Read;  // with ReadFiles: the readings of its files
   };
 
-  Shared(FileSystem& f, WorkerPool& p, size_t listings, size_t entries, Enters e)
-      : fs(f), pool(p), maxListings(listings), maxEntries(entries), enters(std::move(e)) {}
+  Shared(FileSystem& f, WorkerPool& p, size_t listings, size_t entries, Enters e, ReadFiles r)
+      : fs(f),
+        pool(p),
+        maxListings(listings),
+        maxEntries(entries),
+        enters(std::move(e)),
+        readFiles(std::move(r)) {}
 
   FileSystem& fs;
   WorkerPool& pool;
   const size_t maxListings;
   const size_t maxEntries;
   const Enters enters;
+  const ReadFiles readFiles;
 
   std::mutex mutex;
   std::map<Place, Listing> listings;
@@ -78,6 +85,7 @@ struct ListingPrefetch::Shared {
       Listing& listing = listings.at(latest);
       heldEntries -= listing.Entries.size();
       listing.Entries = std::vector<DirEntry>();
+      listing.Read = Readings();
       listing.Now = State::Pending;
       ready.erase(latest);
       pending.insert(latest);
@@ -85,7 +93,7 @@ struct ListingPrefetch::Shared {
   }
 
   static WorkerPool::Task TaskFor(const std::shared_ptr<Shared>& self) {
-    return [self](unsigned) { self->RunOne(self); };
+    return [self](unsigned worker) { self->RunOne(self, worker); };
   }
 
   void Post(const std::shared_ptr<Shared>& self) {
@@ -93,9 +101,9 @@ struct ListingPrefetch::Shared {
     pool.Post(TaskFor(self), true);
   }
 
-  // A worker's task: lists the pending directory with the earliest place and requests
-  // the subdirectories the walk will enter there.
-  void RunOne(const std::shared_ptr<Shared>& self) {
+  // A worker's task: lists the pending directory with the earliest place, requests the
+  // subdirectories the walk will enter there and, with readFiles, reads its files.
+  void RunOne(const std::shared_ptr<Shared>& self, unsigned worker) {
     std::string path;
     Place place;
     {
@@ -112,12 +120,22 @@ struct ListingPrefetch::Shared {
     std::vector<DirEntry> entries;
     bool listed = false;
     std::vector<std::pair<uint32_t, std::string>> subdirectories;
+    Readings read;
     try {
       listed = fs.ListDirectoryLean(path, entries);
       if (listed && enters) {
         for (size_t i = 0; i < entries.size(); ++i)
           if (enters(path, entries[i]))
             subdirectories.emplace_back(static_cast<uint32_t>(i), path + "/" + entries[i].Name);
+      }
+      if (listed && readFiles) {
+        // The subdirectories first, so that other workers list them while this one reads.
+        {
+          std::lock_guard lock(mutex);
+          if (listings.find(place) == listings.end()) return;  // cancelled
+          AddChildren(self, place, subdirectories);
+        }
+        read = readFiles(path, entries, worker);
       }
     } catch (...) {
       // Out of memory: the walk lists the directory itself and reports it.
@@ -136,22 +154,32 @@ struct ListingPrefetch::Shared {
       it->second.Listed = listed;
       heldEntries += entries.size();
       it->second.Entries = std::move(entries);
+      it->second.Read = std::move(read);
       ready.insert(place);
-      Place child = place;
-      child.push_back(0);
-      for (auto& [index, childPath] : subdirectories) {
-        child.back() = index;
-        Add(child, std::move(childPath));
-      }
-      Refill(self);
+      AddChildren(self, place, subdirectories);
     }
     pool.Announce();
+  }
+
+  // Requests the subdirectories of the listing at place (emptying subdirectories) and
+  // posts tasks for them (lock held).
+  void AddChildren(const std::shared_ptr<Shared>& self, const Place& place,
+                   std::vector<std::pair<uint32_t, std::string>>& subdirectories) {
+    Place child = place;
+    child.push_back(0);
+    for (auto& [index, childPath] : subdirectories) {
+      child.back() = index;
+      Add(child, std::move(childPath));
+    }
+    subdirectories.clear();
+    Refill(self);
   }
 };
 
 ListingPrefetch::ListingPrefetch(FileSystem& fs, WorkerPool& pool, size_t maxListings, size_t maxEntries,
-                                 Enters enters)
-    : shared_(std::make_shared<Shared>(fs, pool, maxListings, maxEntries, std::move(enters))) {}
+                                 Enters enters, ReadFiles readFiles)
+    : shared_(std::make_shared<Shared>(fs, pool, maxListings, maxEntries, std::move(enters),
+                                       std::move(readFiles))) {}
 
 ListingPrefetch::~ListingPrefetch() { Cancel(); }
 
@@ -164,6 +192,13 @@ void ListingPrefetch::Request(const Place& place, const std::string& path) {
 
 ListingPrefetch::Outcome ListingPrefetch::Take(const Place& place, const std::string& path,
                                                std::vector<DirEntry>& entries, bool& listed, bool takeOver) {
+  Readings readings;
+  return Take(place, path, entries, listed, readings, takeOver);
+}
+
+ListingPrefetch::Outcome ListingPrefetch::Take(const Place& place, const std::string& path,
+                                               std::vector<DirEntry>& entries, bool& listed,
+                                               Readings& readings, bool takeOver) {
   Shared& s = *shared_;
   std::lock_guard lock(s.mutex);
   auto it = s.listings.find(place);
@@ -186,6 +221,7 @@ ListingPrefetch::Outcome ListingPrefetch::Take(const Place& place, const std::st
     s.heldEntries -= it->second.Entries.size();
     entries = std::move(it->second.Entries);
     it->second.Entries.clear();
+    readings = std::move(it->second.Read);
     listed = it->second.Listed;
   }
   s.Drop(it);

@@ -6,6 +6,9 @@
 // directories earliest place first and hold at most a fixed number of listings (and of
 // entries) that the walk has not taken yet, always those it needs soonest. The walk
 // takes each listing when it gets there, which keeps the visible order unchanged.
+// Optionally the worker that lists a directory also reads its files for their checksums
+// (after requesting its subdirectories, so that other workers list those meanwhile),
+// and the walk takes the finished readings with the listing.
 #pragma once
 
 #include <cstdint>
@@ -20,14 +23,22 @@
 
 namespace vantorel {
 
+class FileReading;
+
 class ListingPrefetch {
  public:
   using Place = std::vector<uint32_t>;
   // Whether the walk will enter this entry of a listing (called on worker threads).
   // Whether the walk enters the entry of the directory at the given path.
   using Enters = std::function<bool(const std::string& directory, const DirEntry&)>;
+  // Reads the files of a listed directory that the walk will take, on the worker that
+  // listed it (worker is its index): a reading for each entry read, null for the others.
+  using Readings = std::vector<std::shared_ptr<FileReading>>;
+  using ReadFiles =
+      std::function<Readings(const std::string& directory, const std::vector<DirEntry>&, unsigned worker)>;
 
-  ListingPrefetch(FileSystem& fs, WorkerPool& pool, size_t maxListings, size_t maxEntries, Enters enters);
+  ListingPrefetch(FileSystem& fs, WorkerPool& pool, size_t maxListings, size_t maxEntries, Enters enters,
+                  ReadFiles readFiles = nullptr);
   ~ListingPrefetch();
   ListingPrefetch(const ListingPrefetch&) = delete;
   ListingPrefetch& operator=(const ListingPrefetch&) = delete;
@@ -46,6 +57,9 @@ class ListingPrefetch {
   // path (its parent changed between two listings) is dropped: NotRequested.
   Outcome Take(const Place& place, const std::string& path, std::vector<DirEntry>& entries, bool& listed,
                bool takeOver = false);
+  // The same, with the readings of its files (empty when none were read).
+  Outcome Take(const Place& place, const std::string& path, std::vector<DirEntry>& entries, bool& listed,
+               Readings& readings, bool takeOver = false);
 
   // Lists nothing more; listings in progress end and are thrown away.
   void Cancel();
