@@ -27,9 +27,9 @@ FileEntry* CreateEntry(AppState& state, const ScratchEntry& source, Side side) {
 
 namespace {
 
-void CompleteRow(AppState& state, FileEntry& row, const ScratchEntry& old) {
+// Sets the status of a row that has both halves.
+void CompareHalves(AppState& state, FileEntry& row) {
   row.Status = Identical;
-  StoreHalf(row, Side::Old, old);
   // Contents that could not be read on either side are neither the same nor different.
   if (((row.NewFlags | row.OldFlags) & Unreadable) != 0)
     row.Status = 0;
@@ -40,6 +40,21 @@ void CompleteRow(AppState& state, FileEntry& row, const ScratchEntry& old) {
   if (time < 0) row.Status |= Older;
   if (row.NewSize > row.OldSize) row.Status |= Bigger;
   if (row.NewSize < row.OldSize) row.Status |= Smaller;
+}
+
+void CompleteRow(AppState& state, FileEntry& row, const ScratchEntry& old) {
+  StoreHalf(row, Side::Old, old);
+  CompareHalves(state, row);
+}
+
+// Gives row the Old half of oldRow, a row made by an Old file alone.
+void TakeOldHalf(AppState& state, FileEntry& row, const FileEntry& oldRow) {
+  row.OldCrc = oldRow.OldCrc;
+  row.OldTime = oldRow.OldTime;
+  row.OldSize = oldRow.OldSize;
+  row.OldAttr = oldRow.OldAttr;
+  row.OldFlags = oldRow.OldFlags;
+  CompareHalves(state, row);
 }
 
 }  // namespace
@@ -59,10 +74,7 @@ void AddFileToComparison(AppState& state, ScratchEntry& scratch, Side side) {
     if (FileEntry* row = list.FindPartner(scratch.Name)) {
       // A row made by an earlier Old file of this name has no New half to compare
       // against: the first Old file keeps it and this one is counted, not stored.
-      if ((row->Status & Deleted) == 0) {
-        CompleteRow(state, *row, scratch);
-        if (list.FoldNames) list.SetOldName(row, scratch.Name);
-      }
+      if ((row->Status & Deleted) == 0) CompleteRow(state, *row, scratch);
       return;
     }
   }
@@ -78,8 +90,14 @@ void AddFileToComparison(AppState& state, ScratchEntry& scratch, Side side) {
 }
 
 void SettleComparison(AppState& state) {
+  ComparisonList& list = *state.Comparison;
+  const bool merging = list.HasPending();
   try {
-    state.Comparison->MergePending();
+    list.MergePending();
+    // Old files whose names fold like a New file's but are spelt otherwise.
+    if (merging && list.FoldNames)
+      list.PairFoldedHalves(
+          [&state](FileEntry& row, const FileEntry& oldRow) { TakeOldHalf(state, row, oldRow); });
   } catch (const std::bad_alloc&) {
     Terminate(state, BoxType::Error, "No more memory to process files !");
   }

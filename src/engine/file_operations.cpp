@@ -62,7 +62,8 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b) { return a.Inode != 
 // One file of a run: its name relative to the two roots, and the full paths shown.
 struct FileItem {
   std::string FromRoot, ToRoot;
-  std::string Relative;
+  std::string Relative;        // of the source, beneath FromRoot
+  std::string TargetRelative;  // beneath ToRoot: the name the file there has, or is to get
   std::string Source, Target;  // as shown in prompts
 };
 
@@ -98,7 +99,7 @@ bool CheckTarget(FileOpRun& run, const FileItem& item, const FileFacts& sourceEn
                  const FileFacts& sourceRead, bool& exists) {
   for (;;) {
     FileFacts target;
-    const TreeStatus status = run.State.Fs.StatBeneath(item.ToRoot, item.Relative, target);
+    const TreeStatus status = run.State.Fs.StatBeneath(item.ToRoot, item.TargetRelative, target);
     exists = status == TreeStatus::Ok;
     const char* message = nullptr;
     if (status == TreeStatus::LinkOnPath) {
@@ -116,7 +117,7 @@ bool CheckTarget(FileOpRun& run, const FileItem& item, const FileFacts& sourceEn
 // (Failed) or a directory on its way is a link (LinkOnPath). A missing target is Ok.
 TreeStatus CheckReplaceable(FileSystem& fs, const FileItem& item) {
   FileFacts target;
-  const TreeStatus found = fs.StatBeneath(item.ToRoot, item.Relative, target);
+  const TreeStatus found = fs.StatBeneath(item.ToRoot, item.TargetRelative, target);
   if (found == TreeStatus::LinkOnPath) return found;
   if (found == TreeStatus::Ok &&
       (target.Type == EntryType::Directory || (!target.IsLink && !OwnerWritable(target))))
@@ -129,7 +130,7 @@ TreeStatus CreateTarget(FileSystem& fs, const FileItem& item, const FileFacts& k
                         std::unique_ptr<OutputFile>& out) {
   const TreeStatus replaceable = CheckReplaceable(fs, item);
   if (replaceable != TreeStatus::Ok) return replaceable;
-  return fs.CreateBeneath(item.ToRoot, item.Relative, keep, out);
+  return fs.CreateBeneath(item.ToRoot, item.TargetRelative, keep, out);
 }
 
 std::unique_ptr<OutputFile> CreateTargetWithPrompt(FileOpRun& run, const FileItem& item,
@@ -229,7 +230,7 @@ bool CopyContents(FileOpRun& run, const FileItem& item, InputFile& in, const Fil
 bool CanRename(FileSystem& fs, const FileItem& item, const FileFacts& sourceEntry) {
   if (sourceEntry.IsLink || sourceEntry.Type != EntryType::File || !OwnerWritable(sourceEntry)) return false;
   FileFacts targetDir;
-  return fs.StatBeneath(item.ToRoot, DirectoryOf(item.Relative), targetDir) == TreeStatus::Ok &&
+  return fs.StatBeneath(item.ToRoot, DirectoryOf(item.TargetRelative), targetDir) == TreeStatus::Ok &&
          targetDir.Identity.Device == sourceEntry.Identity.Device;
 }
 
@@ -244,7 +245,7 @@ TreeStatus RenameSource(FileSystem& fs, const FileItem& item, const FileFacts& s
   if (fs.StatBeneath(item.FromRoot, item.Relative, now) != TreeStatus::Ok ||
       now.Identity != sourceEntry.Identity)
     return TreeStatus::Failed;
-  return fs.RenameBeneath(item.FromRoot, item.Relative, item.ToRoot, item.Relative);
+  return fs.RenameBeneath(item.FromRoot, item.Relative, item.ToRoot, item.TargetRelative);
 }
 
 // A move by rename, with the prompts of a copy; between two file systems (which the
@@ -351,14 +352,17 @@ DirectoriesMade MakeDirectoriesBeneath(FileOpRun& run, const FileItem& item, con
   return DirectoriesMade::Ok;
 }
 
-void CopyOrMoveRow(FileOpRun& run, const FileOpSetup& setup, const std::string& name) {
+// name is the source file's, targetName the one it gets in the target directory.
+void CopyOrMoveRow(FileOpRun& run, const FileOpSetup& setup, const std::string& name,
+                   const std::string& targetName) {
   AppState& state = run.State;
   FileItem item;
   item.FromRoot = setup.From;
   item.ToRoot = setup.To;
   item.Relative = RelativeName(name);
   item.Source = CollapseSlashes(setup.From + name);
-  item.Target = CollapseSlashes(setup.To + "/" + name);
+  item.TargetRelative = RelativeName(targetName);
+  item.Target = CollapseSlashes(setup.To + "/" + targetName);
   // The target root is the user's choice, reached as its path says; below it nothing
   // is followed.
   const std::string toRoot = CollapseSlashes(setup.To);
@@ -368,7 +372,7 @@ void CopyOrMoveRow(FileOpRun& run, const FileOpSetup& setup, const std::string& 
     run.Continue = false;
     return;
   }
-  switch (MakeDirectoriesBeneath(run, item, DirectoryOf(item.Relative))) {
+  switch (MakeDirectoriesBeneath(run, item, DirectoryOf(item.TargetRelative))) {
     case DirectoriesMade::Ok: break;
     case DirectoriesMade::SkipFile: return;
     case DirectoriesMade::EndRun: run.Continue = false; return;
@@ -515,6 +519,14 @@ int32_t RunFileOperations(AppState& state, FileOpWindows& windows, FileOpSetup& 
     setup.To = ExpandTargetDirectory(setup.To, state.Fs.CurrentDirectory());
   }
 
+  // Into the other set's own directory a file that is there already (under a name
+  // spelt otherwise when names were matched regardless of case) is replaced as it is
+  // spelt there, not put beside it under a second name.
+  const bool intoOtherSet = !IsDeleteAction(action) && !state.ListMode && other.Kind == KindDirectory &&
+                            CollapseSlashes(setup.To) == CollapseSlashes(ExpandTargetDirectory(
+                                                             other.Source, state.Fs.CurrentDirectory()));
+  const uint16_t noOtherFile = side == Side::New ? Inserted : Deleted;
+
   FileOpRun run{state, action, trash};
   run.SkipErrors = setup.SkipErrors;
   run.PromptReplace = setup.PromptReplace;
@@ -532,7 +544,11 @@ int32_t RunFileOperations(AppState& state, FileOpWindows& windows, FileOpSetup& 
       if (DeleteWithPrompt(run, setup.From, RelativeName(name), CollapseSlashes(setup.From + name)))
         ++run.Done;
     } else {
-      CopyOrMoveRow(run, setup, name);
+      const bool otherFileThere = intoOtherSet && (row->Status & noOtherFile) == 0;
+      const std::string targetName(!otherFileThere     ? std::string_view(name)
+                                   : side == Side::New ? state.Comparison->OldNameOf(*row)
+                                                       : row->Name);
+      CopyOrMoveRow(run, setup, name, targetName);
     }
   }
 

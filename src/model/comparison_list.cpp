@@ -111,11 +111,9 @@ bool ComparisonList::FindKey(std::string_view key, int32_t& position) const {
     if (c < 0) {
       low = mid + 1;
     } else {
+      // On: with FoldNames several rows may be equal, and the first of them is wanted.
       high = mid - 1;
-      if (c == 0) {
-        found = true;
-        low = mid;
-      }
+      if (c == 0) found = true;
     }
   }
   position = low;
@@ -124,7 +122,15 @@ bool ComparisonList::FindKey(std::string_view key, int32_t& position) const {
 
 bool ComparisonList::InsertSorted(FileEntry* entry) {
   int32_t position;
-  if (FindKey(entry->Name, position)) return false;
+  if (FindKey(entry->Name, position)) {
+    if (!FoldNames) return false;
+    // Among the names that fold alike, by the names' own bytes.
+    const std::string key = FoldCase(entry->Name);
+    for (; position < Count() && FoldCase(ItemAt(position)->Name) == key; ++position) {
+      if (ItemAt(position)->Name == entry->Name) return false;
+      if (entry->Name < ItemAt(position)->Name) break;
+    }
+  }
   DropIndex();
   InsertAt(position, entry);
   return true;
@@ -197,31 +203,53 @@ FileEntry* ComparisonList::FindExact(std::string_view name) {
   return nullptr;
 }
 
-FileEntry* ComparisonList::FindPartner(std::string_view name) {
-  if (!FoldNames) return FindExact(name);
-  if (Count() == 0) return nullptr;
-  if (index_.empty()) BuildIndex();
-  const std::string key = FoldCase(name);
-  const size_t mask = index_.size() - 1;
-  const uint32_t h = NameHash(key);
-  // A row made by a New file has its Inserted bit until an Old file completes it.
-  auto free = [](const FileEntry* row) { return (row->Status & Inserted) != 0; };
-  FileEntry* alike = nullptr;
-  FileEntry* firstFree = nullptr;
-  int32_t firstFreePosition = 0;
-  for (size_t slot = h & mask; index_[slot] != 0; slot = (slot + 1) & mask) {
-    if (SlotHash(index_[slot]) != h) continue;
-    const int32_t position = SlotPosition(index_[slot]);
-    FileEntry* row = ItemAt(position);
-    if (row->Name == name) {
-      alike = row;
-    } else if (free(row) && FoldCase(row->Name) == key && (!firstFree || position < firstFreePosition)) {
-      firstFree = row;
-      firstFreePosition = position;
+void ComparisonList::PairFoldedHalves(
+    const std::function<void(FileEntry& row, const FileEntry& oldRow)>& complete) {
+  if (!FoldNames || Count() < 2) return;
+  bool anyOldOnly = false;
+  ForEachItem([&](const FileEntry* row) { anyOldOnly = anyOldOnly || (row->Status & Deleted) != 0; });
+  if (!anyOldOnly) return;
+
+  const int32_t n = Count();
+  std::vector<FileEntry*> kept;
+  kept.reserve(static_cast<size_t>(n));
+  std::vector<FileEntry*> newOnly, oldOnly;
+  bool dropped = false;
+  std::string key = FoldCase(ItemAt(0)->Name);
+  int32_t start = 0;
+  for (int32_t end = 1; end <= n; ++end) {
+    std::string next = end < n ? FoldCase(ItemAt(end)->Name) : std::string();
+    if (end < n && next == key) continue;
+    // Rows start .. end - 1 fold alike, in the order of their names.
+    newOnly.clear();
+    oldOnly.clear();
+    if (end - start > 1) {
+      for (int32_t i = start; i < end; ++i) {
+        FileEntry* row = ItemAt(i);
+        if (row->Status & Inserted) newOnly.push_back(row);
+        if (row->Status & Deleted) oldOnly.push_back(row);
+      }
     }
+    const size_t pairs = std::min(newOnly.size(), oldOnly.size());
+    for (size_t k = 0; k < pairs; ++k) {
+      complete(*newOnly[k], *oldOnly[k]);
+      SetOldName(newOnly[k], oldOnly[k]->Name);
+    }
+    for (int32_t i = start; i < end; ++i) {
+      FileEntry* row = ItemAt(i);
+      if (std::find(oldOnly.begin(), oldOnly.begin() + static_cast<std::ptrdiff_t>(pairs), row) !=
+          oldOnly.begin() + static_cast<std::ptrdiff_t>(pairs)) {
+        dropped = true;
+        continue;
+      }
+      kept.push_back(row);
+    }
+    start = end;
+    key = std::move(next);
   }
-  if (alike && (free(alike) || !firstFree)) return alike;
-  return firstFree;  // the first in row order, which does not depend on the reading order
+  if (!dropped) return;
+  DropIndex();
+  AssignAll(kept);
 }
 
 void ComparisonList::SetOldName(const FileEntry* row, std::string_view name) {

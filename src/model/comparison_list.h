@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,9 +61,11 @@ class ComparisonList : public ChunkList<FileEntry> {
   // The memory the rows and their names hold.
   size_t EntryBytesHeld() const { return pool_.BytesHeld(); }
 
-  // Search by halving: found, and the position of the equal row or where key would go.
+  // Search by halving: found, and the position of the first equal row or where key would go.
   bool FindKey(std::string_view key, int32_t& position) const;
-  // Stores entry at its sorted place unless an equal key is present (then not stored).
+  // Stores entry at its sorted place unless a row of the same name is present (then not
+  // stored). With FoldNames names that fold alike are each stored, in the order of the
+  // names themselves, as MergePending orders them.
   bool InsertSorted(FileEntry* entry);  // drops the hash index when it stores
   int32_t IndexOf(const FileEntry* item) const override;
 
@@ -77,11 +80,18 @@ class ComparisonList : public ChunkList<FileEntry> {
   // The stored row of exactly this name, or null; pending entries are not searched. Uses
   // a hash index over the stored rows, built at the first call after the rows changed.
   FileEntry* FindExact(std::string_view name);
-  // The stored row an Old file of this name completes: FindExact, or with FoldNames the
-  // row of the same folded name that still has no Old half, the one spelt alike first;
-  // null when there is none (the row spelt alike, when its Old half is taken: the file
-  // is then counted and not stored, as a second Old file of one name is).
-  FileEntry* FindPartner(std::string_view name);
+  // The stored row an Old file of this name completes as it is read: the row spelt
+  // alike (FindExact), null when there is none. With FoldNames an Old file spelt
+  // otherwise than every New file becomes a row of its own, and PairFoldedHalves then
+  // pairs it, so that a spelling alike always wins whatever order the files came in.
+  FileEntry* FindPartner(std::string_view name) { return FindExact(name); }
+
+  // With FoldNames, once the Old files are merged in: within each run of rows whose
+  // names fold alike, the rows that have only a New file and those that have only an
+  // Old file are paired, each in name order, as far as both go. complete(row, oldRow)
+  // gives row the Old half of oldRow, whose spelling is kept (SetOldName) and whose row
+  // is dropped; the rest stay rows of their own. Does nothing without FoldNames.
+  void PairFoldedHalves(const std::function<void(FileEntry& row, const FileEntry& oldRow)>& complete);
 
   // The spelling of a row's Old file where it differs from the row's name (FoldNames).
   void SetOldName(const FileEntry* row, std::string_view name);

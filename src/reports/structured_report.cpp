@@ -170,6 +170,9 @@ class StructuredWriter {
       line.Old = {true, old.OldSize, old.OldTime, old.OldCrc};
     } else {
       line.Path = row.Name;
+      // Names matched regardless of case: the Old file's own spelling, when it has another.
+      if (!(s & (Inserted | Deleted)) && list_.OldNameOf(row) != row.Name)
+        line.OldPath = list_.OldNameOf(row);
       for (size_t i = 0; i < 8; ++i)
         if (f & kStatusBits[i]) line.Words.push_back(i);
       if (!(s & Deleted)) line.New = {true, row.NewSize, row.NewTime, row.NewCrc};
