@@ -119,5 +119,26 @@ TEST_F(DesktopModuleTest, ModuleInTheCurrentFolderIsNotUsed) {
   EXPECT_EQ(r.Err.rfind(kLoadFailure, 0), 0u) << r.Err;
 }
 
+TEST_F(DesktopModuleTest, AutomodePrintingLoadsTheModuleAtTheFirstPrint) {
+  // The PDF-file printer: the report printed on the console through the module's Qt.
+  WriteAll(Root / "cfg/vantorel/Vantorel.ini",
+           "[Printer]\r\nPdfFile=" + (Root / "out.pdf").string() + "\r\n");
+  test::ProgramOptions options;
+  // Qt's font configuration keeps a cache to the end of the program.
+  options.ExtraEnv = {"ASAN_OPTIONS=detect_leaks=0"};
+  const test::ProgramResult printed = test::RunProgram(VANTOREL_BINARY, {"-A", "-R", "-OP", "new", "old"},
+                                                       Root.string(), (Root / "cfg").string(), options);
+  EXPECT_EQ(printed.Code, 0) << printed.Err;
+  EXPECT_EQ(ReadAll(Root / "out.pdf").rfind("%PDF", 0), 0u);
+
+  // Without the module the print fails with the loader's reason.
+  fs::remove(Root / "out.pdf");
+  const test::ProgramResult failed = test::RunProgram(Copy.string(), {"-A", "-R", "-OP", "new", "old"},
+                                                      Root.string(), (Root / "cfg").string(), options);
+  EXPECT_EQ(failed.Code, 1);
+  EXPECT_EQ(failed.Err.rfind(kLoadFailure, 0), 0u) << failed.Err;
+  EXPECT_FALSE(fs::exists(Root / "out.pdf"));
+}
+
 }  // namespace
 }  // namespace vantorel
