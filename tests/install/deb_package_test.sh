@@ -83,6 +83,7 @@ if command -v lintian >/dev/null; then
   lintian --no-cfg "$deb" >"$work/lintian.log" 2>&1 || true
   grep -v 'running with root privileges' "$work/lintian.log" >&2 || true
   grep -q '^E: ' "$work/lintian.log" && fail "lintian errors"
+  grep -q '^W: ' "$work/lintian.log" && fail "lintian warnings"
   cache="$build/CMakeCache.txt"
   if grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$cache" && ! grep -q '^VANTOREL_SANITIZE:BOOL=ON$' "$cache" &&
     ! grep -q '^VANTOREL_HARDEN:BOOL=OFF$' "$cache"; then
