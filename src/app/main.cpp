@@ -8,6 +8,10 @@
 // process with a core dump; the server is asked first, and without an answer the program
 // says so and ends with 1.
 //
+// The windows live in the desktop module, loaded only here, once the command line asks
+// for the desktop and the display answered: a run on the console never loads Qt. Automode
+// printing (-OP) loads the module at its first print for Qt's printing.
+//
 // Automode set in the settings file (AutoMode=Y) is seen before the choice: with a set
 // named on the command line the run starts at once and ends by itself, so it goes to the
 // console; without one the user is to choose the sets, so the main window opens.
@@ -28,10 +32,10 @@
 #include "platform/x_display.h"
 #include "reports/command_line.h"
 
-// The desktop entry is compiled in when the interface is built and provides it.
-#if defined(VANTOREL_WITH_GUI) && __has_include("ui/desktop_main.h")
-#include "ui/desktop_main.h"
-#include "ui/print_report.h"
+// The desktop module is loaded when the interface is built.
+#if defined(VANTOREL_WITH_GUI)
+#include "app/desktop_module.h"
+#include "reports/diff_report.h"
 #define VANTOREL_DESKTOP 1
 #else
 #define VANTOREL_DESKTOP 0
@@ -67,6 +71,20 @@ bool DesktopUsesX() {
   }
   return platform.rfind("xcb", 0) == 0;
 }
+
+// Printing in automode: the printer outputs come from the desktop module, loaded at the
+// first print. Without it the print fails with the loader's reason.
+void EnableHeadlessPrinting(vantorel::FileSystem& fs) {
+  using namespace vantorel;
+  SetPrinterOutputFactory([&fs](AppState& state) -> std::unique_ptr<ReportOutput> {
+    const DesktopModule& module = LoadDesktopModule(fs);
+    if (!module.Loaded()) {
+      state.Ui.MessageBox(BoxType::Error, DesktopLoadFailureText(module.Error), Buttons::Ok);
+      return nullptr;
+    }
+    return std::unique_ptr<ReportOutput>(module.Printer(&state));
+  });
+}
 #endif
 
 int RunConsole(const std::vector<std::string>& args, vantorel::FileSystem& fs) {
@@ -77,7 +95,7 @@ int RunConsole(const std::vector<std::string>& args, vantorel::FileSystem& fs) {
   const std::unique_ptr<Clock> clock = CreateHostClock();
   AppState state(ui, fs, *clock);
 #if VANTOREL_DESKTOP
-  EnableHeadlessPrinting();  // automode -OP: Qt starts offscreen at the first print
+  EnableHeadlessPrinting(fs);  // automode -OP: Qt starts offscreen at the first print
 #endif
   try {
     // Without a window the start-up always ends through Terminate.
@@ -106,10 +124,14 @@ int main(int argc, char** argv) {
                   << ") : use -A and -O to compare without a window\n";
         return 1;
       }
-      return RunDesktop(argc, argv,
-                        [](AppState& state, const std::vector<std::string>& arguments, std::ostream& out) {
-                          InitialiseProgram(state, arguments, out);
-                        });
+      const DesktopModule& module = LoadDesktopModule(*fs);
+      if (!module.Loaded()) {
+        std::cerr << "vantorel: Error: " << DesktopLoadFailureText(module.Error) << "\n";
+        return 1;
+      }
+      const StartUp startUp = [](AppState& state, const std::vector<std::string>& arguments,
+                                 std::ostream& out) { InitialiseProgram(state, arguments, out); };
+      return module.Run(argc, argv, &startUp);
     }
 #endif
     (void)face;

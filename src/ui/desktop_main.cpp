@@ -11,6 +11,7 @@
 #include "ui/desktop_windows.h"
 #include "ui/event_dispatch.h"
 #include "ui/hints.h"
+#include "ui/print_report.h"
 #include "ui/qt_ui.h"
 
 namespace vantorel {
@@ -49,3 +50,19 @@ int RunDesktop(int argc, char** argv, const StartUp& startUp) {
 }
 
 }  // namespace vantorel
+
+extern "C" {
+
+// Default visibility even where the rest of the module is hidden: the program looks the
+// entry points up by name.
+__attribute__((visibility("default"))) int VANTOREL_DESKTOP_RUN(int argc, char** argv,
+                                                                const vantorel::StartUp* startUp) {
+  return vantorel::RunDesktop(argc, argv, *startUp);
+}
+
+__attribute__((visibility("default"))) vantorel::ReportOutput* VANTOREL_DESKTOP_PRINTER(
+    vantorel::AppState* state) {
+  return vantorel::NewHeadlessPrinterOutput(*state).release();
+}
+
+}  // extern "C"

@@ -89,12 +89,12 @@ void EnsureGuiApplication() {
 
 }  // namespace
 
-void InstallPrinterOutput() {
-  SetPrinterOutputFactory([](AppState& state) -> std::unique_ptr<ReportOutput> {
-    EnsureGuiApplication();
-    return std::make_unique<PrinterReportOutput>(state);
-  });
+std::unique_ptr<ReportOutput> NewHeadlessPrinterOutput(AppState& state) {
+  EnsureGuiApplication();
+  return std::make_unique<PrinterReportOutput>(state);
 }
+
+void InstallPrinterOutput() { SetPrinterOutputFactory(NewHeadlessPrinterOutput); }
 
 void EnableHeadlessPrinting() { InstallPrinterOutput(); }
 

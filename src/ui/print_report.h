@@ -42,6 +42,9 @@ class PrinterReportOutput : public ReportOutput {
 void InstallPrinterOutput();
 // The same, named for the console program's start-up.
 void EnableHeadlessPrinting();
+// What the installed factory makes: a printer output, with Qt's GUI layer started
+// offscreen first when no Qt application exists yet.
+std::unique_ptr<ReportOutput> NewHeadlessPrinterOutput(AppState& state);
 
 // The file the current printer writes when it is the PDF-file printer (the PdfFile
 // setting applied first); "" for a real printer.

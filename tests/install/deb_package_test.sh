@@ -41,7 +41,16 @@ for path in ./usr/bin/vantorel ./usr/share/man/man1/vantorel.1 ./usr/share/appli
   grep -q " $path" "$work/contents" || fail "package lacks $path"
 done
 
+# The desktop is a private module in the package's library folder; the program links no Qt.
+if [ "$gui" = ON ]; then
+  grep -qE ' \./usr/lib/([a-z0-9_]+-linux-gnu[a-z0-9_]*/)?vantorel/vantorel-desktop\.so$' "$work/contents" ||
+    fail "package lacks the desktop module"
+fi
+
 dpkg-deb -x "$deb" "$work/root"
+if command -v readelf >/dev/null; then
+  readelf -d "$work/root/usr/bin/vantorel" | grep -q 'libQt6' && fail "the packaged program links Qt"
+fi
 head -1 "$work/root/usr/share/doc/vantorel/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
   fail "copyright file is not in the machine-readable format"
 # The home page is the build's VANTOREL_HOMEPAGE; without one the package names no address.
@@ -74,6 +83,7 @@ if command -v lintian >/dev/null; then
   lintian --no-cfg "$deb" >"$work/lintian.log" 2>&1 || true
   grep -v 'running with root privileges' "$work/lintian.log" >&2 || true
   grep -q '^E: ' "$work/lintian.log" && fail "lintian errors"
+  grep -q '^W: ' "$work/lintian.log" && fail "lintian warnings"
   cache="$build/CMakeCache.txt"
   if grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$cache" && ! grep -q '^VANTOREL_SANITIZE:BOOL=ON$' "$cache" &&
     ! grep -q '^VANTOREL_HARDEN:BOOL=OFF$' "$cache"; then

@@ -33,6 +33,34 @@ DESTDIR="$work/dest" "$cmake" --install "$build" --prefix /usr >/dev/null
 [ -x "$work/dest/usr/bin/vantorel" ] || fail "DESTDIR installation"
 [ -f "$work/dest/usr/share/vantorel/help/index.html" ] || fail "DESTDIR help topics"
 
+# The program links no Qt: the desktop is a module loaded only for a window, installed in
+# the private library folder.
+if command -v ldd >/dev/null; then
+  if ldd "$prog" | grep -q 'libQt6'; then
+    fail "the program links Qt: $(ldd "$prog" | grep libQt6 | tr -s ' \t' ' ')"
+  fi
+fi
+module=$(find "$stage" -name vantorel-desktop.so)
+if [ -f "$build/vantorel-desktop.so" ]; then
+  [ -n "$module" ] || fail "no desktop module installed"
+  case "$module" in
+  "$stage"/lib/vantorel/vantorel-desktop.so | "$stage"/lib/*-linux-gnu*/vantorel/vantorel-desktop.so) ;;
+  *) fail "desktop module installed at $module" ;;
+  esac
+  # The installed program opens its window from the installed module (the preloaded
+  # helper ends it once the first window is shown).
+  shim=$(find "$build/tests" -maxdepth 1 -name 'first_window_exit.so' | head -n 1)
+  if [ -n "$shim" ]; then
+    set +e
+    QT_QPA_PLATFORM=offscreen LD_PRELOAD="$shim" ASAN_OPTIONS=verify_asan_link_order=0 "$prog" >"$work/stdout" 2>"$work/stderr"
+    code=$?
+    set -e
+    [ "$code" -eq 0 ] || fail "the installed program's window ended with $code: $(cat "$work/stderr")"
+  fi
+else
+  [ -z "$module" ] || fail "a desktop module installed by a build without one"
+fi
+
 version=$("$prog" --version)
 [[ $version =~ ^Vantorel\ [0-9]+\.[0-9]+ ]] || fail "--version printed '$version'"
 
