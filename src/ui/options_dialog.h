@@ -48,7 +48,7 @@ class TOptionsDlg : public QDialog {
   // What the last OK or Save asked of the main window.
   const ApplyOutcome& LastOutcome() const { return outcome_; }
 
-  // Parts of the dialog that tests and the main window reach directly.
+  // Controls of the dialog that tests and the main window reach directly.
   QPushButton* OkButton() const { return OKBtn; }
   QPushButton* CancelButton() const { return CancelBtn; }
   QPushButton* SaveButton() const { return SaveBtn; }
