@@ -18,8 +18,6 @@ constexpr std::array<unsigned char, 256> kLower = MakeLowerTable();
 
 unsigned char Lower(char c) { return kLower[static_cast<unsigned char>(c)]; }
 
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 }  // namespace
 
 QuickFilter::QuickFilter(std::string_view text) {
@@ -27,7 +25,9 @@ QuickFilter::QuickFilter(std::string_view text) {
   if (empty_) return;
   mask_ = text.find_first_of("*?") != std::string_view::npos;
   if (mask_) {
-    wild_.SetMask(UpperCaseText(text));  // a mask holding "/" is tested on whole paths
+    TWild wild;
+    wild.SetMask(UpperCaseText(text));  // a mask holding "/" is tested on whole paths
+    folded_mask_ = FoldedMask(wild);
     return;
   }
   folded_.reserve(text.size());
@@ -80,19 +80,9 @@ bool QuickFilter::ContainsText(std::string_view path) const {
 }
 
 bool QuickFilter::MatchesMask(std::string_view path) const {
-  // Masks match upper-cased names; short paths are folded on the stack.
-  char local[512];
-  std::string heap;
-  char* upper = local;
-  if (path.size() > sizeof local) {
-    heap.resize(path.size());
-    upper = heap.data();
-  }
-  for (size_t i = 0; i < path.size(); ++i) upper[i] = UpperAscii(path[i]);
-  const std::string_view whole(upper, path.size());
-  const size_t slash = whole.rfind('/');
-  const std::string_view file = slash == std::string_view::npos ? whole : whole.substr(slash + 1);
-  return wild_.Matches(file) || (slash != std::string_view::npos && wild_.Matches(whole));
+  const size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return folded_mask_.Matches(path);
+  return folded_mask_.Matches(path.substr(slash + 1)) || folded_mask_.Matches(path);
 }
 
 }  // namespace vantorel

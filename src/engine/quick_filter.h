@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/wild.h"
+#include "engine/folded_mask.h"
 
 namespace vantorel {
 
@@ -32,9 +32,9 @@ class QuickFilter {
 
   bool empty_ = true;
   bool mask_ = false;
-  std::string folded_;  // the text with A-Z made a-z
-  size_t anchor_ = 0;   // the byte of folded_ the search looks for first
-  TWild wild_;          // the mask, upper-cased as masks are
+  std::string folded_;      // the text with A-Z made a-z
+  size_t anchor_ = 0;       // the byte of folded_ the search looks for first
+  FoldedMask folded_mask_;  // the mask, upper-cased as masks are, matched with letters folded
 };
 
 }  // namespace vantorel

@@ -88,20 +88,20 @@ uint64_t KeyPrefix(const FileEntry& row, SortKey key, size_t depth) {
   return prefix | (rest > kChunkBytes ? kContinues : rest);
 }
 
-// Sorts keyed (with their prefixes at depth 0) and, for text keys, every run of rows whose
-// texts agree up to the end of the prefix, by the following bytes.
+// Sorts the first count of keyed (with their prefixes at depth 0) and, for text keys,
+// every run of rows whose texts agree up to the end of the prefix, by the following bytes.
 template <typename RowAt>
-void SortKeyed(std::vector<KeyedRow>& keyed, RowAt rowAt, SortKey key, bool descending) {
+void SortKeyed(std::vector<KeyedRow>& keyed, size_t count, RowAt rowAt, SortKey key, bool descending) {
   auto prefixOf = [&](uint32_t index, size_t depth) {
     const uint64_t p = KeyPrefix(*rowAt(index), key, depth);
     return descending ? ~p : p;
   };
-  std::sort(keyed.begin(), keyed.end(), PrefixThenIndex);
+  std::sort(keyed.begin(), keyed.begin() + static_cast<ptrdiff_t>(count), PrefixThenIndex);
   if (!IsTextKey(key)) return;
   struct Run {
     size_t Begin, End, Depth;
   };
-  std::vector<Run> runs{{0, keyed.size(), 0}};
+  std::vector<Run> runs{{0, count, 0}};
   while (!runs.empty()) {
     const Run run = runs.back();
     runs.pop_back();
@@ -130,25 +130,31 @@ void SortWith(size_t n, Take take, RowAt rowAt, Emit emit, const SortOrder& orde
       if (take(i)) emit(rowAt(i));
     return;
   }
-  // Rows without the half go to the end, in comparison order; the others are sorted.
-  std::vector<KeyedRow> keyed;
-  std::vector<uint32_t> missing;
+  // Rows without the half go to the end, in comparison order; the others are sorted. The
+  // keys take one block of exactly the rows taken (a vector grown row by row would hold
+  // up to twice that, and both blocks while it moves): the keyed rows fill it from the
+  // front, the rows without the half from the back.
+  size_t taken = 0;
+  for (uint32_t i = 0; i < n; ++i)
+    if (take(i)) ++taken;
+  std::vector<KeyedRow> keyed(taken);
+  size_t front = 0, back = taken;
   for (uint32_t i = 0; i < n; ++i) {
     if (!take(i)) continue;
     const FileEntry& row = *rowAt(i);
     if (LacksHalf(row, key, listMode)) {
-      missing.push_back(i);
+      keyed[--back].Index = i;
       continue;
     }
     const uint64_t prefix = KeyPrefix(row, key, 0);
-    keyed.push_back({0, 0, i});
-    keyed.back().SetPrefix(order.Descending ? ~prefix : prefix);
+    keyed[front].Index = i;
+    keyed[front++].SetPrefix(order.Descending ? ~prefix : prefix);
   }
-  SortKeyed(keyed, rowAt, key, order.Descending);
+  SortKeyed(keyed, front, rowAt, key, order.Descending);
   // The rows are read from where they were, in any order: the reads are independent, so
   // the processor overlaps their cache misses.
-  for (const KeyedRow& k : keyed) emit(rowAt(k.Index));
-  for (uint32_t i : missing) emit(rowAt(i));
+  for (size_t k = 0; k < front; ++k) emit(rowAt(keyed[k].Index));
+  for (size_t k = taken; k-- > back;) emit(rowAt(keyed[k].Index));
 }
 
 }  // namespace

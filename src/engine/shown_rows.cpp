@@ -16,28 +16,47 @@ namespace {
 constexpr size_t kRowsPerThread = 1 << 17;
 constexpr unsigned kMostThreads = 8;
 
-// Which of rows 0 .. n - 1 pass (1) or not (0), on several threads when there are many:
+// Calls visit(row, i) for rows 0 .. n - 1, on several threads when there are many:
 // matching a text against 2,000,000 paths waits mostly on memory, which threads overlap.
-template <typename Pass>
-std::vector<uint8_t> MarkPassing(const ChunkList<FileEntry>& rows, const Pass& pass) {
+template <typename Visit>
+void VisitRows(const ChunkList<FileEntry>& rows, const Visit& visit) {
   const size_t n = static_cast<size_t>(rows.Count());
-  std::vector<uint8_t> passes(n);
-  auto mark = [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) passes[i] = pass(*rows.ItemAt(static_cast<int32_t>(i))) ? 1 : 0;
+  auto run = [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) visit(*rows.ItemAt(static_cast<int32_t>(i)), i);
   };
   const size_t threads =
       std::min<size_t>({std::max(1u, std::min(UsableCpus(), kMostThreads)), n / kRowsPerThread + 1});
   if (threads <= 1) {
-    mark(0, n);
-    return passes;
+    run(0, n);
+    return;
   }
   std::vector<std::thread> workers;
   const size_t part = (n + threads - 1) / threads;
   for (size_t t = 1; t < threads; ++t)
-    workers.emplace_back(mark, std::min(n, t * part), std::min(n, (t + 1) * part));
-  mark(0, std::min(n, part));
+    workers.emplace_back(run, std::min(n, t * part), std::min(n, (t + 1) * part));
+  run(0, std::min(n, part));
   for (std::thread& w : workers) w.join();
+}
+
+// Which of rows 0 .. n - 1 pass (1) or not (0).
+template <typename Pass>
+std::vector<uint8_t> MarkPassing(const ChunkList<FileEntry>& rows, const Pass& pass) {
+  std::vector<uint8_t> passes(static_cast<size_t>(rows.Count()));
+  VisitRows(rows, [&](const FileEntry& row, size_t i) { passes[i] = pass(row) ? 1 : 0; });
   return passes;
+}
+
+// Which of the shown rows pass filter. Sorted rows are scattered in memory, and matching
+// them in their order waits on two cache misses a row (the row, then its name); so when
+// they are many, the rows are matched in the comparison list's order (the order they
+// were allocated in), the answer kept in each row, and read back in the shown order.
+std::vector<uint8_t> MarkShownPassing(const AppState& state, const QuickFilter& filter) {
+  const ChunkList<FileEntry>& shown = *state.DisplayIndex;
+  auto passes = [&](const FileEntry& row) { return filter.Matches(row.Name); };
+  if (state.Arrangement.Order.Key == SortKey::None || shown.Count() < int32_t{kRowsPerThread})
+    return MarkPassing(shown, passes);
+  VisitRows(*state.Comparison, [&](FileEntry& row, size_t) { row.Passes = passes(row) ? 1 : 0; });
+  return MarkPassing(shown, [](const FileEntry& row) { return row.Passes != 0; });
 }
 
 }  // namespace
@@ -80,8 +99,7 @@ int32_t SetQuickFilter(AppState& state, const std::string& text) {
   if (!after.Narrows(before)) return RefreshShownRows(state);
   ChunkList<FileEntry>& shown = *state.DisplayIndex;
   if (!after.PassesAll()) {
-    const std::vector<uint8_t> passes =
-        MarkPassing(shown, [&](const FileEntry& row) { return after.Matches(row.Name); });
+    const std::vector<uint8_t> passes = MarkShownPassing(state, after);
     const size_t passing = static_cast<size_t>(std::count(passes.begin(), passes.end(), 1));
     if (passing < passes.size()) {  // when every row passes, the rows shown stay as they are
       std::vector<FileEntry*> kept;

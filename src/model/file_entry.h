@@ -53,6 +53,10 @@ struct FileEntry {
   uint8_t OldAttr = 0;
   uint8_t NewFlags = 0;  // EntryFlag bits of each half
   uint8_t OldFlags = 0;
+  // Scratch byte of the shown rows' quick filter: set on the rows of the comparison list
+  // that pass it, walking them in the order they lie in memory, and read back in the
+  // order they are shown. Means nothing outside that.
+  uint8_t Passes = 0;
 };
 // The times are 64-bit so that no date compares by the sign of a packed value; the
 // fields are ordered so that a row takes 64 bytes without padding holes.
