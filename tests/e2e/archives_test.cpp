@@ -15,6 +15,7 @@
 
 #include "support/file_contents.h"
 #include "support/program_run.h"
+#include "support/report_rows.h"
 
 namespace vantorel {
 namespace {
@@ -27,23 +28,6 @@ bool HaveTool(const std::string& tool) {
 
 using test::ReadAll;
 using test::WriteAll;
-
-// The status words of the report's rows, one "status name" string per row.
-std::vector<std::string> ReportRows(const std::string& report) {
-  std::vector<std::string> rows;
-  std::istringstream in(report);
-  std::string line;
-  int rules = 0;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("-----------  ", 0) == 0) {
-      if (++rules == 2) break;
-      continue;
-    }
-    if (rules == 1 && !line.empty()) rows.push_back(line);
-  }
-  return rows;
-}
 
 class ArchivesTest : public ::testing::Test {
  protected:
@@ -111,13 +95,13 @@ TEST_F(ArchivesTest, EveryKindComparesWithItsTreeAndFindsTheChangedFile) {
     ++made;
     const test::ProgramResult same = Vantorel({"-A", "-R", "-Osame.dif", "tree", c.Name});
     EXPECT_EQ(same.Code, 0) << same.Err;
-    const std::vector<std::string> rows = ReportRows(ReadAll(Root / "same.dif"));
+    const std::vector<std::string> rows = test::ReportRowLines(ReadAll(Root / "same.dif"));
     EXPECT_EQ(rows.size(), 5u) << ReadAll(Root / "same.dif");
     for (const std::string& row : rows) EXPECT_EQ(row.rfind("Same ", 0), 0u) << row;
 
     const test::ProgramResult changed = Vantorel({"-A", "-R", "-D", "-Ochanged.dif", "changed", c.Name});
     EXPECT_EQ(changed.Code, 2) << changed.Err;
-    EXPECT_EQ(ReportRows(ReadAll(Root / "changed.dif")),
+    EXPECT_EQ(test::ReportRowLines(ReadAll(Root / "changed.dif")),
               std::vector<std::string>{"CRC differs                  sub/deep/notes caf\xc3\xa9.txt"});
   }
   EXPECT_GT(made, 0) << "no archive tool is installed";
@@ -128,7 +112,7 @@ TEST_F(ArchivesTest, TwoArchivesCompareLikeTwoTrees) {
   ASSERT_EQ(Shell("tar -cJf old.tar.xz -C tree . && tar --zstd -cf new.tar.zst -C changed ."), 0);
   const test::ProgramResult r = Vantorel({"-A", "-R", "-D", "-Or.dif", "new.tar.zst", "old.tar.xz"});
   EXPECT_EQ(r.Code, 2) << r.Err;
-  EXPECT_EQ(ReportRows(ReadAll(Root / "r.dif")),
+  EXPECT_EQ(test::ReportRowLines(ReadAll(Root / "r.dif")),
             std::vector<std::string>{"CRC differs                  sub/deep/notes caf\xc3\xa9.txt"});
 }
 
@@ -150,7 +134,7 @@ TEST_F(ArchivesTest, EncryptedEntriesAreUnreadableRowsNeverAPasswordQuestion) {
   const test::ProgramResult r = Vantorel({"-A", "-Or.dif", "t.7z", "tree"});
   EXPECT_EQ(r.Code, 2) << r.Err;
   EXPECT_NE(r.Err.find("1 file could not be read"), std::string::npos) << r.Err;
-  const std::vector<std::string> rows = ReportRows(ReadAll(Root / "r.dif"));
+  const std::vector<std::string> rows = test::ReportRowLines(ReadAll(Root / "r.dif"));
   ASSERT_FALSE(rows.empty());
   EXPECT_NE(ReadAll(Root / "r.dif").find("Unreadable"), std::string::npos) << ReadAll(Root / "r.dif");
 }
@@ -196,7 +180,7 @@ TEST_F(ArchivesTest, StripComponentsLinesATopFolderUpWithTheTree) {
         Vantorel({"-A", "-R", "--strip-components=1", "-Or.dif", archive, "tree"});
     EXPECT_EQ(stripped.Code, 0) << stripped.Err;
     EXPECT_EQ(stripped.Err.find("strip"), std::string::npos) << stripped.Err;
-    EXPECT_EQ(ReportRows(ReadAll(Root / "r.dif")).size(), 5u) << ReadAll(Root / "r.dif");
+    EXPECT_EQ(test::ReportRowLines(ReadAll(Root / "r.dif")).size(), 5u) << ReadAll(Root / "r.dif");
   }
   const test::ProgramResult bad = Vantorel({"-A", "-R", "--strip-components=x", "-Or.dif", "p.tgz", "tree"});
   EXPECT_EQ(bad.Code, 1);

@@ -13,6 +13,7 @@
 
 #include "support/file_contents.h"
 #include "support/program_run.h"
+#include "support/report_rows.h"
 
 namespace vantorel {
 namespace {
@@ -20,23 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using test::WriteAll;
-
-// The file names of the report's rows, in order.
-std::vector<std::string> RowNames(const fs::path& report) {
-  std::ifstream in(report, std::ios::binary);
-  std::vector<std::string> names;
-  std::string line;
-  int rules = 0;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("-----------  ", 0) == 0) {
-      if (++rules == 2) break;
-      continue;
-    }
-    if (rules == 1 && line.size() > 29) names.push_back(line.substr(29));
-  }
-  return names;
-}
 
 class ExcludesTest : public ::testing::Test {
  protected:
@@ -74,7 +58,7 @@ TEST_F(ExcludesTest, LeftOutOfTreesZipsAndListsAlike) {
   const test::ProgramResult tree = Vantorel(args);
   EXPECT_EQ(tree.Code, 2) << tree.Err;
   EXPECT_EQ(tree.Err.find("could not"), std::string::npos) << tree.Err;
-  EXPECT_EQ(RowNames(Root / "tree.dif"), expected);
+  EXPECT_EQ(test::ReportRowNames(Root / "tree.dif"), expected);
 
   fs::permissions(Root / "tree/web/node_modules", fs::perms::owner_all, fs::perm_options::add);
   if (std::system(("cd '" + (Root / "tree").string() + "' && zip -qr ../t.zip . >/dev/null 2>&1").c_str()) ==
@@ -83,14 +67,14 @@ TEST_F(ExcludesTest, LeftOutOfTreesZipsAndListsAlike) {
     for (const char* a : {"-A", "-R", "-Ozip.dif", "t.zip", "empty"}) args.emplace_back(a);
     const test::ProgramResult zip = Vantorel(args);
     EXPECT_EQ(zip.Code, 2) << zip.Err;
-    EXPECT_EQ(RowNames(Root / "zip.dif"), expected);
+    EXPECT_EQ(test::ReportRowNames(Root / "zip.dif"), expected);
   }
   ASSERT_EQ(Vantorel({"-A", "-L", "-R", "-FH", "-FD", "-Oall.lst", "tree"}).Code, 0);
   args = excludes;
   for (const char* a : {"-A", "-R", "-Olist.dif", "all.lst", "empty"}) args.emplace_back(a);
   const test::ProgramResult list = Vantorel(args);
   EXPECT_EQ(list.Code, 2) << list.Err;
-  EXPECT_EQ(RowNames(Root / "list.dif"), expected);
+  EXPECT_EQ(test::ReportRowNames(Root / "list.dif"), expected);
 }
 
 TEST_F(ExcludesTest, BadPatternsAndFilesAreErrors) {

@@ -14,31 +14,12 @@
 
 #include "support/file_contents.h"
 #include "support/program_run.h"
+#include "support/report_rows.h"
 
 namespace vantorel {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The text report's rows as "status|name", the status without its trailing blanks.
-std::vector<std::string> ReportRows(const fs::path& report) {
-  std::ifstream in(report, std::ios::binary);
-  std::vector<std::string> rows;
-  std::string line;
-  int rules = 0;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("-----------  ", 0) == 0) {
-      if (++rules == 2) break;
-      continue;
-    }
-    if (rules != 1 || line.size() <= 29) continue;
-    std::string status = line.substr(0, 11);
-    status.erase(status.find_last_not_of(' ') + 1);
-    rows.push_back(status + "|" + line.substr(29));
-  }
-  return rows;
-}
 
 class IgnoreCaseSidesTest : public ::testing::Test {
  protected:
@@ -111,7 +92,7 @@ TEST_F(IgnoreCaseSidesTest, EveryFileIsARowOnEveryKindOfSide) {
     EXPECT_EQ(r.Code, 2) << c.What << ": " << r.Err;
     EXPECT_NE(r.Err.find("Names differing only in letter case : "), std::string::npos)
         << c.What << ": " << r.Err;
-    EXPECT_EQ(ReportRows(Root / "r.dif"), expected) << c.What;
+    EXPECT_EQ(test::ReportStatusAndNames(Root / "r.dif"), expected) << c.What;
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "support/file_contents.h"
 #include "support/program_run.h"
+#include "support/report_rows.h"
 
 namespace vantorel {
 namespace {
@@ -20,26 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using test::WriteAll;
-
-// The report's rows as "status|name", the status without its trailing blanks.
-std::vector<std::string> Rows(const fs::path& report) {
-  std::ifstream in(report, std::ios::binary);
-  std::vector<std::string> rows;
-  std::string line;
-  int rules = 0;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("-----------  ", 0) == 0) {
-      if (++rules == 2) break;
-      continue;
-    }
-    if (rules != 1 || line.size() <= 29) continue;
-    std::string status = line.substr(0, 11);
-    status.erase(status.find_last_not_of(' ') + 1);
-    rows.push_back(status + "|" + line.substr(29));
-  }
-  return rows;
-}
 
 class IgnoreCaseTest : public ::testing::Test {
  protected:
@@ -84,7 +65,7 @@ TEST_F(IgnoreCaseTest, CopyWithChangedCaseIsIdentical) {
   const test::ProgramResult folded = Vantorel({"-A", "-R", "--ignore-case", "-Ofolded.dif", "new", "old"});
   EXPECT_EQ(folded.Code, 0) << folded.Err;
   EXPECT_EQ(folded.Err.find("letter case"), std::string::npos) << folded.Err;
-  const std::vector<std::string> rows = Rows(Root / "folded.dif");
+  const std::vector<std::string> rows = test::ReportStatusAndNames(Root / "folded.dif");
   ASSERT_EQ(rows.size(), std::size(files));
   for (const std::string& row : rows) EXPECT_EQ(row.substr(0, 5), "Same|") << row;
   // The report names each row as the New file is spelt.
@@ -94,7 +75,7 @@ TEST_F(IgnoreCaseTest, CopyWithChangedCaseIsIdentical) {
   const test::ProgramResult exact = Vantorel({"-A", "-R", "-Oexact.dif", "new", "old"});
   EXPECT_EQ(exact.Code, 2) << exact.Err;
   int inserted = 0, deleted = 0, same = 0;
-  for (const std::string& row : Rows(Root / "exact.dif")) {
+  for (const std::string& row : test::ReportStatusAndNames(Root / "exact.dif")) {
     inserted += row.rfind("Inserted|", 0) == 0;
     deleted += row.rfind("Deleted|", 0) == 0;
     same += row.rfind("Same|", 0) == 0;
@@ -116,7 +97,7 @@ TEST_F(IgnoreCaseTest, NamesOfOneTreeDifferingOnlyInCaseAreKeptAndNamed) {
   EXPECT_NE(run.Err.find("Names differing only in letter case : a/Notes.txt, a/notes.txt"), std::string::npos)
       << run.Err;
   EXPECT_EQ(run.Err.find("STRASSE,"), std::string::npos) << run.Err;
-  const std::vector<std::string> rows = Rows(Root / "r.dif");
+  const std::vector<std::string> rows = test::ReportStatusAndNames(Root / "r.dif");
   EXPECT_EQ(rows, (std::vector<std::string>{"Same|STRASSE", "Inserted|stra\u00DFe", "Same|a/Notes.txt",
                                             "Inserted|a/notes.txt"}));
 }

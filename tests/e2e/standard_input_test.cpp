@@ -11,6 +11,7 @@
 
 #include "support/file_contents.h"
 #include "support/program_run.h"
+#include "support/report_rows.h"
 
 namespace vantorel {
 namespace {
@@ -18,23 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using test::WriteAll;
-
-// The lines of the report between its two rules, without line ends.
-std::vector<std::string> RowLines(const fs::path& report) {
-  std::ifstream in(report, std::ios::binary);
-  std::vector<std::string> rows;
-  std::string line;
-  int rules = 0;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("-----------  ", 0) == 0) {
-      if (++rules == 2) break;
-      continue;
-    }
-    if (rules == 1) rows.push_back(line);
-  }
-  return rows;
-}
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
@@ -81,7 +65,7 @@ TEST_F(StandardInputTest, ListThroughAPipeIsComparedWithATree) {
   const test::ProgramResult run = Shell(V + " -L -R -O- remote | " + V + " -A -R -O r.txt local -");
   EXPECT_EQ(run.Code, 2) << run.Err;
   EXPECT_EQ(run.Out, "");
-  const std::vector<std::string> rows = RowLines(Root / "r.txt");
+  const std::vector<std::string> rows = test::ReportRowLinesOf(Root / "r.txt");
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0].substr(0, 11), "Inserted   ");
   EXPECT_EQ(rows[0].substr(29), "added.txt");
@@ -94,7 +78,7 @@ TEST_F(StandardInputTest, ListThroughAPipeIsComparedWithATree) {
   // The same tree on both ends of the pipe: nothing differs; "-" may be the New set too.
   const test::ProgramResult same = Shell(V + " -L -R -O- remote | " + V + " -A -R -O s.txt - remote");
   EXPECT_EQ(same.Code, 0) << same.Err;
-  EXPECT_EQ(RowLines(Root / "s.txt").size(), 3u);
+  EXPECT_EQ(test::ReportRowLinesOf(Root / "s.txt").size(), 3u);
 }
 
 TEST_F(StandardInputTest, DamagedListOnStandardInputEndsWithoutAReport) {
