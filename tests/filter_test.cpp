@@ -28,10 +28,7 @@ class FilterTest : public ::testing::Test {
   }
   AppState& state() { return *env.State; }
   std::vector<std::string> Shown() {
-    std::vector<std::string> names;
-    for (int32_t i = 0; i < state().DisplayIndex->Count(); ++i)
-      names.emplace_back(state().DisplayIndex->ItemAt(i)->Name);
-    return names;
+    return test::ShownNames(state());
   }
   uint16_t StatusOf(const std::string& n) { return test::FindRow(state(), n)->Status; }
   test::TestEnv env;

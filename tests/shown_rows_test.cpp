@@ -27,10 +27,7 @@ class ShownRowsTest : public ::testing::Test {
   }
   AppState& state() { return *env.State; }
   std::vector<std::string> Shown() {
-    std::vector<std::string> names;
-    for (int32_t i = 0; i < state().DisplayIndex->Count(); ++i)
-      names.emplace_back(state().DisplayIndex->ItemAt(i)->Name);
-    return names;
+    return test::ShownNames(state());
   }
   std::string Matching() { return env.Ui.Texts[MainText::LMatching].first; }
   test::TestEnv env;

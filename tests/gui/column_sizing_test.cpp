@@ -32,9 +32,7 @@ int Advance(const QFontMetrics& fm, const std::string& text) {
 const std::string kLongName = std::string(186, 'i') + "WWWWWWMMMM.txt";
 
 int RowOf(const AppState& s, std::string_view name) {
-  for (int32_t i = 0; i < s.DisplayIndex->Count(); ++i)
-    if (s.DisplayIndex->ItemAt(i)->Name == name) return i;
-  return -1;
+  return test::ShownIndexOf(s, name);
 }
 
 // Dark pixels (text) in the columns [left, right) of rect in image.

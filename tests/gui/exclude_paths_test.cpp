@@ -8,6 +8,7 @@
 #include <QtTest>
 #include <functional>
 
+#include "support/rows.h"
 #include "test_desktop.h"
 #include "ui/options_dialog.h"
 
@@ -60,10 +61,7 @@ struct Desktop : test::TestDesktop {
     SetModalHandler([](QDialog& dlg) { dlg.reject(); });
     form().DiffBut1Click();
     SetModalHandler(nullptr);
-    std::vector<std::string> names;
-    for (int32_t i = 0; i < state->DisplayIndex->Count(); ++i)
-      names.emplace_back(state->DisplayIndex->ItemAt(i)->Name);
-    return names;
+    return test::ShownNames(*state);
   }
 };
 

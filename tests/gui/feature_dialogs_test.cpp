@@ -27,9 +27,7 @@ using namespace vantorel;
 namespace {
 
 int32_t IndexOf(AppState& s, const std::string& name) {
-  for (int32_t i = 0; i < s.DisplayIndex->Count(); ++i)
-    if (s.DisplayIndex->ItemAt(i)->Name == name) return i;
-  return -1;
+  return test::ShownIndexOf(s, name);
 }
 
 // Answers every modal dialog with body(dialog); body closes it. A dialog left open (a

@@ -15,6 +15,7 @@
 #include "engine/set_selection.h"
 #include "model/state_setup.h"
 #include "support/memory_file_system.h"
+#include "support/rows.h"
 #include "support/test_env.h"
 #include "test_desktop.h"
 #include "ui/desktop_windows.h"
@@ -40,9 +41,7 @@ struct Desktop : test::TestDesktop {
         }) {}
   // The grid row of a name (0 when it is not shown).
   int32_t RowOf(const std::string& name) const {
-    for (int32_t i = 0; i < state->DisplayIndex->Count(); ++i)
-      if (std::string(state->DisplayIndex->ItemAt(i)->Name) == name) return i + 1;
-    return 0;
+    return test::ShownIndexOf(*state, name) + 1;
   }
 };
 

@@ -9,6 +9,7 @@
 #include "engine/filter.h"
 #include "platform/profile_file.h"
 #include "reports/settings_file.h"
+#include "support/rows.h"
 #include "test_desktop.h"
 #include "ui/quick_filter_bar.h"
 #include "ui/result_grid.h"
@@ -40,10 +41,7 @@ struct Desktop : test::TestDesktop {
   }
   ResultGrid& grid() { return *form().Grid(); }
   std::vector<std::string> Shown() const {
-    std::vector<std::string> names;
-    for (int32_t i = 0; i < state->DisplayIndex->Count(); ++i)
-      names.emplace_back(state->DisplayIndex->ItemAt(i)->Name);
-    return names;
+    return test::ShownNames(*state);
   }
   // A click in the middle of the caption of grid column column.
   void ClickCaption(int column) {

@@ -19,9 +19,7 @@ namespace {
 QColor Bgr(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 int RowOf(const AppState& s, std::string_view name) {
-  for (int32_t i = 0; i < s.DisplayIndex->Count(); ++i)
-    if (s.DisplayIndex->ItemAt(i)->Name == name) return i;
-  return -1;
+  return test::ShownIndexOf(s, name);
 }
 
 QColor Role(const GridModel& m, int row, int column, Qt::ItemDataRole role) {

@@ -44,10 +44,7 @@ int RunDialog(TOptionsDlg& dlg, int page, const std::function<void(TOptionsDlg&)
 }
 
 std::vector<std::string> Shown(AppState& state) {
-  std::vector<std::string> names;
-  for (int32_t i = 0; i < state.DisplayIndex->Count(); ++i)
-    names.emplace_back(state.DisplayIndex->ItemAt(i)->Name);
-  return names;
+  return test::ShownNames(state);
 }
 
 // A comparison with one row of each kind.

@@ -46,9 +46,7 @@ void FillRows(AppState& s) {
 }
 
 int RowOf(const AppState& s, std::string_view name) {
-  for (int32_t i = 0; i < s.DisplayIndex->Count(); ++i)
-    if (s.DisplayIndex->ItemAt(i)->Name == name) return i;
-  return -1;
+  return test::ShownIndexOf(s, name);
 }
 
 QString Text(const GridModel& m, int row, int column) {

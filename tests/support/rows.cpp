@@ -28,4 +28,17 @@ FileEntry* FindRow(AppState& state, const std::string& name) {
   return state.Comparison->ItemAt(pos);
 }
 
+std::vector<std::string> ShownNames(const AppState& state) {
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < state.DisplayIndex->Count(); ++i)
+    names.emplace_back(state.DisplayIndex->ItemAt(i)->Name);
+  return names;
+}
+
+int32_t ShownIndexOf(const AppState& state, std::string_view name) {
+  for (int32_t i = 0; i < state.DisplayIndex->Count(); ++i)
+    if (state.DisplayIndex->ItemAt(i)->Name == name) return i;
+  return -1;
+}
+
 }  // namespace vantorel::test

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "model/app_state.h"
 
@@ -18,5 +20,11 @@ int64_t LocalSeconds(int year, int month, int day, int hour, int minute, int sec
 
 // The row of that name after the side was settled, or null.
 FileEntry* FindRow(AppState& state, const std::string& name);
+
+// The names of the shown rows (the display index), in the order shown.
+std::vector<std::string> ShownNames(const AppState& state);
+
+// The place of the shown row of that name in the display index, or -1 when not shown.
+int32_t ShownIndexOf(const AppState& state, std::string_view name);
 
 }  // namespace vantorel::test
