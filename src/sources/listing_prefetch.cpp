@@ -3,6 +3,8 @@
 #include <mutex>
 #include <set>
 
+#include "sources/spinning_mutex.h"
+
 namespace vantorel {
 
 struct ListingPrefetch::Shared {
@@ -30,7 +32,7 @@ struct ListingPrefetch::Shared {
   const Enters enters;
   const ReadFiles readFiles;
 
-  std::mutex mutex;
+  SpinningMutex mutex;
   std::map<Place, Listing> listings;
   std::set<Place> pending;  // the first one is the walk's next
   std::set<Place> ready;
