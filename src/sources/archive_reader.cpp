@@ -308,6 +308,8 @@ class BackgroundCrc {
     }
     do {
       if (!current_ || current_->Used == bufferBytes_) Submit();
+      // Allocated at the first copy: with a compressed archive most buffers never need it.
+      if (current_->Data.empty()) current_->Data.resize(bufferBytes_);
       const size_t take = std::min(size, bufferBytes_ - current_->Used);
       char* copy = current_->Data.data() + current_->Used;
       std::memcpy(copy, bytes, take);
@@ -367,7 +369,6 @@ class BackgroundCrc {
         free_.pop_back();
       } else {
         current_ = std::make_unique<Buffer>();
-        current_->Data.resize(bufferBytes_);
         ++buffers_;
       }
     }
