@@ -268,10 +268,14 @@ uint32_t HashZeros(uint32_t crc, int64_t count) {
 }
 
 // Hashes the files' data on a second thread while the reading thread decompresses the
-// next blocks. The reading thread copies each block into one of a few buffers (a copy
-// costs about half what the CRC costs) and hands a full buffer over; the data of many
-// small files shares one buffer, so the threads meet once a buffer, not once a file.
-// Each file is a ticket, numbered from 1 in archive order.
+// next blocks. Data that lies in a block of the decompression thread is hashed where it
+// lies: the block is pinned, so that it is not filled again before it is hashed. Any other
+// data (a plain archive file, a block libarchive put together from two) is copied into one
+// of a few buffers. Full buffers are handed over, with the segments of data they stand
+// for; the data of many small files shares one, so the threads meet once a buffer, not
+// once a file. A buffer pins at most one block, and is handed over before data from
+// another block is added: the reading thread then never waits for a block that only its
+// own unsubmitted buffer holds. Each file is a ticket, numbered from 1 in archive order.
 class BackgroundCrc {
  public:
   explicit BackgroundCrc(size_t bufferBytes) : bufferBytes_(bufferBytes) {}
@@ -286,14 +290,30 @@ class BackgroundCrc {
   BackgroundCrc(const BackgroundCrc&) = delete;
   BackgroundCrc& operator=(const BackgroundCrc&) = delete;
 
+  // The decompression thread whose blocks may be hashed in place; it must outlive this.
+  void HashInPlaceFrom(DecompressionThread* blocks) { blocks_ = blocks; }
+
   // Data of file ticket, after zerosBefore zero bytes (a hole of a sparse file).
   void Add(uint64_t ticket, const void* data, size_t size, int64_t zerosBefore) {
     const char* bytes = static_cast<const char*>(data);
+    const int block = blocks_ ? blocks_->BlockHolding(data, size) : -1;
+    if (block >= 0) {
+      if (!current_ || (current_->Pinned >= 0 && current_->Pinned != block)) Submit();
+      if (current_->Pinned < 0) {
+        blocks_->Pin(block);
+        current_->Pinned = block;
+      }
+      current_->Segments.push_back({ticket, bytes, size, zerosBefore, false});
+      return;
+    }
     do {
       if (!current_ || current_->Used == bufferBytes_) Submit();
+      // Allocated at the first copy: with a compressed archive most buffers never need it.
+      if (current_->Data.empty()) current_->Data.resize(bufferBytes_);
       const size_t take = std::min(size, bufferBytes_ - current_->Used);
-      std::memcpy(current_->Data.data() + current_->Used, bytes, take);
-      current_->Segments.push_back({ticket, current_->Used, take, zerosBefore, false});
+      char* copy = current_->Data.data() + current_->Used;
+      std::memcpy(copy, bytes, take);
+      current_->Segments.push_back({ticket, copy, take, zerosBefore, false});
       current_->Used += take;
       bytes += take;
       size -= take;
@@ -304,7 +324,7 @@ class BackgroundCrc {
   // The end of file ticket's data, after zerosAfter zero bytes.
   void End(uint64_t ticket, int64_t zerosAfter) {
     if (!current_) Submit();
-    current_->Segments.push_back({ticket, current_->Used, 0, zerosAfter, true});
+    current_->Segments.push_back({ticket, nullptr, 0, zerosAfter, true});
   }
 
   // The CRC of a file whose data has ended. Without wait, false when it is not yet known.
@@ -322,7 +342,7 @@ class BackgroundCrc {
  private:
   struct Segment {
     uint64_t Ticket;
-    size_t Offset;
+    const char* Bytes;  // in Data, or in the pinned block
     size_t Length;
     int64_t Zeros;
     bool Last;
@@ -331,6 +351,7 @@ class BackgroundCrc {
     std::vector<char> Data;
     size_t Used = 0;
     std::vector<Segment> Segments;
+    int Pinned = -1;  // the decompression thread's block the segments may lie in
   };
 
   // Hands the current buffer over (when it holds anything) and takes a free one.
@@ -348,12 +369,12 @@ class BackgroundCrc {
         free_.pop_back();
       } else {
         current_ = std::make_unique<Buffer>();
-        current_->Data.resize(bufferBytes_);
         ++buffers_;
       }
     }
     current_->Used = 0;
     current_->Segments.clear();
+    current_->Pinned = -1;
   }
 
   void Hash() {
@@ -371,9 +392,10 @@ class BackgroundCrc {
           crc_ = 0xFFFFFFFF;
         }
         crc_ = HashZeros(crc_, s.Zeros);
-        crc_ = Crc32Update(crc_, buffer->Data.data() + s.Offset, s.Length);
+        crc_ = Crc32Update(crc_, s.Bytes, s.Length);
         if (s.Last) done.emplace_back(s.Ticket, ~crc_);
       }
+      if (buffer->Pinned >= 0) blocks_->Unpin(buffer->Pinned);
       lock.lock();
       for (const auto& [ticket, crc] : done) results_[ticket] = crc;
       free_.push_back(std::move(buffer));
@@ -383,6 +405,7 @@ class BackgroundCrc {
 
   static constexpr unsigned kBuffers = 3;
   const size_t bufferBytes_;
+  DecompressionThread* blocks_ = nullptr;
   std::unique_ptr<Buffer> current_;  // filled by the reading thread
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -454,6 +477,15 @@ class ArchiveWalk {
   }
 
   ArchiveReadStatus& Status() { return status_; }
+
+  // Data that lies in the blocks of decompression is hashed there, not copied.
+  void HashInPlaceFrom(DecompressionThread* decompression) {
+    if (background_) background_->HashInPlaceFrom(decompression);
+  }
+
+  // Hashes what was handed to the CRC thread and ends it; to be called once every CRC
+  // was taken, before the blocks it may hash in place go.
+  void StopBackgroundCrc() { background_.reset(); }
 
  private:
   enum class PendingKind : uint8_t { SharedData, HardLink, SymbolicLink };
@@ -823,6 +855,7 @@ ArchiveReadStatus ReadArchive(FileSystem& fs, const std::string& path, const Arc
   ArchiveHandle a = NewReader();
   if (raw) {
     decompression = std::make_unique<DecompressionThread>(raw.get());
+    walk.HashInPlaceFrom(decompression.get());
     archive_read_set_callback_data(a.get(), decompression.get());
     archive_read_set_read_callback(a.get(), DecompressionThread::Read);
   } else {
@@ -850,6 +883,7 @@ ArchiveReadStatus ReadArchive(FileSystem& fs, const std::string& path, const Arc
   // the rows of the entries read so far are complete.
   walk.HandOnReady(true);
   if (read || walk.Status().Result == ArchiveReadStatus::Outcome::Failed) walk.Finish();
+  walk.StopBackgroundCrc();
   a.reset();
   decompression.reset();
   raw.reset();

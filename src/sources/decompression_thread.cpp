@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace vantorel {
@@ -27,7 +28,7 @@ la_ssize_t DecompressionThread::Read(struct archive* inner, void* self, const vo
   auto& me = *static_cast<DecompressionThread*>(self);
   std::unique_lock<std::mutex> lock(me.mutex_);
   if (me.given_ >= 0) {
-    me.free_.push_back(me.given_);
+    me.Release(me.given_);
     me.given_ = -1;
     me.changed_.notify_all();
   }
@@ -47,7 +48,7 @@ la_ssize_t DecompressionThread::Read(struct archive* inner, void* self, const vo
 bool DecompressionThread::DrainToEnd(std::string& error) {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    if (given_ >= 0) free_.push_back(given_);
+    if (given_ >= 0) Release(given_);
     given_ = -1;
     for (int block : full_) free_.push_back(block);
     full_.clear();
@@ -57,6 +58,40 @@ bool DecompressionThread::DrainToEnd(std::string& error) {
   }
   error = error_;
   return !failed_;
+}
+
+int DecompressionThread::BlockHolding(const void* data, size_t size) const {
+  if (given_ < 0) return -1;
+  const Block& block = blocks_[static_cast<size_t>(given_)];
+  const auto start = reinterpret_cast<uintptr_t>(block.Data.data());
+  const auto at = reinterpret_cast<uintptr_t>(data);
+  if (at < start || at - start > block.Used || size > block.Used - (at - start)) return -1;
+  return given_;
+}
+
+void DecompressionThread::Pin(int block) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++blocks_[static_cast<size_t>(block)].Pins;
+}
+
+void DecompressionThread::Unpin(int block) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Block& b = blocks_[static_cast<size_t>(block)];
+    if (--b.Pins > 0 || !b.Released) return;
+    b.Released = false;
+    free_.push_back(block);
+  }
+  changed_.notify_all();
+}
+
+void DecompressionThread::Release(int block) {
+  Block& b = blocks_[static_cast<size_t>(block)];
+  if (b.Pins > 0) {
+    b.Released = true;
+  } else {
+    free_.push_back(block);
+  }
 }
 
 int DecompressionThread::TakeFree() {

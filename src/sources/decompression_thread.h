@@ -37,11 +37,26 @@ class DecompressionThread {
   // file could not be read or decompressed to its end.
   bool DrainToEnd(std::string& error);
 
+  // For the thread that reads through Read: the block that holds the size bytes at data,
+  // when they lie in the block it was last handed; else -1.
+  int BlockHolding(const void* data, size_t size) const;
+  // A pinned block is not filled again, even once the reading handle has moved past it,
+  // until every pin is taken off again (from any thread): data in it can be hashed where
+  // it lies instead of being copied out.
+  void Pin(int block);
+  void Unpin(int block);
+
  private:
   struct Block {
     std::vector<char> Data;
     size_t Used = 0;
+    int Pins = 0;
+    bool Released = false;  // the reading handle is done with it; free once unpinned
   };
+
+  // Gives a block the reading handle is done with back to the thread, or marks it to be
+  // given back by its last Unpin (with mutex_ held).
+  void Release(int block);
 
   void Decompress();
   // The next free block, or -1 when the thread is asked to stop.
