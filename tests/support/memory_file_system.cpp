@@ -365,29 +365,19 @@ int64_t MemoryFileSystem::ModifiedTime(const std::string& path) const {
   return it == nodes_.end() ? -1 : it->second.Modified;
 }
 
-int MemoryFileSystem::OpenCount(const std::string& path) const {
+int MemoryFileSystem::CountOf(const std::map<std::string, int>& counts, const std::string& path) const {
   std::lock_guard lock(mutex_);
-  auto it = opens_.find(Clean(path));
-  return it == opens_.end() ? 0 : it->second;
+  auto it = counts.find(Clean(path));
+  return it == counts.end() ? 0 : it->second;
 }
 
-int MemoryFileSystem::ReadCount(const std::string& path) const {
-  std::lock_guard lock(mutex_);
-  auto it = reads_.find(Clean(path));
-  return it == reads_.end() ? 0 : it->second;
-}
+int MemoryFileSystem::OpenCount(const std::string& path) const { return CountOf(opens_, path); }
 
-int MemoryFileSystem::DirectoryHandleCount(const std::string& path) const {
-  std::lock_guard lock(mutex_);
-  auto it = handles_.find(Clean(path));
-  return it == handles_.end() ? 0 : it->second;
-}
+int MemoryFileSystem::ReadCount(const std::string& path) const { return CountOf(reads_, path); }
 
-int MemoryFileSystem::OpenByNameCount(const std::string& path) const {
-  std::lock_guard lock(mutex_);
-  auto it = opensByName_.find(Clean(path));
-  return it == opensByName_.end() ? 0 : it->second;
-}
+int MemoryFileSystem::DirectoryHandleCount(const std::string& path) const { return CountOf(handles_, path); }
+
+int MemoryFileSystem::OpenByNameCount(const std::string& path) const { return CountOf(opensByName_, path); }
 
 void MemoryFileSystem::CountOpenByName(const std::string& path) {
   std::lock_guard lock(mutex_);

@@ -164,6 +164,8 @@ class MemoryFileSystem : public FileSystem {
   void Rename(const std::string& from, const std::string& to);
   void Keep(const std::string& path, const FileFacts& facts);  // mode and time of a finished copy
   void Drop(const std::string& path);
+  // How often path was counted in counts (0 when never).
+  int CountOf(const std::map<std::string, int>& counts, const std::string& path) const;
 
   mutable std::mutex mutex_;
   std::map<std::string, Node> nodes_;
