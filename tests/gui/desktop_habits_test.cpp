@@ -28,10 +28,7 @@ const char* const kSpacedDir = "/data/new dir \u00fc";  // a space and a non-ASC
 
 void Fill(MemoryFileSystem& fs) {
   fs.AddFile(std::string(kSpacedDir) + "/a.txt", "new", kTime);
-  fs.AddFile("/data/new/same.txt", "hello", kTime);
-  fs.AddFile("/data/new/ins.txt", "new only", kTime);
-  fs.AddFile("/data/old/same.txt", "hello", kTime);
-  fs.AddFile("/data/old/del.txt", "old only", kTime);
+  test::AddSmallPair(fs, kTime);
   test::ZipBuilder zip;
   zip.Add("same.txt", 0x3610A686, 5);
   fs.AddFile("/data/sets/b r\u00e9sum\u00e9.zip", zip.Build(), kTime);

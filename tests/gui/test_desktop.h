@@ -16,6 +16,15 @@
 
 namespace vantorel::test {
 
+// The small pair most desktop tests compare: same.txt alike on both sides, ins.txt only in
+// /data/new, del.txt only in /data/old, every file of time time.
+inline void AddSmallPair(MemoryFileSystem& fs, int64_t time) {
+  fs.AddFile("/data/new/same.txt", "hello", time);
+  fs.AddFile("/data/new/ins.txt", "new only", time);
+  fs.AddFile("/data/old/same.txt", "hello", time);
+  fs.AddFile("/data/old/del.txt", "old only", time);
+}
+
 struct TestDesktop {
   // fill adds the files of the sets below /data; with chooseSets, /data/new and /data/old
   // are chosen as the New and Old sets and the progress dialog closes by itself.

@@ -32,13 +32,7 @@ namespace {
 constexpr int64_t kTime = 1'500'000'000;
 
 struct Desktop : test::TestDesktop {
-  Desktop()
-      : TestDesktop([](MemoryFileSystem& fs) {
-          fs.AddFile("/data/new/same.txt", "hello", kTime);
-          fs.AddFile("/data/new/ins.txt", "new only", kTime);
-          fs.AddFile("/data/old/same.txt", "hello", kTime);
-          fs.AddFile("/data/old/del.txt", "old only", kTime);
-        }) {
+  Desktop() : TestDesktop([](MemoryFileSystem& fs) { test::AddSmallPair(fs, kTime); }) {
     ui.EnsureMainWindowShown();
   }
 };
