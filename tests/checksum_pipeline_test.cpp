@@ -115,8 +115,9 @@ TEST(Pipeline, PlainListedFilesAreOpenedAsListedTheOthersByPath) {
   EXPECT_EQ(fs.OpenCount("/set/linked"), 1);
 }
 
-// The files of one directory read on the calling thread: the flagged ones, through one
-// handle of the directory, each with its checksums or reported not read.
+// The files of one directory: tickets handed out before anything is read, then read on
+// the calling thread: the flagged ones, through one handle of the directory, each with
+// its checksums or reported not read.
 TEST_F(PipelineFixture, DirectoryFilesAreReadOnTheCallingThread) {
   fs.AddFile("/set/d/a", "123456789");
   fs.AddFile("/set/d/b", RandomText(50000, 3));
@@ -128,8 +129,17 @@ TEST_F(PipelineFixture, DirectoryFilesAreReadOnTheCallingThread) {
   std::vector<bool> wanted;
   for (const DirEntry& e : entries) wanted.push_back(e.Name != "c");
   ChecksumPipeline pipeline(fs, pool, ChecksumKinds{true, true}, SmallPieces());
-  const auto readings = pipeline.ReadDirectoryFiles("/set/d", entries, wanted, 0);
+  ChecksumPipeline::DirectoryFiles files = pipeline.PrepareDirectoryFiles("/set/d", entries, wanted);
+  const auto& readings = files.Tickets;
   ASSERT_EQ(readings.size(), entries.size());
+  for (const auto& reading : readings) {
+    if (reading) {
+      EXPECT_FALSE(reading->Done());
+    }
+  }
+  EXPECT_EQ(fs.OpenCount("/set/d/a"), 0);
+  ASSERT_TRUE(files.Read);
+  files.Read(0);
   for (size_t i = 0; i < entries.size(); ++i) {
     const std::string& name = entries[i].Name;
     SCOPED_TRACE(name);
@@ -139,7 +149,6 @@ TEST_F(PipelineFixture, DirectoryFilesAreReadOnTheCallingThread) {
     }
     ASSERT_NE(readings[i], nullptr);
     ASSERT_TRUE(readings[i]->Done());
-    EXPECT_EQ(readings[i]->Path(), "/set/d/" + name);
     if (name == "e") {
       EXPECT_FALSE(readings[i]->Succeeded());
       continue;

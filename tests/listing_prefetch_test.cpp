@@ -181,8 +181,8 @@ TEST(ListingPrefetch, OnlyRequestedPlacesAreListed) {
 }
 
 // With a reader of files, the worker that lists a directory hands its readings over
-// with the listing; its subdirectories are requested before the files are read, so they
-// are listed meanwhile even while the reading holds its worker.
+// with the listing before it reads them: the walk takes the listing, and the
+// subdirectories are listed, even while the reading holds its worker.
 TEST(ListingPrefetch, ReadingsComeWithTheirListing) {
   MemoryFileSystem fs;
   BuildTree(fs);
@@ -206,19 +206,22 @@ TEST(ListingPrefetch, ReadingsComeWithTheirListing) {
   ListingPrefetch prefetch(
       fs, pool, 8, 1000,
       [](const std::string&, const DirEntry& e) { return e.Info.Type == EntryType::Directory; },
-      [&](const std::string& directory, const std::vector<DirEntry>& entries, unsigned worker) {
-        {
-          std::lock_guard lock(mutex);
-          readBy[directory] = worker;
-        }
-        if (directory == "/t/a1") {  // held until its child is listed
-          holding.set_value();
-          released.wait();
-        }
-        ListingPrefetch::Readings readings(entries.size());
+      [&](const std::string& directory, const std::vector<DirEntry>& entries) {
+        ListingPrefetch::FileReads reads;
+        reads.Tickets.resize(entries.size());
         for (size_t i = 0; i < entries.size(); ++i)
-          if (entries[i].Info.Type == EntryType::File) readings[i] = std::make_shared<FileReading>();
-        return readings;
+          if (entries[i].Info.Type == EntryType::File) reads.Tickets[i] = std::make_shared<FileReading>();
+        reads.Read = [&, directory](unsigned worker) {
+          {
+            std::lock_guard lock(mutex);
+            readBy[directory] = worker;
+          }
+          if (directory == "/t/a1") {  // held until the walk has taken it and its child
+            holding.set_value();
+            released.wait();
+          }
+        };
+        return reads;
       });
   const auto take = [&](const ListingPrefetch::Place& place, const std::string& path,
                         std::vector<DirEntry>& entries, ListingPrefetch::Readings& readings) {
@@ -232,20 +235,22 @@ TEST(ListingPrefetch, ReadingsComeWithTheirListing) {
   };
   prefetch.Request({1}, "/t/a1");
   holding.get_future().wait();
-  std::vector<DirEntry> child;
-  ListingPrefetch::Readings childReadings;
-  // /t/a1/b0 is listed (and read) while the reading of /t/a1 is held.
-  ASSERT_EQ(take({1, 0}, "/t/a1/b0", child, childReadings), ListingPrefetch::Outcome::Taken);
-  EXPECT_EQ(Describe(child), (std::vector<std::string>{"f0 1", "f1 2", "f2 3"}));
-  ASSERT_EQ(childReadings.size(), 3u);
-  for (const auto& r : childReadings) EXPECT_NE(r, nullptr);
-  releaser.Release();
+  // While the reading of /t/a1 holds its worker, its listing is taken, and /t/a1/b0 is
+  // listed by the other worker.
   std::vector<DirEntry> entries;
   ListingPrefetch::Readings readings;
   ASSERT_EQ(take({1}, "/t/a1", entries, readings), ListingPrefetch::Outcome::Taken);
   ASSERT_EQ(readings.size(), entries.size());
   for (size_t i = 0; i < entries.size(); ++i)
     EXPECT_EQ(readings[i] != nullptr, entries[i].Info.Type == EntryType::File) << entries[i].Name;
+  std::vector<DirEntry> child;
+  ListingPrefetch::Readings childReadings;
+  ASSERT_EQ(take({1, 0}, "/t/a1/b0", child, childReadings), ListingPrefetch::Outcome::Taken);
+  EXPECT_EQ(Describe(child), (std::vector<std::string>{"f0 1", "f1 2", "f2 3"}));
+  ASSERT_EQ(childReadings.size(), 3u);
+  for (const auto& r : childReadings) EXPECT_NE(r, nullptr);
+  releaser.Release();
+  pool.WaitForNews(pool.News(), 50);
   std::lock_guard lock(mutex);
   for (const auto& [directory, worker] : readBy) EXPECT_LT(worker, pool.Size()) << directory;
 }

@@ -131,13 +131,15 @@ void ChecksumPipeline::Flush() {
   if (!tasks_.empty()) pool_.PostMany(tasks_);
 }
 
-std::vector<std::shared_ptr<FileReading>> ChecksumPipeline::ReadDirectoryFiles(
-    const std::string& directory, const std::vector<DirEntry>& entries, const std::vector<bool>& wanted,
-    unsigned worker) {
-  std::vector<std::shared_ptr<FileReading>> tickets(entries.size());
+ChecksumPipeline::DirectoryFiles ChecksumPipeline::PrepareDirectoryFiles(const std::string& directory,
+                                                                         const std::vector<DirEntry>& entries,
+                                                                         const std::vector<bool>& wanted) {
+  DirectoryFiles files;
+  std::vector<std::shared_ptr<FileReading>>& tickets = files.Tickets;
+  tickets.resize(entries.size());
   size_t count = 0;
   for (size_t i = 0; i < entries.size(); ++i) count += wanted[i] ? 1 : 0;
-  if (count == 0) return tickets;
+  if (count == 0) return files;
   auto group = std::make_shared<Group>(count);
   for (size_t i = 0; i < entries.size(); ++i) {
     if (!wanted[i]) continue;
@@ -149,8 +151,8 @@ std::vector<std::shared_ptr<FileReading>> ChecksumPipeline::ReadDirectoryFiles(
     group->bytes += std::max<int64_t>(reading.size_, 0);
     tickets[i] = std::shared_ptr<FileReading>(group, &reading);
   }
-  RunGroup(*shared_, *group, worker);
-  return tickets;
+  files.Read = [shared = shared_, group](unsigned worker) { RunGroup(*shared, *group, worker); };
+  return files;
 }
 
 void ChecksumPipeline::RunGroup(Shared& shared, Group& group, unsigned worker) {
@@ -215,6 +217,10 @@ void ChecksumPipeline::RunChunk(Shared& shared, FileReading& reading, size_t ind
     reading.crc16_ = crc16;
     reading.bytesRead_ = total;
   }
+  // The path was made on a worker; it is freed here rather than by the scanning thread,
+  // where freeing memory of another thread's arena costs a lock and a cache miss for
+  // every file.
+  std::string().swap(reading.path_);
   reading.done_.store(true, std::memory_order_release);
 }
 

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,7 +61,6 @@ class FileReading {
   uint32_t Crc32() const { return crc32_; }
   uint16_t Crc16() const { return crc16_; }
   int64_t BytesRead() const { return bytesRead_; }
-  const std::string& Path() const { return path_; }
 
  private:
   friend class ChecksumPipeline;
@@ -72,7 +72,7 @@ class FileReading {
     int64_t BytesRead = 0;
   };
 
-  std::string path_;
+  std::string path_;  // while it is read
   int64_t size_ = 0;  // as listed
   bool listedPlain_ = false;
   // The first chunk (the whole file unless it is read in chunks) and the others.
@@ -108,16 +108,19 @@ class ChecksumPipeline {
   // Makes every file not yet done end as not read, as soon as possible.
   void Cancel();
 
-  // Reads, on the calling worker (worker is its index), the files of one directory whose
-  // entries are flagged in wanted, as listed plain files, through one handle of the
-  // directory when there are two or more. The result has a reading for each flagged
-  // entry (done when this returns) and null for the others; the readings of a directory
-  // live in one block, which their tickets share. For a worker that has just listed the
-  // directory: the scanning thread then takes the results with the listing.
-  std::vector<std::shared_ptr<FileReading>> ReadDirectoryFiles(const std::string& directory,
-                                                               const std::vector<DirEntry>& entries,
-                                                               const std::vector<bool>& wanted,
-                                                               unsigned worker);
+  // The files of one directory whose entries are flagged in wanted, to be read as listed
+  // plain files, through one handle of the directory when there are two or more: a
+  // reading for each flagged entry and null for the others (they live in one block,
+  // which their tickets share), and the work that reads them in order, on the calling
+  // worker (worker is its index); each is done once read. For a worker that has just
+  // listed the directory: it hands the tickets over with the listing, so that the walk
+  // goes on while it reads them.
+  struct DirectoryFiles {
+    std::vector<std::shared_ptr<FileReading>> Tickets;
+    std::function<void(unsigned worker)> Read;  // empty when no entry is flagged
+  };
+  DirectoryFiles PrepareDirectoryFiles(const std::string& directory, const std::vector<DirEntry>& entries,
+                                       const std::vector<bool>& wanted);
 
  private:
   struct Shared;  // what the workers use, kept alive by their tasks

@@ -162,9 +162,10 @@ class Scan {
           // thread takes one finished batch per directory.
           ChecksumPipeline* pipeline = pipeline_.get();
           readFiles = [scanned, top, pipeline](const std::string& directory,
-                                               const std::vector<DirEntry>& entries, unsigned worker) {
-            return pipeline->ReadDirectoryFiles(
-                directory, entries, FilesToReadWithListing(*scanned, top, directory, entries), worker);
+                                               const std::vector<DirEntry>& entries) {
+            ChecksumPipeline::DirectoryFiles files = pipeline->PrepareDirectoryFiles(
+                directory, entries, FilesToReadWithListing(*scanned, top, directory, entries));
+            return ListingPrefetch::FileReads{std::move(files.Tickets), std::move(files.Read)};
           };
         }
         prefetch_ = std::make_unique<ListingPrefetch>(
@@ -386,8 +387,10 @@ class Scan {
 
   // AddScannedFile for a file that a worker has read.
   void AddWorkerReadFile(ScanEvent& event) {
-    const std::string& fullPath = event.Read.Reading->Path();
-    NormaliseNameInto(state_, RelativePart(fullPath, SetOf(state_, side_).Source), false,
+    fullPath_.assign(*event.Dir);
+    fullPath_ += '/';
+    fullPath_ += event.Entry.Name;
+    NormaliseNameInto(state_, RelativePart(fullPath_, SetOf(state_, side_).Source), false,
                       state_.Scratch->Name);
     uint32_t crc32 = 0;
     uint16_t crc16 = 0;
@@ -406,6 +409,7 @@ class Scan {
   std::unique_ptr<ChecksumPipeline> pipeline_;
   std::unique_ptr<ListingPrefetch> prefetch_;
   std::unique_ptr<WorkerPool> pool_;
+  std::string fullPath_;  // reused by AddWorkerReadFile
 };
 
 std::vector<bool> FilesToReadWithListing(const AppState& state, const std::string& root,

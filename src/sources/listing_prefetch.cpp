@@ -1,11 +1,17 @@
 #include "sources/listing_prefetch.h"
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 
 #include "sources/spinning_mutex.h"
 
 namespace vantorel {
+
+// Listings the walk's thread lets free before it posts tasks for more.
+constexpr size_t kTakerRefill = 8;
 
 struct ListingPrefetch::Shared {
   enum class State : uint8_t { Pending, Running, Ready };
@@ -33,6 +39,8 @@ struct ListingPrefetch::Shared {
   const ReadFiles readFiles;
 
   SpinningMutex mutex;
+  std::condition_variable_any listed;  // a listing became ready, or all were cancelled
+  unsigned listedWaiters = 0;
   std::map<Place, Listing> listings;
   std::set<Place> pending;  // the first one is the walk's next
   std::set<Place> ready;
@@ -40,9 +48,11 @@ struct ListingPrefetch::Shared {
   size_t heldEntries = 0;  // in ready listings
   size_t posted = 0;       // tasks posted that have not started
   bool cancelled = false;
-  std::vector<WorkerPool::Task> batch;  // reused by Refill
+  using Tasks = std::vector<WorkerPool::Task>;
 
   size_t Held() const { return running + ready.size(); }
+  // Listings that could be started within the limit of their number.
+  size_t Slack() const { return maxListings > Held() + posted ? maxListings - Held() - posted : 0; }
   bool WithinLimits() const { return Held() + posted < maxListings && heldEntries < maxEntries; }
 
   // Adds a pending listing unless the place is known already (lock held).
@@ -54,8 +64,9 @@ struct ListingPrefetch::Shared {
     MakeRoomFor(place);
   }
 
-  // Forgets the listing at it (lock held).
-  void Drop(std::map<Place, Listing>::iterator it) {
+  // Forgets the listing at it (lock held); the caller may free what it held after
+  // unlocking.
+  std::map<Place, Listing>::node_type Drop(std::map<Place, Listing>::iterator it) {
     switch (it->second.Now) {
       case State::Pending: pending.erase(it->first); break;
       case State::Running: --running; break;
@@ -64,17 +75,23 @@ struct ListingPrefetch::Shared {
         ready.erase(it->first);
         break;
     }
-    listings.erase(it);
+    return listings.extract(it);
   }
 
-  // Posts tasks for pending listings while the limits allow, all at once: one visit to
-  // the pool's queue and at most one worker woken (lock held).
-  void Refill(const std::shared_ptr<Shared>& self) {
+  // Adds to tasks one for each pending listing the limits allow (lock held); the caller
+  // posts them with Post once it has unlocked: all at once (one visit to the pool's
+  // queue, at most one worker woken), and not while the other threads wait for this
+  // lock (posting wakes a worker, a system call).
+  void Refill(const std::shared_ptr<Shared>& self, Tasks& tasks) {
     while (!cancelled && posted < pending.size() && WithinLimits()) {
       ++posted;
-      batch.push_back(TaskFor(self));
+      tasks.push_back(TaskFor(self));
     }
-    pool.PostMany(batch, true);
+  }
+
+  // Posts the tasks Refill gave (lock not held).
+  void Post(Tasks& tasks) {
+    if (!tasks.empty()) pool.PostMany(tasks, true);
   }
 
   // Makes room for a listing at place by dropping finished listings that the walk needs
@@ -98,13 +115,9 @@ struct ListingPrefetch::Shared {
     return [self](unsigned worker) { self->RunOne(self, worker); };
   }
 
-  void Post(const std::shared_ptr<Shared>& self) {
-    ++posted;
-    pool.Post(TaskFor(self), true);
-  }
-
   // A worker's task: lists the pending directory with the earliest place, requests the
-  // subdirectories the walk will enter there and, with readFiles, reads its files.
+  // subdirectories the walk will enter there and, with readFiles, hands the walk the
+  // readings of its files with the listing and then reads them.
   void RunOne(const std::shared_ptr<Shared>& self, unsigned worker) {
     std::string path;
     Place place;
@@ -121,32 +134,31 @@ struct ListingPrefetch::Shared {
     }
     std::vector<DirEntry> entries;
     bool listed = false;
-    std::vector<std::pair<uint32_t, std::string>> subdirectories;
-    Readings read;
+    Children children;
+    FileReads reads;
     try {
       listed = fs.ListDirectoryLean(path, entries);
       if (listed && enters) {
-        for (size_t i = 0; i < entries.size(); ++i)
-          if (enters(path, entries[i]))
-            subdirectories.emplace_back(static_cast<uint32_t>(i), path + "/" + entries[i].Name);
-      }
-      if (listed && readFiles) {
-        // The subdirectories first, so that other workers list them while this one reads.
-        {
-          std::lock_guard lock(mutex);
-          if (listings.find(place) == listings.end()) return;  // cancelled
-          AddChildren(self, place, subdirectories);
+        Place child = place;
+        child.push_back(0);
+        for (size_t i = 0; i < entries.size(); ++i) {
+          if (!enters(path, entries[i])) continue;
+          child.back() = static_cast<uint32_t>(i);
+          children.Listings[child].Path = path + "/" + entries[i].Name;
+          children.Pending.insert(child);
         }
-        read = readFiles(path, entries, worker);
       }
+      if (listed && readFiles) reads = readFiles(path, entries);
     } catch (...) {
       // Out of memory: the walk lists the directory itself and reports it.
       std::lock_guard lock(mutex);
       auto it = listings.find(place);
       if (it != listings.end()) Drop(it);
+      NotifyListed();
       pool.Announce();
       return;
     }
+    Tasks tasks;
     {
       std::lock_guard lock(mutex);
       auto it = listings.find(place);
@@ -156,25 +168,45 @@ struct ListingPrefetch::Shared {
       it->second.Listed = listed;
       heldEntries += entries.size();
       it->second.Entries = std::move(entries);
-      it->second.Read = std::move(read);
+      it->second.Read = std::move(reads.Tickets);
       ready.insert(place);
-      AddChildren(self, place, subdirectories);
+      AddChildren(self, children, tasks);
+      NotifyListed();
     }
+    Post(tasks);
     pool.Announce();
+    // The walk goes on with the listing while the files are read; the readings are
+    // announced as done. Dropped or cancelled meanwhile, they are read for nobody, as
+    // a reading handed out by the pipeline would be.
+    if (reads.Read) {
+      reads.Read(worker);
+      pool.Announce();
+    }
   }
 
-  // Requests the subdirectories of the listing at place (emptying subdirectories) and
-  // posts tasks for them (lock held).
-  void AddChildren(const std::shared_ptr<Shared>& self, const Place& place,
-                   std::vector<std::pair<uint32_t, std::string>>& subdirectories) {
-    Place child = place;
-    child.push_back(0);
-    for (auto& [index, childPath] : subdirectories) {
-      child.back() = index;
-      Add(child, std::move(childPath));
-    }
-    subdirectories.clear();
-    Refill(self);
+  // Wakes a caller in WaitForListing (lock held; nothing to do when nobody waits).
+  void NotifyListed() {
+    if (listedWaiters > 0) listed.notify_all();
+  }
+
+  // The requests for the subdirectories of a listing, made before the lock is taken so
+  // that nothing is allocated (or freed) while other threads wait for it.
+  struct Children {
+    std::map<Place, Listing> Listings;
+    std::set<Place> Pending;
+  };
+
+  // Requests the children not known already, with tasks for them to post (lock held).
+  // What is left in children (places known already) is freed by the caller.
+  void AddChildren(const std::shared_ptr<Shared>& self, Children& children, Tasks& tasks) {
+    if (children.Listings.empty()) return;
+    listings.merge(children.Listings);
+    for (const auto& known : children.Listings) children.Pending.erase(known.first);
+    if (children.Pending.empty()) return;
+    const Place first = *children.Pending.begin();
+    pending.merge(children.Pending);
+    MakeRoomFor(first);
+    Refill(self, tasks);
   }
 };
 
@@ -186,10 +218,14 @@ ListingPrefetch::ListingPrefetch(FileSystem& fs, WorkerPool& pool, size_t maxLis
 ListingPrefetch::~ListingPrefetch() { Cancel(); }
 
 void ListingPrefetch::Request(const Place& place, const std::string& path) {
-  std::lock_guard lock(shared_->mutex);
-  if (shared_->cancelled) return;
-  shared_->Add(place, path);
-  shared_->Refill(shared_);
+  Shared::Tasks tasks;
+  {
+    std::lock_guard lock(shared_->mutex);
+    if (shared_->cancelled) return;
+    shared_->Add(place, path);
+    shared_->Refill(shared_, tasks);
+  }
+  shared_->Post(tasks);
 }
 
 ListingPrefetch::Outcome ListingPrefetch::Take(const Place& place, const std::string& path,
@@ -202,6 +238,14 @@ ListingPrefetch::Outcome ListingPrefetch::Take(const Place& place, const std::st
                                                std::vector<DirEntry>& entries, bool& listed,
                                                Readings& readings, bool takeOver) {
   Shared& s = *shared_;
+  // Declared before the lock, so that they are posted and freed after it is released.
+  Shared::Tasks tasks;
+  struct PostAtEnd {
+    Shared& s;
+    Shared::Tasks& tasks;
+    ~PostAtEnd() { s.Post(tasks); }
+  } postAtEnd{s, tasks};
+  std::map<Place, Shared::Listing>::node_type dropped;
   std::lock_guard lock(s.mutex);
   auto it = s.listings.find(place);
   if (it == s.listings.end()) return Outcome::NotRequested;
@@ -209,12 +253,15 @@ ListingPrefetch::Outcome ListingPrefetch::Take(const Place& place, const std::st
   switch (it->second.Now) {
     case Shared::State::Pending:
       if (takeOver || stale) {
-        s.Drop(it);
+        dropped = s.Drop(it);
         return Outcome::NotRequested;
       }
       // The walk's next listing is the earliest pending one, so the next task to start
       // takes it; make sure there is one even when the limits are reached.
-      if (s.posted == 0) s.Post(shared_);
+      if (s.posted == 0) {
+        ++s.posted;
+        tasks.push_back(Shared::TaskFor(shared_));
+      }
       return Outcome::NotYet;
     case Shared::State::Running: return Outcome::NotYet;
     case Shared::State::Ready: break;
@@ -226,13 +273,29 @@ ListingPrefetch::Outcome ListingPrefetch::Take(const Place& place, const std::st
     readings = std::move(it->second.Read);
     listed = it->second.Listed;
   }
-  s.Drop(it);
-  s.Refill(shared_);
+  dropped = s.Drop(it);
+  // The walk's thread refills in batches: each post may wake a worker, a system call on
+  // the thread every other one waits for. The workers refill as they finish listings.
+  if (s.Slack() >= std::min<size_t>(kTakerRefill, s.maxListings / 4 + 1) || s.posted + s.running == 0)
+    s.Refill(shared_, tasks);
   return stale ? Outcome::NotRequested : Outcome::Taken;
+}
+
+void ListingPrefetch::WaitForListing(const Place& place, int timeoutMs) {
+  Shared& s = *shared_;
+  std::unique_lock lock(s.mutex);
+  ++s.listedWaiters;
+  s.listed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+    if (s.cancelled) return true;
+    auto it = s.listings.find(place);
+    return it == s.listings.end() || it->second.Now == Shared::State::Ready;
+  });
+  --s.listedWaiters;
 }
 
 void ListingPrefetch::Cancel() {
   std::lock_guard lock(shared_->mutex);
+  shared_->NotifyListed();
   shared_->cancelled = true;
   shared_->listings.clear();
   shared_->pending.clear();

@@ -31,11 +31,16 @@ class ListingPrefetch {
   // Whether the walk will enter this entry of a listing (called on worker threads).
   // Whether the walk enters the entry of the directory at the given path.
   using Enters = std::function<bool(const std::string& directory, const DirEntry&)>;
-  // Reads the files of a listed directory that the walk will take, on the worker that
-  // listed it (worker is its index): a reading for each entry read, null for the others.
+  // The files of a listed directory that the walk will take, read by the worker that
+  // listed it: a reading for each entry to read (null for the others), handed to the
+  // walk with the listing before they are read, and the work that reads them, which the
+  // same worker does next (worker is its index; empty: nothing to read).
   using Readings = std::vector<std::shared_ptr<FileReading>>;
-  using ReadFiles =
-      std::function<Readings(const std::string& directory, const std::vector<DirEntry>&, unsigned worker)>;
+  struct FileReads {
+    Readings Tickets;
+    std::function<void(unsigned worker)> Read;
+  };
+  using ReadFiles = std::function<FileReads(const std::string& directory, const std::vector<DirEntry>&)>;
 
   ListingPrefetch(FileSystem& fs, WorkerPool& pool, size_t maxListings, size_t maxEntries, Enters enters,
                   ReadFiles readFiles = nullptr);
@@ -60,6 +65,10 @@ class ListingPrefetch {
   // The same, with the readings of its files (empty when none were read).
   Outcome Take(const Place& place, const std::string& path, std::vector<DirEntry>& entries, bool& listed,
                Readings& readings, bool takeOver = false);
+
+  // For a caller that got NotYet: waits until the listing at place is ready (or is no
+  // longer held), the prefetch is cancelled, or timeoutMs passed.
+  void WaitForListing(const Place& place, int timeoutMs);
 
   // Lists nothing more; listings in progress end and are thrown away.
   void Cancel();

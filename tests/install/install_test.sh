@@ -33,11 +33,11 @@ DESTDIR="$work/dest" "$cmake" --install "$build" --prefix /usr >/dev/null
 [ -x "$work/dest/usr/bin/vantorel" ] || fail "DESTDIR installation"
 [ -f "$work/dest/usr/share/vantorel/help/index.html" ] || fail "DESTDIR help topics"
 
-# The program links no Qt: the desktop is a module loaded only for a window, installed in
-# the private library folder.
+# The program links neither Qt nor libgit2 (the file view's line diff): the desktop is a
+# module loaded only for a window, installed in the private library folder.
 if command -v ldd >/dev/null; then
-  if ldd "$prog" | grep -q 'libQt6'; then
-    fail "the program links Qt: $(ldd "$prog" | grep libQt6 | tr -s ' \t' ' ')"
+  if ldd "$prog" | grep -qE 'libQt6|libgit2'; then
+    fail "the program links the desktop's libraries: $(ldd "$prog" | grep -E 'libQt6|libgit2' | tr -s ' \t' ' ')"
   fi
 fi
 module=$(find "$stage" -name vantorel-desktop.so)
