@@ -1,8 +1,6 @@
 #include "sources/listing_prefetch.h"
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <set>
 
@@ -39,8 +37,6 @@ struct ListingPrefetch::Shared {
   const ReadFiles readFiles;
 
   SpinningMutex mutex;
-  std::condition_variable_any listed;  // a listing became ready, or all were cancelled
-  unsigned listedWaiters = 0;
   std::map<Place, Listing> listings;
   std::set<Place> pending;  // the first one is the walk's next
   std::set<Place> ready;
@@ -154,7 +150,6 @@ struct ListingPrefetch::Shared {
       std::lock_guard lock(mutex);
       auto it = listings.find(place);
       if (it != listings.end()) Drop(it);
-      NotifyListed();
       pool.Announce();
       return;
     }
@@ -171,7 +166,6 @@ struct ListingPrefetch::Shared {
       it->second.Read = std::move(reads.Tickets);
       ready.insert(place);
       AddChildren(self, children, tasks);
-      NotifyListed();
     }
     Post(tasks);
     pool.Announce();
@@ -182,11 +176,6 @@ struct ListingPrefetch::Shared {
       reads.Read(worker);
       pool.Announce();
     }
-  }
-
-  // Wakes a caller in WaitForListing (lock held; nothing to do when nobody waits).
-  void NotifyListed() {
-    if (listedWaiters > 0) listed.notify_all();
   }
 
   // The requests for the subdirectories of a listing, made before the lock is taken so
@@ -281,21 +270,8 @@ ListingPrefetch::Outcome ListingPrefetch::Take(const Place& place, const std::st
   return stale ? Outcome::NotRequested : Outcome::Taken;
 }
 
-void ListingPrefetch::WaitForListing(const Place& place, int timeoutMs) {
-  Shared& s = *shared_;
-  std::unique_lock lock(s.mutex);
-  ++s.listedWaiters;
-  s.listed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-    if (s.cancelled) return true;
-    auto it = s.listings.find(place);
-    return it == s.listings.end() || it->second.Now == Shared::State::Ready;
-  });
-  --s.listedWaiters;
-}
-
 void ListingPrefetch::Cancel() {
   std::lock_guard lock(shared_->mutex);
-  shared_->NotifyListed();
   shared_->cancelled = true;
   shared_->listings.clear();
   shared_->pending.clear();

@@ -66,10 +66,6 @@ class ListingPrefetch {
   Outcome Take(const Place& place, const std::string& path, std::vector<DirEntry>& entries, bool& listed,
                Readings& readings, bool takeOver = false);
 
-  // For a caller that got NotYet: waits until the listing at place is ready (or is no
-  // longer held), the prefetch is cancelled, or timeoutMs passed.
-  void WaitForListing(const Place& place, int timeoutMs);
-
   // Lists nothing more; listings in progress end and are thrown away.
   void Cancel();
 
