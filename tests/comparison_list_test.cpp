@@ -91,6 +91,45 @@ TEST_F(ComparisonListTest, MergePendingMatchesSequentialInsertion) {
   }
 }
 
+// Looking names up, in whatever order they come (the row after the last one found is
+// tried first), always gives the row of exactly that name, and nothing for a name no
+// row has: also after rows were inserted before the last one found.
+TEST_F(ComparisonListTest, FindExactGivesTheRowOfTheNameInAnyOrder) {
+  std::vector<std::string> names;
+  for (const char* dir : {"", "a/", "a/b/", "c/"})
+    for (const char* file : {"f1", "f2", "f3", "g", "h.txt"}) names.push_back(std::string(dir) + file);
+  for (const std::string& name : names) list.AddPending(list.NewEntry(name));
+  list.MergePending();
+  std::vector<std::string> inListOrder;
+  for (int32_t i = 0; i < list.Count(); ++i) inListOrder.emplace_back(list.ItemAt(i)->Name);
+  std::vector<std::string> reversed(inListOrder.rbegin(), inListOrder.rend());
+  std::vector<std::string> shuffled = inListOrder;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+  std::vector<std::string> withStrangers;
+  for (const std::string& name : inListOrder) {
+    withStrangers.push_back(name);
+    withStrangers.push_back(name + "x");  // sorts right after it: no row has it
+  }
+  for (const auto* order : {&inListOrder, &reversed, &shuffled, &withStrangers}) {
+    for (const std::string& name : *order) {
+      const FileEntry* row = list.FindExact(name);
+      const bool known = std::find(names.begin(), names.end(), name) != names.end();
+      ASSERT_EQ(row != nullptr, known) << name;
+      if (row) {
+        EXPECT_EQ(row->Name, name);
+      }
+    }
+  }
+  // A row inserted before the last one found moves the rows after it on by one.
+  ASSERT_NE(list.FindExact("a/f2"), nullptr);
+  ASSERT_TRUE(list.InsertSorted(list.NewEntry("a/f1b")));
+  for (const char* name : {"a/f3", "a/f1b", "a/g", "a/f2"}) {
+    const FileEntry* row = list.FindExact(name);
+    ASSERT_NE(row, nullptr) << name;
+    EXPECT_EQ(row->Name, name);
+  }
+}
+
 TEST_F(ComparisonListTest, ClearEmptiesAndAcceptsNewRows) {
   std::string longName(300000, 'n');  // longer than a name block share
   list.InsertSorted(list.NewEntry(longName));

@@ -523,10 +523,11 @@ TEST(ParallelScan, AbortAtAPromptKeepsTheFilesAlreadyAdded) {
   for (int parallel = 0; parallel < 2; ++parallel) {
     MemoryFileSystem fs;
     int64_t when = 1600000000;
+    // Two-digit names: a directory's files are walked in name order.
     for (int d = 0; d < 10; ++d)
       for (int f = 0; f < 30; ++f)
-        fs.AddFile("/t/d" + std::to_string(d) + "/f" + std::to_string(f), std::string(f * 100, 'x'),
-                   when += 2);
+        fs.AddFile("/t/d" + std::to_string(d) + "/f" + std::string(f < 10 ? "0" : "") + std::to_string(f),
+                   std::string(f * 100, 'x'), when += 2);
     fs.FailOpen("/t/d4/f17", parallel ? 2 : 1);
     ScanRun run(fs, parallel ? 4 : 1);
     run.ui.AskAnswers = {FileErrorAnswer::Abort};
@@ -606,7 +607,7 @@ TEST(ParallelScan, LargeFileShowsItsProgressWhileTheWorkersReadIt) {
 TEST(ParallelScan, AbortWhileALargeFileIsReadEmptiesItsLabel) {
   test::GatedFileSystem fs;
   fs.AddFile("/g/big.bin", std::string(300000, 'b'), 1600000000);
-  fs.AddFile("/g/after.txt", "after", 1600000002);
+  fs.AddFile("/g/later.txt", "later", 1600000002);  // walked after big.bin (name order)
   ScanRun run(fs, 2);
   run.clock.Step = 300;
   run.ui.OnPump = [&] {

@@ -157,9 +157,9 @@ TEST(ReadFaults, FileThatFailsToOpenIsAskedAboutAndTheAnswerDecides) {
     SCOPED_TRACE(c.What);
     FaultEnv m;
     m.fs->AddFile("/set/locked.txt", "secret", 1700000000);
-    m.fs->AddFile("/set/later.txt", "later", 1700000000);
+    m.fs->AddFile("/set/next.txt", "next", 1700000000);  // walked after locked.txt (name order)
     m.fs->FailOpen("/set/locked.txt", c.Failures);
-    if (c.SkipAllAfter) m.fs->FailOpen("/set/later.txt", 1);
+    if (c.SkipAllAfter) m.fs->FailOpen("/set/next.txt", 1);
     m.Ui().AskAnswers.assign(c.Answers.begin(), c.Answers.end());
     m.Scan();
     ASSERT_GE(m.Ui().Asks.size(), 1u);
@@ -172,8 +172,8 @@ TEST(ReadFaults, FileThatFailsToOpenIsAskedAboutAndTheAnswerDecides) {
     if (c.Taken) {
       EXPECT_EQ(m.Row("locked.txt")->NewCrc, CrcOf("secret"));
     }
-    ASSERT_NE(m.Row("later.txt"), nullptr);
-    EXPECT_EQ(m.Row("later.txt")->NewFlags, c.SkipAllAfter ? Unreadable : 0);
+    ASSERT_NE(m.Row("next.txt"), nullptr);
+    EXPECT_EQ(m.Row("next.txt")->NewFlags, c.SkipAllAfter ? Unreadable : 0);
     EXPECT_EQ(m.State().Options.SkipAllFiles, c.SkipAllAfter);
     EXPECT_EQ(m.State().ErrorFiles, (c.Taken ? 0 : 1) + (c.SkipAllAfter ? 1 : 0));
   }

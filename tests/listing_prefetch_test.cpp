@@ -36,6 +36,7 @@ std::vector<std::string> Describe(const std::vector<DirEntry>& entries) {
 void WalkDirectly(FileSystem& fs, const std::string& path, std::vector<Seen>& seen) {
   std::vector<DirEntry> entries;
   const bool listed = fs.ListDirectory(path, entries);
+  SortByName(entries);  // the order the prefetch hands listings in, as the scanner lists
   seen.push_back({path, listed, Describe(entries)});
   for (const DirEntry& e : entries)
     if (e.Info.Type == EntryType::Directory) WalkDirectly(fs, path + "/" + e.Name, seen);
@@ -58,6 +59,7 @@ void WalkPrefetched(FileSystem& fs, WorkerPool& pool, ListingPrefetch& prefetch,
   if (outcome == ListingPrefetch::Outcome::NotRequested) {
     ++listedHere;
     listed = fs.ListDirectory(path, entries);
+    SortByName(entries);
   }
   seen.push_back({path, listed, Describe(entries)});
   // Request every subdirectory in one go, as the scanner does, then enter them in turn.

@@ -192,7 +192,16 @@ TEST(TWildTest, StoredFormAndValidity) {
     EXPECT_EQ(w.ExtMinLen, c.ExtMinLen) << c.Text;
     EXPECT_EQ(w.NameAny, c.NameAny) << c.Text;
     EXPECT_EQ(w.ExtAny, c.ExtAny) << c.Text;
+    // The shortcut the scan takes for every name must agree with Matches.
+    EXPECT_EQ(w.TakesEveryName(), c.NameAny && c.ExtAny) << c.Text;
+    if (w.TakesEveryName()) {
+      for (const char* name : {"", "A", "A.B", ".HIDDEN", "A.B.C", "NOEXT."})
+        EXPECT_TRUE(w.Matches(name)) << c.Text << " " << name;
+    }
   }
+  TWild empty;
+  empty.SetMask("");
+  EXPECT_FALSE(empty.TakesEveryName());
   TWild w;
   EXPECT_FALSE(w.SetMask(std::string(255, 'A')));
   EXPECT_TRUE(w.SetMask(std::string(256, 'A')));

@@ -192,13 +192,27 @@ void ComparisonList::BuildIndex() {
 
 FileEntry* ComparisonList::FindExact(std::string_view name) {
   if (Count() == 0) return nullptr;
+  // The Old files of a directory mostly come in the order its rows are kept in (by name,
+  // as the scanner walks both sides): the row after the last one found is tried first,
+  // which saves the hash and its cache misses. No two rows have the same name, so a row
+  // of this name is the one the index would give.
+  if (next_ < Count()) {
+    FileEntry* row = ItemAt(next_);
+    if (row->Name == name) {
+      ++next_;
+      return row;
+    }
+  }
   if (index_.empty()) BuildIndex();
   const size_t mask = index_.size() - 1;
   const uint32_t h = FoldNames ? NameHash(FoldCase(name)) : NameHash(name);
   for (size_t slot = h & mask; index_[slot] != 0; slot = (slot + 1) & mask) {
     if (SlotHash(index_[slot]) != h) continue;
     FileEntry* row = ItemAt(SlotPosition(index_[slot]));
-    if (row->Name == name) return row;
+    if (row->Name == name) {
+      next_ = SlotPosition(index_[slot]) + 1;
+      return row;
+    }
   }
   return nullptr;
 }

@@ -117,6 +117,7 @@ class ComparisonList : public ChunkList<FileEntry> {
   // Open-addressing hash index of the stored rows: each slot holds the name's hash and
   // the row's position; 0 is an empty slot.
   std::vector<uint64_t> index_;
+  int32_t next_ = 0;  // the position after the row FindExact found last
   std::unordered_map<const FileEntry*, std::string> oldNames_;
   std::unordered_map<std::string, std::vector<std::string>> spellings_[2];  // folded name -> spellings
 };

@@ -16,6 +16,8 @@ std::string_view LastComponent(std::string_view path) {
 }  // namespace
 
 bool PassesMasks(const AppState& state, std::string_view name) {
+  // The usual case, asked for every file of a scan: nothing to test.
+  if (state.ExcludeCount == 0 && state.IncludeMask->TakesEveryName()) return true;
   // Masks are upper case; the name is upper-cased so that they match regardless of case.
   const std::string component = UpperCaseText(LastComponent(name));
   for (int i = 0; i < state.ExcludeCount && i < kMaxExcludeMasks; ++i)

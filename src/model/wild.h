@@ -15,6 +15,8 @@ class TWild {
   // stored all the same).
   bool SetMask(std::string_view text);
   bool Matches(std::string_view name) const;
+  // True when the mask lets every name through ("*.*", "*").
+  bool TakesEveryName() const { return !MaskText.empty() && NameAny && ExtAny; }
   static bool MatchPart(std::string_view s, std::string_view p, int minLength);
 
   std::string NamePart;

@@ -132,6 +132,45 @@ constexpr int kWaitMs = 50;
 // and 64 gains nothing more.
 constexpr uint64_t kResultBatch = 16;
 
+// What the walk is done with, freed on a worker: the listings and readings were made by
+// the workers, and memory from another thread's arena costs the thread that frees it a
+// lock of that arena and cache misses, on the thread every worker waits for. Handed over
+// in batches, each a task of the pool's; whatever is left goes with the object.
+class SpentOnWorkers {
+ public:
+  explicit SpentOnWorkers(WorkerPool& pool) : pool_(pool) {}
+  void Add(std::vector<DirEntry>&& entries, ListingPrefetch::Readings&& readings) {
+    if (entries.capacity() > 0) Spent().Entries.push_back(std::move(entries));
+    if (readings.capacity() > 0) Spent().Readings.push_back(std::move(readings));
+    PostIfFull();
+  }
+  void Add(std::shared_ptr<FileReading>&& reading) {
+    Spent().Tickets.push_back(std::move(reading));
+    PostIfFull();
+  }
+
+ private:
+  struct Batch {
+    std::vector<std::vector<DirEntry>> Entries;
+    std::vector<ListingPrefetch::Readings> Readings;
+    ListingPrefetch::Readings Tickets;
+  };
+  static constexpr size_t kBatch = 256;
+
+  Batch& Spent() {
+    if (!batch_) batch_ = std::make_shared<Batch>();
+    return *batch_;
+  }
+  void PostIfFull() {
+    if (!batch_ || batch_->Entries.size() + batch_->Readings.size() + batch_->Tickets.size() / 16 < kBatch)
+      return;
+    pool_.Post([spent = std::move(batch_)](unsigned) {});
+  }
+
+  WorkerPool& pool_;
+  std::shared_ptr<Batch> batch_;
+};
+
 // One call of ScanDirectory. The walk runs on the calling (GUI) thread; with a pool,
 // the contents of the files and the listings of subdirectories are read by workers
 // ahead of the walk, and the GUI thread takes each result in the walk's order, doing
@@ -149,6 +188,7 @@ class Scan {
       // The workers open, read and close every file and directory they take on
       // themselves: each with a descriptor table of its own.
       pool_ = std::make_unique<WorkerPool>(readers, RequestedWorkerNice(), /*ownDescriptors=*/true);
+      spent_ = std::make_unique<SpentOnWorkers>(*pool_);
       if (!state.Options.Quick)
         pipeline_ = std::make_unique<ChecksumPipeline>(state.Fs, *pool_, RunChecksumKinds(state));
       if (state.Options.Recurse) {
@@ -248,6 +288,7 @@ class Scan {
         return Step::Advanced;
       }
     }
+    if (spent_) spent_->Add(std::move(frame.Entries), std::move(frame.Read));
     frames_.pop_back();
     return Step::Advanced;
   }
@@ -265,8 +306,10 @@ class Scan {
     const bool idle = waiting_.empty() || !Ready(waiting_.front());
     if (prefetch_) outcome = prefetch_->Take(frame.Place, path, frame.Entries, listed, frame.Read, idle);
     if (outcome == ListingPrefetch::Outcome::NotYet) return Step::Blocked;
-    if (outcome == ListingPrefetch::Outcome::NotRequested)
+    if (outcome == ListingPrefetch::Outcome::NotRequested) {
       listed = state_.Fs.ListDirectoryLean(path, frame.Entries);
+      if (listed) SortByName(frame.Entries);
+    }
     if (!listed) {
       frames_.pop_back();
       Emit(ScanEvent{ScanEvent::Kind::ListError, nullptr, {}, {}});
@@ -349,6 +392,7 @@ class Scan {
     ScanEvent& event = waiting_.front();
     if (event.Read.Reading) waitingBytes_ -= event.Entry.Info.Size;
     Take(event);
+    if (spent_ && event.Read.Reading) spent_->Add(std::move(event.Read.Reading));
     waiting_.pop_front();
   }
 
@@ -409,7 +453,8 @@ class Scan {
   std::unique_ptr<ChecksumPipeline> pipeline_;
   std::unique_ptr<ListingPrefetch> prefetch_;
   std::unique_ptr<WorkerPool> pool_;
-  std::string fullPath_;  // reused by AddWorkerReadFile
+  std::unique_ptr<SpentOnWorkers> spent_;  // after pool_: freed on this thread at the end
+  std::string fullPath_;                   // reused by AddWorkerReadFile
 };
 
 std::vector<bool> FilesToReadWithListing(const AppState& state, const std::string& root,

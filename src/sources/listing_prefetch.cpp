@@ -134,6 +134,7 @@ struct ListingPrefetch::Shared {
     FileReads reads;
     try {
       listed = fs.ListDirectoryLean(path, entries);
+      if (listed) SortByName(entries);
       if (listed && enters) {
         Place child = place;
         child.push_back(0);
@@ -198,6 +199,11 @@ struct ListingPrefetch::Shared {
     Refill(self, tasks);
   }
 };
+
+void SortByName(std::vector<DirEntry>& entries) {
+  std::sort(entries.begin(), entries.end(),
+            [](const DirEntry& a, const DirEntry& b) { return a.Name < b.Name; });
+}
 
 ListingPrefetch::ListingPrefetch(FileSystem& fs, WorkerPool& pool, size_t maxListings, size_t maxEntries,
                                  Enters enters, ReadFiles readFiles)

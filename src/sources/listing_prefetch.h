@@ -25,6 +25,11 @@ namespace vantorel {
 
 class FileReading;
 
+// Puts a listing in the order of its names' bytes: the order the comparison keeps the
+// rows of a directory in, so that the files of the second set read pair with rows that
+// follow each other, whatever order the file system lists them in.
+void SortByName(std::vector<DirEntry>& entries);
+
 class ListingPrefetch {
  public:
   using Place = std::vector<uint32_t>;
