@@ -60,18 +60,25 @@ struct ListingPrefetch::Shared {
     MakeRoomFor(place);
   }
 
-  // Forgets the listing at it (lock held); the caller may free what it held after
-  // unlocking.
-  std::map<Place, Listing>::node_type Drop(std::map<Place, Listing>::iterator it) {
+  // What Drop took out, for the caller to free once it has unlocked.
+  struct Dropped {
+    std::map<Place, Listing>::node_type Held;
+    std::set<Place>::node_type Queued;
+  };
+
+  // Forgets the listing at it (lock held).
+  Dropped Drop(std::map<Place, Listing>::iterator it) {
+    Dropped dropped;
     switch (it->second.Now) {
-      case State::Pending: pending.erase(it->first); break;
+      case State::Pending: dropped.Queued = pending.extract(it->first); break;
       case State::Running: --running; break;
       case State::Ready:
         heldEntries -= it->second.Entries.size();
-        ready.erase(it->first);
+        dropped.Queued = ready.extract(it->first);
         break;
     }
-    return listings.extract(it);
+    dropped.Held = listings.extract(it);
+    return dropped;
   }
 
   // Adds to tasks one for each pending listing the limits allow (lock held); the caller
@@ -116,67 +123,87 @@ struct ListingPrefetch::Shared {
   // readings of its files with the listing and then reads them.
   void RunOne(const std::shared_ptr<Shared>& self, unsigned worker) {
     std::string path;
-    Place place;
+    // The place being listed, in a node of the pending set that moves to the ready set
+    // once it is listed: nothing allocated or freed with the lock held.
+    std::set<Place>::node_type node;
     {
       std::lock_guard lock(mutex);
       --posted;
-      if (cancelled || pending.empty()) return;  // taken over meanwhile
-      place = *pending.begin();
-      pending.erase(pending.begin());
-      Listing& listing = listings.at(place);
-      listing.Now = State::Running;
-      ++running;
-      path = listing.Path;
+      if (cancelled || !TakePending(node, path)) return;  // taken over meanwhile
     }
-    std::vector<DirEntry> entries;
-    bool listed = false;
-    Children children;
-    FileReads reads;
-    try {
-      listed = fs.ListDirectoryLean(path, entries);
-      if (listed) SortByName(entries);
-      if (listed && enters) {
-        Place child = place;
-        child.push_back(0);
-        for (size_t i = 0; i < entries.size(); ++i) {
-          if (!enters(path, entries[i])) continue;
-          child.back() = static_cast<uint32_t>(i);
-          children.Listings[child].Path = path + "/" + entries[i].Name;
-          children.Pending.insert(child);
+    for (;;) {
+      const Place& place = node.value();
+      std::vector<DirEntry> entries;
+      bool listed = false;
+      Children children;
+      FileReads reads;
+      try {
+        listed = fs.ListDirectoryLean(path, entries);
+        if (listed) SortByName(entries);
+        if (listed && enters) {
+          Place child = place;
+          child.push_back(0);
+          for (size_t i = 0; i < entries.size(); ++i) {
+            if (!enters(path, entries[i])) continue;
+            child.back() = static_cast<uint32_t>(i);
+            children.Listings[child].Path = path + "/" + entries[i].Name;
+            children.Pending.insert(child);
+          }
         }
+        if (listed && readFiles) reads = readFiles(path, entries);
+      } catch (...) {
+        // Out of memory: the walk lists the directory itself and reports it.
+        std::lock_guard lock(mutex);
+        auto it = listings.find(place);
+        if (it != listings.end()) Drop(it);
+        pool.Announce();
+        return;
       }
-      if (listed && readFiles) reads = readFiles(path, entries);
-    } catch (...) {
-      // Out of memory: the walk lists the directory itself and reports it.
-      std::lock_guard lock(mutex);
-      auto it = listings.find(place);
-      if (it != listings.end()) Drop(it);
+      Tasks tasks;
+      bool more = false;
+      {
+        std::lock_guard lock(mutex);
+        auto it = listings.find(place);
+        if (it == listings.end()) return;  // cancelled
+        --running;
+        it->second.Now = State::Ready;
+        it->second.Listed = listed;
+        heldEntries += entries.size();
+        it->second.Entries = std::move(entries);
+        it->second.Read = std::move(reads.Tickets);
+        ready.insert(std::move(node));
+        AddChildren(children);
+        // With no files to read here, this worker goes on with the next listing no task
+        // is posted for: one visit to the lock for each listing, and no task to post and
+        // no worker to wake for it. (A worker with files to read leaves the next one to
+        // the others, so that the walk does not wait for the reading.)
+        more =
+            !reads.Read && !cancelled && pending.size() > posted && WithinLimits() && TakePending(node, path);
+        Refill(self, tasks);
+      }
+      Post(tasks);
       pool.Announce();
-      return;
+      // The walk goes on with the listing while the files are read; the readings are
+      // announced as done. Dropped or cancelled meanwhile, they are read for nobody, as
+      // a reading handed out by the pipeline would be.
+      if (reads.Read) {
+        reads.Read(worker);
+        pool.Announce();
+      }
+      if (!more) return;
     }
-    Tasks tasks;
-    {
-      std::lock_guard lock(mutex);
-      auto it = listings.find(place);
-      if (it == listings.end()) return;  // cancelled
-      --running;
-      it->second.Now = State::Ready;
-      it->second.Listed = listed;
-      heldEntries += entries.size();
-      it->second.Entries = std::move(entries);
-      it->second.Read = std::move(reads.Tickets);
-      ready.insert(place);
-      AddChildren(self, children, tasks);
-    }
-    Post(tasks);
-    pool.Announce();
-    // The walk goes on with the listing while the files are read; the readings are
-    // announced as done. Dropped or cancelled meanwhile, they are read for nobody, as
-    // a reading handed out by the pipeline would be.
-    if (reads.Read) {
-      reads.Read(worker);
-      pool.Announce();
-    }
+  }
+
+  // Marks the earliest pending listing as being listed and gives its place (in the node
+  // taken out of the pending set) and path (lock held); false when none is pending.
+  bool TakePending(std::set<Place>::node_type& node, std::string& path) {
+    if (pending.empty()) return false;
+    node = pending.extract(pending.begin());
+    Listing& listing = listings.at(node.value());
+    listing.Now = State::Running;
+    ++running;
+    path = listing.Path;
+    return true;
   }
 
   // The requests for the subdirectories of a listing, made before the lock is taken so
@@ -186,9 +213,9 @@ struct ListingPrefetch::Shared {
     std::set<Place> Pending;
   };
 
-  // Requests the children not known already, with tasks for them to post (lock held).
-  // What is left in children (places known already) is freed by the caller.
-  void AddChildren(const std::shared_ptr<Shared>& self, Children& children, Tasks& tasks) {
+  // Requests the children not known already (lock held). What is left in children
+  // (places known already) is freed by the caller.
+  void AddChildren(Children& children) {
     if (children.Listings.empty()) return;
     listings.merge(children.Listings);
     for (const auto& known : children.Listings) children.Pending.erase(known.first);
@@ -196,7 +223,6 @@ struct ListingPrefetch::Shared {
     const Place first = *children.Pending.begin();
     pending.merge(children.Pending);
     MakeRoomFor(first);
-    Refill(self, tasks);
   }
 };
 
@@ -240,7 +266,7 @@ ListingPrefetch::Outcome ListingPrefetch::Take(const Place& place, const std::st
     Shared::Tasks& tasks;
     ~PostAtEnd() { s.Post(tasks); }
   } postAtEnd{s, tasks};
-  std::map<Place, Shared::Listing>::node_type dropped;
+  Shared::Dropped dropped;
   std::lock_guard lock(s.mutex);
   auto it = s.listings.find(place);
   if (it == s.listings.end()) return Outcome::NotRequested;
