@@ -35,6 +35,13 @@ have bzip2 && tar -cjf "$work/a" . && seed tar_bz2
 have xz && tar -cJf "$work/a" . && seed tar_xz
 have lzma && tar --lzma -cf "$work/a" . && seed tar_lzma
 have zstd && tar --zstd -cf "$work/a" . && seed tar_zst
+if have zstd; then  # a skippable frame, then the tar in two frames with their checksums
+  tar -b 1 --format=gnu -cf "$work/t" .
+  head -c 1024 "$work/t" | zstd -q --check > "$work/f1"
+  tail -c +1025 "$work/t" | zstd -q --check > "$work/f2"
+  { printf '\x50\x2a\x4d\x18\x04\x00\x00\x00seed'; cat "$work/f1" "$work/f2"; } > "$work/a" && seed tar_zst_frames
+  rm -f "$work/t" "$work/f1" "$work/f2"
+fi
 have lz4 && tar -I lz4 -cf "$work/a" . && seed tar_lz4
 if have cpio; then
   for f in newc odc crc bin; do

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config python3
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libgit2-dev zlib1g-dev libarchive-dev
+  libgit2-dev zlib1g-dev libarchive-dev libzstd-dev
   xvfb xauth fonts-dejavu-core openbox x11-utils
   poppler-utils
   zip unzip

@@ -18,152 +18,18 @@
 
 #include "platform/file_system.h"
 #include "platform/utf8_locale.h"
+#include "sources/archive_file_source.h"
 #include "sources/crc.h"
 #include "sources/decompression_thread.h"
+#include "sources/raw_archive_decompressor.h"
+#include "sources/stream_decompressor.h"
+#include "sources/zstd_decompressor.h"
 
 namespace vantorel {
 
 namespace {
 
 constexpr int kMaxLinkHops = 40;  // as the kernel's limit on nested symbolic links
-
-// libarchive's callbacks over an InputFile. With read-ahead, a second thread reads the
-// next block from the file while libarchive works on the one it was handed (a block stays
-// valid until the next read callback), so the copy out of the page cache leaves the
-// decompressing thread. A seek or skip waits for the read in flight and drops it.
-class ArchiveFileSource {
- public:
-  ArchiveFileSource(InputFile& file, size_t blockSize, bool readAhead)
-      : file_(file), readAhead_(readAhead), buffers_{std::vector<char>(blockSize), std::vector<char>()} {
-    if (readAhead_) buffers_[1].resize(blockSize);
-  }
-  ~ArchiveFileSource() {
-    if (!thread_.joinable()) return;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    changed_.notify_all();
-    thread_.join();
-  }
-  ArchiveFileSource(const ArchiveFileSource&) = delete;
-  ArchiveFileSource& operator=(const ArchiveFileSource&) = delete;
-
-  static la_ssize_t Read(struct archive* a, void* self, const void** block) {
-    auto& source = *static_cast<ArchiveFileSource*>(self);
-    std::string error;
-    const int64_t n = source.NextBlock(*block, error);
-    if (n < 0) {
-      archive_set_error(a, EIO, "%s", error.c_str());
-      return -1;
-    }
-    source.position_ += n;
-    return static_cast<la_ssize_t>(n);
-  }
-
-  static la_int64_t Seek(struct archive* a, void* self, la_int64_t offset, int whence) {
-    auto& source = *static_cast<ArchiveFileSource*>(self);
-    source.DropReadAhead();
-    int64_t target = offset;
-    if (whence == SEEK_CUR) target = source.position_ + offset;
-    if (whence == SEEK_END) target = source.file_.Size() + offset;
-    if (target < 0 || !source.file_.Seek(target)) {
-      archive_set_error(a, EIO, "%s", source.file_.LastError().c_str());
-      return ARCHIVE_FATAL;
-    }
-    source.position_ = target;
-    return target;
-  }
-
-  static la_int64_t Skip(struct archive* a, void* self, la_int64_t request) {
-    auto& source = *static_cast<ArchiveFileSource*>(self);
-    source.DropReadAhead();
-    const int64_t size = source.file_.Size();
-    const int64_t target = std::min<int64_t>(source.position_ + request, std::max(size, source.position_));
-    if (!source.file_.Seek(target)) {
-      archive_set_error(a, EIO, "%s", source.file_.LastError().c_str());
-      return ARCHIVE_FATAL;
-    }
-    const int64_t skipped = target - source.position_;
-    source.position_ = target;
-    return skipped;
-  }
-
- private:
-  // The next block of the file: its length (0 at the end, -1 on failure, with error).
-  int64_t NextBlock(const void*& block, std::string& error) {
-    if (!readAhead_) {
-      const int64_t n = file_.Read(buffers_[0].data(), buffers_[0].size());
-      if (n < 0) error = file_.LastError();
-      block = buffers_[0].data();
-      return n;
-    }
-    if (!inFlight_) StartRead(1 - given_);
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return done_; });
-    inFlight_ = false;
-    const int64_t n = got_;
-    error = error_;
-    lock.unlock();
-    given_ = reading_;
-    block = buffers_[given_].data();
-    if (n > 0) StartRead(1 - given_);
-    return n;
-  }
-
-  void StartRead(int buffer) {
-    if (!thread_.joinable()) thread_ = std::thread([this] { ReadAhead(); });
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      reading_ = buffer;
-      done_ = false;
-      wanted_ = true;
-    }
-    inFlight_ = true;
-    changed_.notify_all();
-  }
-
-  void DropReadAhead() {
-    if (!inFlight_) return;
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return done_; });
-    inFlight_ = false;
-  }
-
-  void ReadAhead() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      changed_.wait(lock, [&] { return stopping_ || wanted_; });
-      if (stopping_) return;
-      wanted_ = false;
-      std::vector<char>& buffer = buffers_[reading_];
-      lock.unlock();
-      const int64_t n = file_.Read(buffer.data(), buffer.size());
-      std::string error = n < 0 ? file_.LastError() : std::string();
-      lock.lock();
-      got_ = n;
-      error_ = std::move(error);
-      done_ = true;
-      changed_.notify_all();
-    }
-  }
-
-  InputFile& file_;
-  const bool readAhead_;
-  std::vector<char> buffers_[2];
-  int64_t position_ = 0;   // the end of the blocks handed to libarchive
-  int given_ = 0;          // the buffer libarchive holds
-  bool inFlight_ = false;  // a read was asked for and not yet taken (reading thread's view)
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  int reading_ = 0;  // the buffer being read into
-  bool wanted_ = false;
-  bool done_ = false;
-  bool stopping_ = false;
-  int64_t got_ = 0;
-  std::string error_;
-  std::thread thread_;
-};
 
 // The data of a member of an outer archive (the data.tar of a Debian package) as the
 // input of an inner one.
@@ -196,28 +62,13 @@ std::string ErrorText(struct archive* a) {
   return text ? text : "unknown error";
 }
 
-void SetSourceCallbacks(struct archive* a, ArchiveFileSource& source) {
-  archive_read_set_callback_data(a, &source);
-  archive_read_set_read_callback(a, ArchiveFileSource::Read);
-  archive_read_set_seek_callback(a, ArchiveFileSource::Seek);
-  archive_read_set_skip_callback(a, ArchiveFileSource::Skip);
-}
-
-// A handle positioned at the start of the decompressed stream of a compressed file; null
-// when the file is not compressed, or when it cannot be read (why is then in error).
-ArchiveHandle OpenDecompressed(ArchiveFileSource& source, std::string& error) {
-  ArchiveHandle raw(archive_read_new());
-  archive_read_support_filter_all(raw.get());
-  archive_read_support_format_raw(raw.get());
-  SetSourceCallbacks(raw.get(), source);
-  struct archive_entry* entry = nullptr;
-  if (archive_read_open1(raw.get()) != ARCHIVE_OK ||
-      (archive_filter_count(raw.get()) > 1 && archive_read_next_header(raw.get(), &entry) != ARCHIVE_OK)) {
-    error = ErrorText(raw.get());
-    return nullptr;
-  }
-  if (archive_filter_count(raw.get()) < 2) return nullptr;
-  return raw;
+// The decompressor for the file source reads from its start, whose first bytes are start:
+// libzstd for zstd, libarchive for any other compression. Null when the file is not
+// compressed, or, with error set, when it cannot be read.
+std::unique_ptr<StreamDecompressor> OpenDecompressor(ArchiveFileSource& source, const char* start,
+                                                     size_t startSize, std::string& error) {
+  if (StartsZstdStream(start, startSize)) return std::make_unique<ZstdDecompressor>(source);
+  return RawArchiveDecompressor::Open(source, error);
 }
 
 bool IsAscii(const char* text) {
@@ -844,30 +695,41 @@ ArchiveReadStatus ReadArchive(FileSystem& fs, const std::string& path, const Arc
   file->HintSequential();
   const size_t blockSize = std::max<size_t>(options.BlockSize, 512);
   const bool ahead = options.ReadAhead && std::thread::hardware_concurrency() > 1;
-  auto source = std::make_unique<ArchiveFileSource>(*file, blockSize, ahead);
+  // Back to the start of the file once its first bytes have been looked at.
+  auto rewind = [&]() {
+    if (file->Seek(0)) return true;
+    file = fs.OpenRead(path);
+    return file != nullptr;
+  };
 
   // A compressed file is decompressed on a thread of its own and the archive inside read
   // from its buffers; any other is read as it is, from its start again.
   std::string error;
-  ArchiveHandle raw = ahead ? OpenDecompressed(*source, error) : nullptr;
-  if (!error.empty()) return fail(error);
+  std::unique_ptr<ArchiveFileSource> source;
+  std::unique_ptr<StreamDecompressor> decompressor;
+  if (ahead) {
+    char start[4];
+    const int64_t got = file->Read(start, sizeof start);
+    if (got < 0) return fail(file->LastError());
+    if (!rewind()) return fail(fs.LastError());
+    source = std::make_unique<ArchiveFileSource>(*file, blockSize, ahead);
+    decompressor = OpenDecompressor(*source, start, static_cast<size_t>(got), error);
+    if (!error.empty()) return fail(error);
+    if (!decompressor) {
+      source.reset();
+      if (!rewind()) return fail(fs.LastError());
+    }
+  }
+  if (!source) source = std::make_unique<ArchiveFileSource>(*file, blockSize, ahead);
   std::unique_ptr<DecompressionThread> decompression;
   ArchiveHandle a = NewReader();
-  if (raw) {
-    decompression = std::make_unique<DecompressionThread>(raw.get());
+  if (decompressor) {
+    decompression = std::make_unique<DecompressionThread>(*decompressor);
     walk.HashInPlaceFrom(decompression.get());
     archive_read_set_callback_data(a.get(), decompression.get());
     archive_read_set_read_callback(a.get(), DecompressionThread::Read);
   } else {
-    if (ahead) {
-      source.reset();
-      if (!file->Seek(0)) {
-        file = fs.OpenRead(path);
-        if (!file) return fail(fs.LastError());
-      }
-      source = std::make_unique<ArchiveFileSource>(*file, blockSize, ahead);
-    }
-    SetSourceCallbacks(a.get(), *source);
+    source->FeedHandle(a.get());
   }
   bool read = false;
   if (archive_read_open1(a.get()) != ARCHIVE_OK) {
@@ -886,7 +748,7 @@ ArchiveReadStatus ReadArchive(FileSystem& fs, const std::string& path, const Arc
   walk.StopBackgroundCrc();
   a.reset();
   decompression.reset();
-  raw.reset();
+  decompressor.reset();
   source.reset();
   file->Close();
   return walk.Status();

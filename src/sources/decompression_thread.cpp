@@ -7,7 +7,8 @@
 
 namespace vantorel {
 
-DecompressionThread::DecompressionThread(struct archive* raw) : raw_(raw), blocks_(kBlocks) {
+DecompressionThread::DecompressionThread(StreamDecompressor& decompressor)
+    : decompressor_(decompressor), blocks_(kBlocks) {
   for (int i = kBlocks - 1; i >= 0; --i) {
     blocks_[static_cast<size_t>(i)].Data.resize(kBlockBytes);
     free_.push_back(i);
@@ -117,29 +118,17 @@ void DecompressionThread::Decompress() {
   bool failed = false;
   std::string error;
   while (current >= 0) {
-    const void* data = nullptr;
-    size_t size = 0;
-    la_int64_t offset = 0;
-    const int got = archive_read_data_block(raw_, &data, &size, &offset);
-    if (got == ARCHIVE_EOF) break;
-    if (got < ARCHIVE_WARN) {
-      failed = true;
-      const char* text = archive_error_string(raw_);
-      error = text ? text : "decompression failed";
+    Block& block = blocks_[static_cast<size_t>(current)];
+    const int64_t got =
+        decompressor_.Fill(block.Data.data() + block.Used, block.Data.size() - block.Used, error);
+    if (got <= 0) {
+      failed = got < 0;
       break;
     }
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0 && current >= 0) {
-      Block& block = blocks_[static_cast<size_t>(current)];
-      const size_t take = std::min(size, block.Data.size() - block.Used);
-      std::memcpy(block.Data.data() + block.Used, bytes, take);
-      block.Used += take;
-      bytes += take;
-      size -= take;
-      if (block.Used == block.Data.size()) {
-        Hand(current);
-        current = TakeFree();
-      }
+    block.Used += static_cast<size_t>(got);
+    if (block.Used == block.Data.size()) {
+      Hand(current);
+      current = TakeFree();
     }
   }
   std::lock_guard<std::mutex> lock(mutex_);

@@ -2,8 +2,8 @@
 // own, so that the archive inside is parsed and its files hashed while the next blocks
 // decompress: decompression is one stream that only one processor can work on, and with
 // this nothing else waits on it. The thread fills a few fixed buffers in turn from a
-// libarchive handle opened on the compressed file in the raw format (whose one entry is
-// the decompressed stream); a second handle reads the archive inside through Read.
+// stream decompressor (libzstd for zstd, libarchive's raw format for the others); a
+// libarchive handle reads the archive inside through Read.
 #pragma once
 
 #include <archive.h>
@@ -16,13 +16,15 @@
 #include <thread>
 #include <vector>
 
+#include "sources/stream_decompressor.h"
+
 namespace vantorel {
 
 class DecompressionThread {
  public:
-  // raw: a handle whose header has been read; it is used by the thread until the end of
-  // its data or the destruction of this object, and stays owned by the caller.
-  explicit DecompressionThread(struct archive* raw);
+  // decompressor: used by the thread until the end of its stream or the destruction of
+  // this object; it stays owned by the caller.
+  explicit DecompressionThread(StreamDecompressor& decompressor);
   ~DecompressionThread();
   DecompressionThread(const DecompressionThread&) = delete;
   DecompressionThread& operator=(const DecompressionThread&) = delete;
@@ -66,7 +68,7 @@ class DecompressionThread {
   static constexpr size_t kBlockBytes = 256 * 1024;
   static constexpr int kBlocks = 6;
 
-  struct archive* raw_;
+  StreamDecompressor& decompressor_;
   std::vector<Block> blocks_;
   std::mutex mutex_;
   std::condition_variable changed_;
