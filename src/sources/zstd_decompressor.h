@@ -1,7 +1,8 @@
 // A zstd stream decompressed by libzstd straight into the caller's memory: one frame or
 // several in a row, skippable frames among them, as zstd -dc reads them. libarchive's own
 // zstd filter decompresses into a buffer of its own that would then be copied once more;
-// on a large archive of poorly compressible files that copy is most of the time taken.
+// on a large archive of poorly compressible files that copy costs about a tenth of the
+// decompression (measured: 59-60 ms against 54 ms for a 320 MB tarball).
 #pragma once
 
 #include <zstd.h>
