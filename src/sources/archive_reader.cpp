@@ -4,6 +4,7 @@
 #include <archive_entry.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -21,6 +22,7 @@
 #include "sources/archive_file_source.h"
 #include "sources/crc.h"
 #include "sources/decompression_thread.h"
+#include "sources/spinning_mutex.h"
 #include "sources/raw_archive_decompressor.h"
 #include "sources/stream_decompressor.h"
 #include "sources/zstd_decompressor.h"
@@ -210,6 +212,7 @@ class BackgroundCrc {
     std::unique_lock<std::mutex> lock(mutex_);
     if (current_ && !current_->Segments.empty()) {
       full_.push_back(std::move(current_));
+      fullCount_.store(full_.size(), std::memory_order_release);
       changed_.notify_all();
     }
     if (!thread_.joinable()) thread_ = std::thread([this] { Hash(); });
@@ -231,10 +234,18 @@ class BackgroundCrc {
   void Hash() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
+      if (full_.empty() && !stopping_) {
+        // The reading thread hands a buffer over every few tens of microseconds: waiting
+        // awake for the next one spares it a wake-up (a system call) each time.
+        lock.unlock();
+        SpinUntil([&] { return fullCount_.load(std::memory_order_acquire) > 0; });
+        lock.lock();
+      }
       changed_.wait(lock, [&] { return stopping_ || !full_.empty(); });
       if (full_.empty()) return;
       std::unique_ptr<Buffer> buffer = std::move(full_.front());
       full_.pop_front();
+      fullCount_.store(full_.size(), std::memory_order_release);
       lock.unlock();
       std::vector<std::pair<uint64_t, uint32_t>> done;
       for (const Segment& s : buffer->Segments) {
@@ -261,6 +272,7 @@ class BackgroundCrc {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::unique_ptr<Buffer>> full_;
+  std::atomic<size_t> fullCount_{0};  // full_.size(), for the hashing thread's spin
   std::vector<std::unique_ptr<Buffer>> free_;
   unsigned buffers_ = 0;
   std::unordered_map<uint64_t, uint32_t> results_;

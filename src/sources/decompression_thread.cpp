@@ -5,13 +5,15 @@
 #include <cstdint>
 #include <cstring>
 
+#include "sources/spinning_mutex.h"
+
 namespace vantorel {
 
 DecompressionThread::DecompressionThread(StreamDecompressor& decompressor)
     : decompressor_(decompressor), blocks_(kBlocks) {
   for (int i = kBlocks - 1; i >= 0; --i) {
     blocks_[static_cast<size_t>(i)].Data.resize(kBlockBytes);
-    free_.push_back(i);
+    AddFree(i);
   }
   thread_ = std::thread([this] { Decompress(); });
 }
@@ -51,7 +53,7 @@ bool DecompressionThread::DrainToEnd(std::string& error) {
   for (;;) {
     if (given_ >= 0) Release(given_);
     given_ = -1;
-    for (int block : full_) free_.push_back(block);
+    for (int block : full_) AddFree(block);
     full_.clear();
     changed_.notify_all();
     if (ended_) break;
@@ -81,9 +83,14 @@ void DecompressionThread::Unpin(int block) {
     Block& b = blocks_[static_cast<size_t>(block)];
     if (--b.Pins > 0 || !b.Released) return;
     b.Released = false;
-    free_.push_back(block);
+    AddFree(block);
   }
   changed_.notify_all();
+}
+
+void DecompressionThread::AddFree(int block) {
+  free_.push_back(block);
+  freeCount_.store(free_.size(), std::memory_order_release);
 }
 
 void DecompressionThread::Release(int block) {
@@ -91,16 +98,21 @@ void DecompressionThread::Release(int block) {
   if (b.Pins > 0) {
     b.Released = true;
   } else {
-    free_.push_back(block);
+    AddFree(block);
   }
 }
 
 int DecompressionThread::TakeFree() {
+  // The reading thread gives a block back every few tens of microseconds: waiting awake
+  // for it spares that thread a wake-up (a system call) each time.
+  if (freeCount_.load(std::memory_order_acquire) == 0)
+    SpinUntil([&] { return freeCount_.load(std::memory_order_acquire) > 0; });
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [&] { return stopping_ || !free_.empty(); });
   if (stopping_) return -1;
   const int block = free_.back();
   free_.pop_back();
+  freeCount_.store(free_.size(), std::memory_order_release);
   blocks_[static_cast<size_t>(block)].Used = 0;
   return block;
 }
@@ -135,7 +147,7 @@ void DecompressionThread::Decompress() {
   if (current >= 0 && blocks_[static_cast<size_t>(current)].Used > 0) {
     full_.push_back(current);
   } else if (current >= 0) {
-    free_.push_back(current);
+    AddFree(current);
   }
   failed_ = failed;
   error_ = std::move(error);

@@ -8,6 +8,7 @@
 
 #include <archive.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -59,6 +60,8 @@ class DecompressionThread {
   // Gives a block the reading handle is done with back to the thread, or marks it to be
   // given back by its last Unpin (with mutex_ held).
   void Release(int block);
+  // Makes block free to fill (with mutex_ held).
+  void AddFree(int block);
 
   void Decompress();
   // The next free block, or -1 when the thread is asked to stop.
@@ -72,10 +75,11 @@ class DecompressionThread {
   std::vector<Block> blocks_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<int> full_;   // filled blocks in stream order
-  std::vector<int> free_;  // blocks the thread may fill
-  int given_ = -1;         // the block the reading handle holds
-  bool ended_ = false;     // the thread has handed its last block
+  std::deque<int> full_;              // filled blocks in stream order
+  std::vector<int> free_;             // blocks the thread may fill
+  std::atomic<size_t> freeCount_{0};  // free_.size(), for the thread's spin
+  int given_ = -1;                    // the block the reading handle holds
+  bool ended_ = false;                // the thread has handed its last block
   bool failed_ = false;
   std::string error_;
   bool stopping_ = false;

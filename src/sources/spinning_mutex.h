@@ -14,6 +14,28 @@
 
 namespace vantorel {
 
+// Tells the processor that this thread is waiting in a loop for another one.
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  _mm_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+// Spins for at most rounds pauses (about 45 µs for 2,000 on current processors) until
+// ready() is true; then true. For a thread about to sleep on a condition variable that
+// another thread will soon satisfy: a sleeping thread costs the one that wakes it a
+// system call and the switch, every time.
+template <typename Ready>
+bool SpinUntil(Ready ready, int rounds = 2000) {
+  for (int i = 0; i < rounds; ++i) {
+    if (ready()) return true;
+    CpuRelax();
+  }
+  return ready();
+}
+
 class SpinningMutex {
  public:
   void lock() {
@@ -31,13 +53,7 @@ class SpinningMutex {
   // than a sleep and a wake-up.
   static constexpr int kTries = 200;
 
-  static void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-    _mm_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-  }
+  static void Pause() { CpuRelax(); }
 
   std::mutex mutex_;
 };
