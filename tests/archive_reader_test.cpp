@@ -15,6 +15,7 @@
 
 #include "platform/file_system.h"
 #include "sources/crc.h"
+#include "support/file_contents.h"
 #include "support/memory_file_system.h"
 
 namespace vantorel {
@@ -24,16 +25,7 @@ namespace fsys = std::filesystem;
 
 constexpr int64_t kTime = 1700000000;
 
-bool HaveTool(const std::string& tool) {
-  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 uint32_t CrcOf(const std::string& data) { return ~Crc32Update(0xFFFFFFFF, data.data(), data.size()); }
-
-std::string ReadWhole(const fsys::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 struct Result {
   ArchiveReadStatus Status;
@@ -131,7 +123,7 @@ class ArchiveFormats : public ArchiveTree, public ::testing::WithParamInterface<
 
 TEST_P(ArchiveFormats, EveryFormatGivesTheSameFiles) {
   const FormatCase& c = GetParam();
-  if (!HaveTool(c.Tool)) GTEST_SKIP() << c.Tool << " is not installed";
+  if (!test::HaveTool(c.Tool)) GTEST_SKIP() << c.Tool << " is not installed";
   Shell(c.Command);
   const Result r = Read(*fs_, Archive("a"));
   ASSERT_TRUE(r.Status.ok()) << r.Status.Message;
@@ -214,7 +206,7 @@ TEST_F(ArchiveTree, HardLinksTakeTheDataOfTheirTarget) {
   fsys::create_hard_link(tree_ / "top.txt", tree_ / "sub" / "hard.txt");
   for (const char* command :
        {"tar -cf ../a .", "find . | cpio -o -H newc > ../a", "find . | cpio -o -H odc > ../a"}) {
-    if (std::string(command).find("cpio") != std::string::npos && !HaveTool("cpio")) continue;
+    if (std::string(command).find("cpio") != std::string::npos && !test::HaveTool("cpio")) continue;
     Shell(command);
     const Result r = Read(*fs_, Archive("a"));
     ASSERT_TRUE(r.Status.ok()) << r.Status.Message;
@@ -305,7 +297,7 @@ TEST(ArchiveNames, NormalisedLikeTreePaths) {
 }
 
 TEST_F(ArchiveTree, DebianPackageIsReadAsItsDataMember) {
-  if (!HaveTool("dpkg-deb")) GTEST_SKIP() << "dpkg-deb is not installed";
+  if (!test::HaveTool("dpkg-deb")) GTEST_SKIP() << "dpkg-deb is not installed";
   fsys::create_directories(dir_ / "pkg" / "DEBIAN");
   fsys::create_directories(dir_ / "pkg" / "usr" / "share");
   std::ofstream(dir_ / "pkg" / "DEBIAN" / "control")
@@ -322,7 +314,7 @@ TEST_F(ArchiveTree, DebianPackageIsReadAsItsDataMember) {
 }
 
 TEST_F(ArchiveTree, PlainArMembersAreFiles) {
-  if (!HaveTool("ar")) GTEST_SKIP() << "ar is not installed";
+  if (!test::HaveTool("ar")) GTEST_SKIP() << "ar is not installed";
   Shell("cp sub/inner.bin inner.bin && ar rc ../a top.txt inner.bin");
   const Result r = Read(*fs_, Archive("a"));
   ASSERT_TRUE(r.Status.ok()) << r.Status.Message;
@@ -410,7 +402,7 @@ TEST(ArchiveByteBuilt, LhaAndCabinetMembersAreFiles) {
 }
 
 TEST_F(ArchiveTree, EncryptedEntriesAreUnreadableRows) {
-  if (!HaveTool("7z")) GTEST_SKIP() << "7z is not installed";
+  if (!test::HaveTool("7z")) GTEST_SKIP() << "7z is not installed";
   Shell("7z a -pSECRET ../a.7z top.txt sub && mv ../a.7z ../a");
   const Result r = Read(*fs_, Archive("a"));
   ASSERT_TRUE(r.Status.ok()) << r.Status.Message;
@@ -431,7 +423,7 @@ TEST_F(ArchiveTree, EncryptedEntriesAreUnreadableRows) {
 TEST_F(ArchiveTree, TruncatedArchiveNamesTheEntryWhereReadingStopped) {
   Write("big.bin", std::string(3 << 20, 'b') + inner_);
   Shell("tar -czf ../a top.txt big.bin");
-  const std::string whole = ReadWhole(Archive("a"));
+  const std::string whole = test::ReadAll(Archive("a"));
   std::ofstream(Archive("cut"), std::ios::binary) << whole.substr(0, whole.size() / 2);
   const Result r = Read(*fs_, Archive("cut"));
   ASSERT_EQ(r.Status.Result, ArchiveReadStatus::Outcome::Failed);
@@ -459,7 +451,7 @@ TEST_F(ArchiveTree, UnknownAndMissingFilesFailWithOneMessage) {
 TEST_F(ArchiveTree, ReadsThroughTheFileSystem) {
   Shell("tar -cJf ../a .");
   MemoryFileSystem memory;
-  const std::string image = ReadWhole(Archive("a"));
+  const std::string image = test::ReadAll(Archive("a"));
   memory.AddFile("/m/a.tar.xz", image, kTime);
   ArchiveReadOptions small;
   small.BlockSize = 512;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sources/archive_reader.h"
+#include "support/file_contents.h"
 #include "support/memory_file_system.h"
 
 using namespace vantorel;
@@ -20,26 +21,6 @@ using namespace vantorel;
 namespace {
 
 namespace fsys = std::filesystem;
-
-bool HaveTool(const std::string& tool) {
-  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string ReadWhole(const fsys::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Bytes that compress poorly, so that the compressed archive is several times larger
-// than the decompression thread's buffers.
-std::string Noise(size_t size, uint32_t seed) {
-  std::string s(size, '\0');
-  for (char& c : s) {
-    seed = seed * 1664525u + 1013904223u;
-    c = static_cast<char>(seed >> 24);
-  }
-  return s;
-}
 
 struct Entry {
   std::string Name;
@@ -114,15 +95,15 @@ void ArchiveThreads::SetUpTestSuite() {
   fsys::create_directories(dir_ / "tree" / "many");
   for (int i = 0; i < 200; ++i)
     std::ofstream(dir_ / "tree" / "many" / ("f" + std::to_string(i)), std::ios::binary)
-        << Noise(static_cast<size_t>(i * 331 % 65536), static_cast<uint32_t>(i));
-  std::ofstream(dir_ / "tree" / "big.bin", std::ios::binary) << Noise(2 << 20, 7);
+        << test::IncompressibleBytes(static_cast<size_t>(i * 331 % 65536), static_cast<uint32_t>(i));
+  std::ofstream(dir_ / "tree" / "big.bin", std::ios::binary) << test::IncompressibleBytes(2 << 20, 7);
   for (const auto& kind : kKinds) {
-    if (*kind.Tool && !HaveTool(kind.Tool)) continue;
+    if (*kind.Tool && !test::HaveTool(kind.Tool)) continue;
     const std::string file = (dir_ / kind.Name).string();
     const std::string command =
         "cd '" + (dir_ / "tree").string() + "' && tar " + kind.Option + " -cf '" + file + "' . 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    images_.emplace_back(std::string("/m/") + kind.Name, ReadWhole(file));
+    images_.emplace_back(std::string("/m/") + kind.Name, test::ReadAll(file));
   }
 }
 

@@ -21,6 +21,7 @@
 #include "sources/archive_file_source.h"
 #include "sources/archive_reader.h"
 #include "sources/zstd_decompressor.h"
+#include "support/file_contents.h"
 #include "support/memory_file_system.h"
 
 using namespace vantorel;
@@ -28,25 +29,6 @@ using namespace vantorel;
 namespace {
 
 namespace fsys = std::filesystem;
-
-bool HaveTool(const std::string& tool) {
-  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string ReadWhole(const fsys::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Bytes that do not compress: zstd stores them in raw blocks.
-std::string Noise(size_t size, uint32_t seed) {
-  std::string s(size, '\0');
-  for (char& c : s) {
-    seed = seed * 1664525u + 1013904223u;
-    c = static_cast<char>(seed >> 24);
-  }
-  return s;
-}
 
 // Text that does compress, so that the frame holds compressed blocks.
 std::string Text(size_t size) {
@@ -99,7 +81,7 @@ std::string ToolFrame(const fsys::path& dir, const std::string& data, const std:
   const std::string command =
       "zstd -q -f " + flags + " '" + (dir / "in").string() + "' -o '" + (dir / "in.zst").string() + "'";
   if (std::system(command.c_str()) != 0) return "";
-  return ReadWhole(dir / "in.zst");
+  return test::ReadAll(dir / "in.zst");
 }
 
 struct Decompressed {
@@ -165,14 +147,14 @@ TEST(ZstdMagic, FramesAndSkippableFramesAreRecognised) {
 }
 
 TEST_F(ZstdStream, DecompressesWhatZstdDecompressesAndFailsClearlyOnDamage) {
-  const std::string noise = Noise(700 * 1024, 1);  // several raw blocks of 128 KiB
+  const std::string noise = test::IncompressibleBytes(700 * 1024, 1);  // several raw blocks of 128 KiB
   const std::string text = Text(300 * 1024);
   const std::string checked = Frame(noise, true);
   std::string flipped = checked;
   flipped[flipped.size() / 2] ^= 0x40;  // inside a raw block: only the checksum sees it
   std::string damagedText = Frame(text);
   damagedText[damagedText.size() / 2] ^= 0x5A;
-  const std::string tool = HaveTool("zstd") ? ToolFrame(dir_, text + noise, "--check -19") : "";
+  const std::string tool = test::HaveTool("zstd") ? ToolFrame(dir_, text + noise, "--check -19") : "";
   const struct {
     const char* Label;
     std::string Image;
@@ -223,7 +205,7 @@ TEST_F(ZstdStream, DecompressesWhatZstdDecompressesAndFailsClearlyOnDamage) {
 }
 
 TEST_F(ZstdStream, AFailedReadOfTheFileIsTheFailure) {
-  const std::string image = Frame(Noise(600 * 1024, 2));
+  const std::string image = Frame(test::IncompressibleBytes(600 * 1024, 2));
   MemoryFileSystem memory;
   memory.AddFile("/m/a.zst", image);
   memory.FailReadAt("/m/a.zst", static_cast<int64_t>(image.size() / 2));
@@ -273,7 +255,7 @@ ArchiveReadOptions ThroughLibarchive() {  // everything on the reading thread, l
 class ZstdArchive : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!HaveTool("zstd") || !HaveTool("gzip")) GTEST_SKIP() << "zstd or gzip is not installed";
+    if (!test::HaveTool("zstd") || !test::HaveTool("gzip")) GTEST_SKIP() << "zstd or gzip is not installed";
     if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: no decompression thread";
     std::string pattern = (fsys::temp_directory_path() / "vantorel-zstd-tar-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -281,17 +263,19 @@ class ZstdArchive : public ::testing::Test {
     fsys::create_directories(dir_ / "tree" / "small");
     for (int i = 0; i < 120; ++i)
       std::ofstream(dir_ / "tree" / "small" / ("f" + std::to_string(i)), std::ios::binary)
-          << (i % 2 ? Noise(static_cast<size_t>(i * 613 % 40000), static_cast<uint32_t>(i)) : Text(i * 97));
-    std::ofstream(dir_ / "tree" / "big.bin", std::ios::binary) << Noise(3 << 20, 9);
+          << (i % 2
+                  ? test::IncompressibleBytes(static_cast<size_t>(i * 613 % 40000), static_cast<uint32_t>(i))
+                  : Text(i * 97));
+    std::ofstream(dir_ / "tree" / "big.bin", std::ios::binary) << test::IncompressibleBytes(3 << 20, 9);
     const std::string tree = "'" + (dir_ / "tree").string() + "'";
     const std::string out = "'" + dir_.string() + "/";
     const std::string command = "cd " + tree + " && tar --sort=name -cf " + out +
                                 "a.tar' . && tar --sort=name -czf " + out +
                                 "a.tar.gz' . && tar --sort=name --zstd -cf " + out + "a.tar.zst' .";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    tar_ = ReadWhole(dir_ / "a.tar");
-    Add("a.tar.gz", ReadWhole(dir_ / "a.tar.gz"));
-    Add("a.tar.zst", ReadWhole(dir_ / "a.tar.zst"));
+    tar_ = test::ReadAll(dir_ / "a.tar");
+    Add("a.tar.gz", test::ReadAll(dir_ / "a.tar.gz"));
+    Add("a.tar.zst", test::ReadAll(dir_ / "a.tar.zst"));
   }
   void TearDown() override {
     if (!dir_.empty()) fsys::remove_all(dir_);
@@ -348,7 +332,7 @@ TEST_F(ZstdArchive, SameRowsAndCrcsAsThroughLibarchiveAndAsTheGzipOfTheSameTar) 
 }
 
 TEST_F(ZstdArchive, DamageGivesOneMessageNamingTheArchiveAndTheEntry) {
-  const std::string whole = ReadWhole(dir_ / "a.tar.zst");
+  const std::string whole = test::ReadAll(dir_ / "a.tar.zst");
   const size_t bigData = DataOffset("./big.bin");
   // The tar in two frames, the second beginning inside big.bin's data: cut there, the
   // zstd stream is whole but the tar is not.
@@ -385,7 +369,7 @@ TEST_F(ZstdArchive, DamageGivesOneMessageNamingTheArchiveAndTheEntry) {
 TEST_F(ZstdArchive, AnEmptyArchiveHasNoRows) {
   ASSERT_EQ(std::system(("cd '" + dir_.string() + "' && tar --zstd -cf empty.tar.zst -T /dev/null").c_str()),
             0);
-  const std::string path = Add("empty.tar.zst", ReadWhole(dir_ / "empty.tar.zst"));
+  const std::string path = Add("empty.tar.zst", test::ReadAll(dir_ / "empty.tar.zst"));
   for (const ArchiveReadOptions& options : {ArchiveReadOptions{}, ThroughLibarchive()}) {
     const Read r = ReadWith(fs_, path, options);
     ASSERT_TRUE(r.Status.ok()) << r.Status.Message;

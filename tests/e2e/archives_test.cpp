@@ -22,10 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool HaveTool(const std::string& tool) {
-  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 using test::ReadAll;
 using test::WriteAll;
 
@@ -90,7 +86,7 @@ TEST_F(ArchivesTest, EveryKindComparesWithItsTreeAndFindsTheChangedFile) {
   int made = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    if (!HaveTool(c.Tool)) continue;
+    if (!test::HaveTool(c.Tool)) continue;
     ASSERT_EQ(Shell(c.Make), 0) << c.Make;
     ++made;
     const test::ProgramResult same = Vantorel({"-A", "-R", "-Osame.dif", "tree", c.Name});
@@ -108,7 +104,7 @@ TEST_F(ArchivesTest, EveryKindComparesWithItsTreeAndFindsTheChangedFile) {
 }
 
 TEST_F(ArchivesTest, TwoArchivesCompareLikeTwoTrees) {
-  if (!HaveTool("xz") || !HaveTool("zstd")) GTEST_SKIP() << "xz or zstd is not installed";
+  if (!test::HaveTool("xz") || !test::HaveTool("zstd")) GTEST_SKIP() << "xz or zstd is not installed";
   ASSERT_EQ(Shell("tar -cJf old.tar.xz -C tree . && tar --zstd -cf new.tar.zst -C changed ."), 0);
   const test::ProgramResult r = Vantorel({"-A", "-R", "-D", "-Or.dif", "new.tar.zst", "old.tar.xz"});
   EXPECT_EQ(r.Code, 2) << r.Err;
@@ -129,7 +125,7 @@ TEST_F(ArchivesTest, DamagedArchiveEndsWithItsMessageAndKeepsTheOldReport) {
 }
 
 TEST_F(ArchivesTest, EncryptedEntriesAreUnreadableRowsNeverAPasswordQuestion) {
-  if (!HaveTool("7z")) GTEST_SKIP() << "7z is not installed";
+  if (!test::HaveTool("7z")) GTEST_SKIP() << "7z is not installed";
   ASSERT_EQ(Shell("cd tree && 7z a -bd -psecret ../t.7z readme.txt"), 0);
   const test::ProgramResult r = Vantorel({"-A", "-Or.dif", "t.7z", "tree"});
   EXPECT_EQ(r.Code, 2) << r.Err;
@@ -140,7 +136,7 @@ TEST_F(ArchivesTest, EncryptedEntriesAreUnreadableRowsNeverAPasswordQuestion) {
 }
 
 TEST_F(ArchivesTest, AnEntryThatLeadsOutOfTheTreeIsRefusedWithAWarning) {
-  if (!HaveTool("python3")) GTEST_SKIP() << "python3 is not installed";
+  if (!test::HaveTool("python3")) GTEST_SKIP() << "python3 is not installed";
   ASSERT_EQ(Shell("python3 -c \"import tarfile, io\n"
                   "t = tarfile.open('evil.tar', 'w')\n"
                   "for name in ['../escape.txt', 'ok.txt']:\n"

@@ -20,17 +20,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool HaveTool(const std::string& tool) {
-  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 using test::ReadAll;
 using test::WriteAll;
 
 class ZstdArchivesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!HaveTool("zstd")) GTEST_SKIP() << "zstd is not installed";
+    if (!test::HaveTool("zstd")) GTEST_SKIP() << "zstd is not installed";
     char pattern[] = "/tmp/vantorel-e2e-zstd-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     Root = pattern;
