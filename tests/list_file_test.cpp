@@ -105,6 +105,12 @@ TEST(ListEntryLine, FixedColumnsAndWideSizes) {
       {5, When(2005, 12, 31, 1, 2, 4), 0, 0x1A, "", "         5 05.12.31 01:02:04 0000 0000001A "},
   };
   for (const Case& c : cases) EXPECT_EQ(ListEntryLine(c.Size, c.DateTime, c.Crc16, c.Crc32, c.Name), c.Line);
+  // Appended after what the line holds already, as the list writer reuses one line.
+  std::string line = "kept|";
+  for (const Case& c : cases) AppendListEntryLine(line, c.Size, c.DateTime, c.Crc16, c.Crc32, c.Name);
+  std::string expected = "kept|";
+  for (const Case& c : cases) expected += c.Line;
+  EXPECT_EQ(line, expected);
 }
 
 TEST(ParseListEntryLine, ReadsTheColumnsFromTheEndOfTheSize) {

@@ -129,15 +129,21 @@ void DateAndTimeTexts(int32_t packed, DateOrder order, std::string& date, std::s
 }
 
 std::string ListDateTimeText(int32_t packed) {
-  const DosDateTime t = UnpackDosDateTime(packed);
-  std::string text = "00.00.00 00:00:00";
-  PutTwoDigits(text, 0, t.Year);
-  PutTwoDigits(text, 3, t.Month);
-  PutTwoDigits(text, 6, t.Day);
-  PutTwoDigits(text, 9, t.Hour);
-  PutTwoDigits(text, 12, t.Minute);
-  PutTwoDigits(text, 15, t.Second);
+  std::string text;
+  AppendListDateTime(text, packed);
   return text;
+}
+
+void AppendListDateTime(std::string& text, int32_t packed) {
+  const DosDateTime t = UnpackDosDateTime(packed);
+  const size_t at = text.size();
+  text += "00.00.00 00:00:00";
+  PutTwoDigits(text, at, t.Year);
+  PutTwoDigits(text, at + 3, t.Month);
+  PutTwoDigits(text, at + 6, t.Day);
+  PutTwoDigits(text, at + 9, t.Hour);
+  PutTwoDigits(text, at + 12, t.Minute);
+  PutTwoDigits(text, at + 15, t.Second);
 }
 
 std::string GeneratedOnText(int year, int month, int day, int hour, int minute, int second) {
@@ -176,6 +182,10 @@ std::string HexWord(uint16_t v) {
 
 std::string HexLong(uint32_t v) {
   return HexWord(static_cast<uint16_t>(v >> 16)) + HexWord(static_cast<uint16_t>(v & 0xFFFF));
+}
+
+void AppendHex(std::string& text, uint32_t v, int digits) {
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) text += kHexDigits[(v >> shift) & 0xF];
 }
 
 uint16_t HexToWord(std::string_view text) { return static_cast<uint16_t>(HexValue(text, 4)); }

@@ -27,6 +27,8 @@ std::string ShortDateTimeText(int32_t packed, DateOrder order);  // "03/05/97 14
 void DateAndTimeTexts(int32_t packed, DateOrder order, std::string& date,
                       std::string& time);      // "03/05/1997", "14:07:08"
 std::string ListDateTimeText(int32_t packed);  // "97.03.05 14:07:08"
+// The same appended to text (no string of its own: a list writes one for every file).
+void AppendListDateTime(std::string& text, int32_t packed);
 // "mm/dd/yy hh:mm:ss" of a local time, for the "Generated on" lines.
 std::string GeneratedOnText(int year, int month, int day, int hour, int minute, int second);
 
@@ -36,6 +38,8 @@ std::string TwoDigitText(int64_t n);
 std::string HexByte(uint8_t v);
 std::string HexWord(uint16_t v);
 std::string HexLong(uint32_t v);
+// v as digits hex digits (upper case), appended to text.
+void AppendHex(std::string& text, uint32_t v, int digits);
 uint16_t HexToWord(std::string_view text);  // lenient: a non-digit counts as 0
 uint32_t HexToLong(std::string_view text);
 

@@ -9,8 +9,11 @@
 namespace vantorel {
 
 ArchiveFileSource::ArchiveFileSource(InputFile& file, size_t blockSize, bool readAhead)
-    : file_(file), readAhead_(readAhead), buffers_{std::vector<char>(blockSize), std::vector<char>()} {
-  if (readAhead_) buffers_[1].resize(blockSize);
+    : file_(file),
+      readAhead_(readAhead),
+      blockSize_(blockSize),
+      buffers_{std::make_unique_for_overwrite<char[]>(blockSize)} {
+  if (readAhead_) buffers_[1] = std::make_unique_for_overwrite<char[]>(blockSize);
 }
 
 ArchiveFileSource::~ArchiveFileSource() {
@@ -72,9 +75,9 @@ la_int64_t ArchiveFileSource::Skip(struct archive* a, void* self, la_int64_t req
 int64_t ArchiveFileSource::NextBlock(const void*& block, std::string& error) {
   int64_t n = 0;
   if (!readAhead_) {
-    n = file_.Read(buffers_[0].data(), buffers_[0].size());
+    n = file_.Read(buffers_[0].get(), blockSize_);
     if (n < 0) error = file_.LastError();
-    block = buffers_[0].data();
+    block = buffers_[0].get();
   } else {
     if (!inFlight_) StartRead(1 - given_);
     std::unique_lock<std::mutex> lock(mutex_);
@@ -84,7 +87,7 @@ int64_t ArchiveFileSource::NextBlock(const void*& block, std::string& error) {
     error = error_;
     lock.unlock();
     given_ = reading_;
-    block = buffers_[given_].data();
+    block = buffers_[given_].get();
     if (n > 0) StartRead(1 - given_);
   }
   if (n > 0) position_ += n;
@@ -116,9 +119,9 @@ void ArchiveFileSource::ReadAhead() {
     changed_.wait(lock, [&] { return stopping_ || wanted_; });
     if (stopping_) return;
     wanted_ = false;
-    std::vector<char>& buffer = buffers_[reading_];
+    char* buffer = buffers_[reading_].get();
     lock.unlock();
-    const int64_t n = file_.Read(buffer.data(), buffer.size());
+    const int64_t n = file_.Read(buffer, blockSize_);
     std::string error = n < 0 ? file_.LastError() : std::string();
     lock.lock();
     got_ = n;

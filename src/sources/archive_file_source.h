@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -43,7 +44,10 @@ class ArchiveFileSource {
 
   InputFile& file_;
   const bool readAhead_;
-  std::vector<char> buffers_[2];
+  // Left uninitialised: zeroing them cost the reading thread a pass over every page
+  // before the first read; the thread that first writes a page now pays its fault.
+  const size_t blockSize_;
+  std::unique_ptr<char[]> buffers_[2];
   int64_t position_ = 0;   // the end of the blocks handed out
   int given_ = 0;          // the buffer handed out
   bool inFlight_ = false;  // a read was asked for and not yet taken (reading thread's view)

@@ -12,7 +12,7 @@ namespace vantorel {
 DecompressionThread::DecompressionThread(StreamDecompressor& decompressor)
     : decompressor_(decompressor), blocks_(kBlocks) {
   for (int i = kBlocks - 1; i >= 0; --i) {
-    blocks_[static_cast<size_t>(i)].Data.resize(kBlockBytes);
+    blocks_[static_cast<size_t>(i)].Data = std::make_unique_for_overwrite<char[]>(kBlockBytes);
     AddFree(i);
   }
   thread_ = std::thread([this] { Decompress(); });
@@ -44,7 +44,7 @@ la_ssize_t DecompressionThread::Read(struct archive* inner, void* self, const vo
   me.given_ = me.full_.front();
   me.full_.pop_front();
   const Block& taken = me.blocks_[static_cast<size_t>(me.given_)];
-  *block = taken.Data.data();
+  *block = taken.Data.get();
   return static_cast<la_ssize_t>(taken.Used);
 }
 
@@ -66,7 +66,7 @@ bool DecompressionThread::DrainToEnd(std::string& error) {
 int DecompressionThread::BlockHolding(const void* data, size_t size) const {
   if (given_ < 0) return -1;
   const Block& block = blocks_[static_cast<size_t>(given_)];
-  const auto start = reinterpret_cast<uintptr_t>(block.Data.data());
+  const auto start = reinterpret_cast<uintptr_t>(block.Data.get());
   const auto at = reinterpret_cast<uintptr_t>(data);
   if (at < start || at - start > block.Used || size > block.Used - (at - start)) return -1;
   return given_;
@@ -131,14 +131,13 @@ void DecompressionThread::Decompress() {
   std::string error;
   while (current >= 0) {
     Block& block = blocks_[static_cast<size_t>(current)];
-    const int64_t got =
-        decompressor_.Fill(block.Data.data() + block.Used, block.Data.size() - block.Used, error);
+    const int64_t got = decompressor_.Fill(block.Data.get() + block.Used, kBlockBytes - block.Used, error);
     if (got <= 0) {
       failed = got < 0;
       break;
     }
     block.Used += static_cast<size_t>(got);
-    if (block.Used == block.Data.size()) {
+    if (block.Used == kBlockBytes) {
       Hand(current);
       current = TakeFree();
     }

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -51,7 +52,9 @@ class DecompressionThread {
 
  private:
   struct Block {
-    std::vector<char> Data;
+    // Left uninitialised: the decompressing thread's first write faults its pages in,
+    // rather than a pass of zeros on the reading thread before anything is read.
+    std::unique_ptr<char[]> Data;
     size_t Used = 0;
     int Pins = 0;
     bool Released = false;  // the reading handle is done with it; free once unpinned

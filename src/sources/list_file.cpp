@@ -1,6 +1,7 @@
 #include "sources/list_file.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -141,9 +142,10 @@ bool WriteListFile(AppState& state, OutputFile& out, Side side, std::vector<std:
       continue;
     }
     const bool isNew = side == Side::New;
-    line =
-        ListEntryLine(isNew ? row.NewSize : row.OldSize, PackedLocalTime(isNew ? row.NewTime : row.OldTime),
-                      state.ListMode ? row.Status : 0, isNew ? row.NewCrc : row.OldCrc, row.Name);
+    line.clear();
+    AppendListEntryLine(line, isNew ? row.NewSize : row.OldSize,
+                        PackedLocalTime(isNew ? row.NewTime : row.OldTime), state.ListMode ? row.Status : 0,
+                        isNew ? row.NewCrc : row.OldCrc, row.Name);
     line += kLineEnd;
     if (!out.Write(line)) return false;
     ++written;
@@ -224,16 +226,25 @@ bool SaveSetAs(AppState& state, const std::string& name, int mode) {
 
 std::string ListEntryLine(int64_t size, int32_t dateTime, uint16_t crc16, uint32_t crc32,
                           std::string_view name) {
-  std::string line = LongText(size, static_cast<int>(kSizeColumns));
+  std::string line;
+  AppendListEntryLine(line, size, dateTime, crc16, crc32, name);
+  return line;
+}
+
+void AppendListEntryLine(std::string& line, int64_t size, int32_t dateTime, uint16_t crc16, uint32_t crc32,
+                         std::string_view name) {
+  char digits[24];
+  const size_t length = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, size).ptr - digits);
+  if (length < kSizeColumns) line.append(kSizeColumns - length, ' ');
+  line.append(digits, length);
   line += ' ';
-  line += ListDateTimeText(dateTime);
+  AppendListDateTime(line, dateTime);
   line += ' ';
-  line += HexWord(crc16);
+  AppendHex(line, crc16, 4);
   line += ' ';
-  line += HexLong(crc32);
+  AppendHex(line, crc32, 8);
   line += ' ';
   line += name;
-  return line;
 }
 
 bool ParseListEntryLine(std::string_view line, ListLineFields& fields) {

@@ -64,6 +64,9 @@ bool SaveSetAs(AppState& state, const std::string& name, int mode);
 // One entry line, without its line end.
 std::string ListEntryLine(int64_t size, int32_t dateTime, uint16_t crc16, uint32_t crc32,
                           std::string_view name);
+// The same appended to line (a list writes one for every file: no string of its own).
+void AppendListEntryLine(std::string& line, int64_t size, int32_t dateTime, uint16_t crc16, uint32_t crc32,
+                         std::string_view name);
 
 // The fields of an entry line; Name is the raw text after the fixed fields.
 struct ListLineFields {
