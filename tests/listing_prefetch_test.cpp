@@ -188,13 +188,16 @@ TEST(ListingPrefetch, OnlyRequestedPlacesAreListed) {
 TEST(ListingPrefetch, ReadingsComeWithTheirListing) {
   MemoryFileSystem fs;
   BuildTree(fs);
-  WorkerPool pool(2);
   std::mutex mutex;
   std::map<std::string, unsigned> readBy;
+  bool held = false;
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
   std::promise<void> holding;
-  // Lets the held worker go however the test ends, before the prefetch goes away.
+  // After what the readings use: the workers, which go on reading after the listings are
+  // handed over, are joined before it goes away.
+  WorkerPool pool(2);
+  // Lets the held worker go however the test ends, before the pool is joined.
   struct Releaser {
     std::promise<void>& promise;
     bool done = false;
@@ -214,11 +217,15 @@ TEST(ListingPrefetch, ReadingsComeWithTheirListing) {
         for (size_t i = 0; i < entries.size(); ++i)
           if (entries[i].Info.Type == EntryType::File) reads.Tickets[i] = std::make_shared<FileReading>();
         reads.Read = [&, directory](unsigned worker) {
+          bool hold = false;
           {
             std::lock_guard lock(mutex);
             readBy[directory] = worker;
+            // Held (once, should it be listed again) until the walk has taken it and its child.
+            hold = directory == "/t/a1" && !held;
+            held = held || hold;
           }
-          if (directory == "/t/a1") {  // held until the walk has taken it and its child
+          if (hold) {
             holding.set_value();
             released.wait();
           }
