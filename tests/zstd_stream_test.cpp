@@ -243,7 +243,7 @@ Read ReadWith(FileSystem& fs, const std::string& path, ArchiveReadOptions option
   return r;
 }
 
-ArchiveReadOptions ThroughLibarchive() {  // everything on the reading thread, libarchive's filters
+ArchiveReadOptions OnTheReadingThread() {  // no helper threads, as with one processor
   ArchiveReadOptions o;
   o.ReadAhead = false;
   o.OverlapCrc = false;
@@ -301,12 +301,13 @@ class ZstdArchive : public ::testing::Test {
   MemoryFileSystem fs_;
 };
 
-TEST_F(ZstdArchive, SameRowsAndCrcsAsThroughLibarchiveAndAsTheGzipOfTheSameTar) {
+TEST_F(ZstdArchive, SameRowsAndCrcsWithAndWithoutHelperThreadsAndAsTheGzipOfTheSameTar) {
   const Read gz = ReadWith(fs_, "/m/a.tar.gz");
   ASSERT_TRUE(gz.Status.ok()) << gz.Status.Message;
   ASSERT_EQ(gz.Rows.size(), 121u);
   // The same tar as several frames (as pzstd or zstd --rsyncable and appending make),
-  // with skippable frames between them and first: libarchive reads none of these.
+  // with skippable frames between them and first: libarchive's own filter reads none of
+  // these, libzstd all of them, with helper threads or without.
   const size_t third = tar_.size() / 3;
   const std::string frames = Skippable("index") + Frame(tar_.substr(0, third)) + Skippable("", 9) +
                              Frame(tar_.substr(third, third), true) + Frame(tar_.substr(2 * third));
@@ -320,8 +321,9 @@ TEST_F(ZstdArchive, SameRowsAndCrcsAsThroughLibarchiveAndAsTheGzipOfTheSameTar) 
   } cases[] = {
       {"tar --zstd", "/m/a.tar.zst", {}},
       {"tar --zstd, small reads", "/m/a.tar.zst", small},
-      {"tar --zstd through libarchive", "/m/a.tar.zst", ThroughLibarchive()},
+      {"tar --zstd on the reading thread", "/m/a.tar.zst", OnTheReadingThread()},
       {"frames and skippable frames", framed, {}},
+      {"frames and skippable frames on the reading thread", framed, OnTheReadingThread()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Label);
@@ -329,6 +331,16 @@ TEST_F(ZstdArchive, SameRowsAndCrcsAsThroughLibarchiveAndAsTheGzipOfTheSameTar) 
     ASSERT_TRUE(r.Status.ok()) << r.Status.Message;
     EXPECT_TRUE(r.Rows == gz.Rows);
   }
+}
+
+// Every case with every set of options.
+template <typename Case, size_t N>
+std::vector<std::pair<Case, ArchiveReadOptions>> Cross(const Case (&cases)[N],
+                                                       std::initializer_list<ArchiveReadOptions> options) {
+  std::vector<std::pair<Case, ArchiveReadOptions>> all;
+  for (const Case& c : cases)
+    for (const ArchiveReadOptions& o : options) all.emplace_back(c, o);
+  return all;
 }
 
 TEST_F(ZstdArchive, DamageGivesOneMessageNamingTheArchiveAndTheEntry) {
@@ -354,10 +366,11 @@ TEST_F(ZstdArchive, DamageGivesOneMessageNamingTheArchiveAndTheEntry) {
       // Known only at the end of the frame, when the reading thread may be at any entry.
       {"checksum mismatch", checked, nullptr, "checksum"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Label);
+  // With the helper threads, and on the reading thread alone (one processor).
+  for (const auto& [c, options] : Cross(cases, {ArchiveReadOptions{}, OnTheReadingThread()})) {
+    SCOPED_TRACE(std::string(c.Label) + (options.ReadAhead ? "" : ", on the reading thread"));
     const std::string path = Add("damaged.tar.zst", c.Image);
-    const Read r = ReadWith(fs_, path);
+    const Read r = ReadWith(fs_, path, options);
     ASSERT_EQ(r.Status.Result, ArchiveReadStatus::Outcome::Failed);
     const std::string start = "Error reading archive " + path + (c.Where ? c.Where : "");
     EXPECT_EQ(r.Status.Message.rfind(start, 0), 0u) << r.Status.Message;
@@ -370,7 +383,7 @@ TEST_F(ZstdArchive, AnEmptyArchiveHasNoRows) {
   ASSERT_EQ(std::system(("cd '" + dir_.string() + "' && tar --zstd -cf empty.tar.zst -T /dev/null").c_str()),
             0);
   const std::string path = Add("empty.tar.zst", test::ReadAll(dir_ / "empty.tar.zst"));
-  for (const ArchiveReadOptions& options : {ArchiveReadOptions{}, ThroughLibarchive()}) {
+  for (const ArchiveReadOptions& options : {ArchiveReadOptions{}, OnTheReadingThread()}) {
     const Read r = ReadWith(fs_, path, options);
     ASSERT_TRUE(r.Status.ok()) << r.Status.Message;
     EXPECT_TRUE(r.Rows.empty());
@@ -378,7 +391,7 @@ TEST_F(ZstdArchive, AnEmptyArchiveHasNoRows) {
   // A zstd stream of nothing at all holds no archive: both ways say so alike.
   const std::string nothing = Add("nothing.zst", Frame(""));
   const Read direct = ReadWith(fs_, nothing);
-  const Read through = ReadWith(fs_, nothing, ThroughLibarchive());
+  const Read through = ReadWith(fs_, nothing, OnTheReadingThread());
   EXPECT_EQ(direct.Status.Result, through.Status.Result)
       << direct.Status.Message << " / " << through.Status.Message;
   EXPECT_TRUE(direct.Rows.empty());

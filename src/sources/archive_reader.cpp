@@ -22,8 +22,8 @@
 #include "sources/archive_file_source.h"
 #include "sources/crc.h"
 #include "sources/decompression_thread.h"
-#include "sources/spinning_mutex.h"
 #include "sources/raw_archive_decompressor.h"
+#include "sources/spinning_mutex.h"
 #include "sources/stream_decompressor.h"
 #include "sources/zstd_decompressor.h"
 
@@ -58,6 +58,44 @@ ArchiveHandle NewReader() {
   archive_read_support_format_all(a.get());
   return a;
 }
+
+// A decompressed stream fed to the handle that reads the archive inside, on the reading
+// thread itself (when there are no helper threads), one block at a time.
+class InlineDecompression {
+ public:
+  InlineDecompression(StreamDecompressor& decompressor, size_t blockSize)
+      : decompressor_(decompressor),
+        block_(std::make_unique_for_overwrite<char[]>(blockSize)),
+        size_(blockSize) {}
+
+  // libarchive's read callback: the next block, 0 at the end, -1 with the reason set.
+  static la_ssize_t Read(struct archive* inner, void* self, const void** block) {
+    auto& me = *static_cast<InlineDecompression*>(self);
+    std::string error;
+    const int64_t got = me.decompressor_.Fill(me.block_.get(), me.size_, error);
+    if (got < 0) {
+      archive_set_error(inner, EIO, "%s", error.c_str());
+      return -1;
+    }
+    *block = me.block_.get();
+    return static_cast<la_ssize_t>(got);
+  }
+
+  // Decompresses what the archive inside left unread, so that damage after its end is
+  // found; false, with the reason, when the stream does not end whole.
+  bool DrainToEnd(std::string& error) {
+    for (;;) {
+      const int64_t got = decompressor_.Fill(block_.get(), size_, error);
+      if (got == 0) return true;
+      if (got < 0) return false;
+    }
+  }
+
+ private:
+  StreamDecompressor& decompressor_;
+  std::unique_ptr<char[]> block_;
+  const size_t size_;
+};
 
 std::string ErrorText(struct archive* a) {
   const char* text = archive_error_string(a);
@@ -715,15 +753,18 @@ ArchiveReadStatus ReadArchive(FileSystem& fs, const std::string& path, const Arc
   };
 
   // A compressed file is decompressed on a thread of its own and the archive inside read
-  // from its buffers; any other is read as it is, from its start again.
+  // from its buffers; any other is read as it is, from its start again. zstd is always
+  // decompressed by libzstd (on the reading thread itself when there are no helper
+  // threads), which reads every stream zstd -dc reads: libarchive's own filter refuses
+  // one that begins with a skippable frame, as pzstd writes them.
   std::string error;
   std::unique_ptr<ArchiveFileSource> source;
   std::unique_ptr<StreamDecompressor> decompressor;
-  if (ahead) {
-    char start[4];
-    const int64_t got = file->Read(start, sizeof start);
-    if (got < 0) return fail(file->LastError());
-    if (!rewind()) return fail(fs.LastError());
+  char start[4];
+  const int64_t got = file->Read(start, sizeof start);
+  if (got < 0) return fail(file->LastError());
+  if (!rewind()) return fail(fs.LastError());
+  if (ahead || StartsZstdStream(start, static_cast<size_t>(got))) {
     source = std::make_unique<ArchiveFileSource>(*file, blockSize, ahead);
     decompressor = OpenDecompressor(*source, start, static_cast<size_t>(got), error);
     if (!error.empty()) return fail(error);
@@ -734,12 +775,17 @@ ArchiveReadStatus ReadArchive(FileSystem& fs, const std::string& path, const Arc
   }
   if (!source) source = std::make_unique<ArchiveFileSource>(*file, blockSize, ahead);
   std::unique_ptr<DecompressionThread> decompression;
+  std::unique_ptr<InlineDecompression> inlineDecompression;
   ArchiveHandle a = NewReader();
-  if (decompressor) {
+  if (decompressor && ahead) {
     decompression = std::make_unique<DecompressionThread>(*decompressor);
     walk.HashInPlaceFrom(decompression.get());
     archive_read_set_callback_data(a.get(), decompression.get());
     archive_read_set_read_callback(a.get(), DecompressionThread::Read);
+  } else if (decompressor) {
+    inlineDecompression = std::make_unique<InlineDecompression>(*decompressor, blockSize);
+    archive_read_set_callback_data(a.get(), inlineDecompression.get());
+    archive_read_set_read_callback(a.get(), InlineDecompression::Read);
   } else {
     source->FeedHandle(a.get());
   }
@@ -748,7 +794,10 @@ ArchiveReadStatus ReadArchive(FileSystem& fs, const std::string& path, const Arc
     fail(ErrorText(a.get()));
   } else {
     read = walk.Walk(a.get(), true);
-    if (read && decompression && !decompression->DrainToEnd(error)) {
+    const bool drained = !read || (decompression         ? decompression->DrainToEnd(error)
+                                   : inlineDecompression ? inlineDecompression->DrainToEnd(error)
+                                                         : true);
+    if (!drained) {
       fail(error);
       read = false;
     }
@@ -760,6 +809,7 @@ ArchiveReadStatus ReadArchive(FileSystem& fs, const std::string& path, const Arc
   walk.StopBackgroundCrc();
   a.reset();
   decompression.reset();
+  inlineDecompression.reset();
   decompressor.reset();
   source.reset();
   file->Close();
