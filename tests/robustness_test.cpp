@@ -21,6 +21,7 @@
 #include "reports/settings_file.h"
 #include "sources/list_file.h"
 #include "sources/zip_reader.h"
+#include "support/file_contents.h"
 #include "support/memory_file_system.h"
 #include "support/read_sets.h"
 #include "support/rows.h"
@@ -80,16 +81,6 @@ struct MemoryEnv {
   std::unique_ptr<test::TestEnv> env;
 };
 
-// Bytes of a simple deterministic generator, so a failure can be reproduced.
-std::string PseudoRandomBytes(size_t count, uint32_t seed) {
-  std::string bytes(count, '\0');
-  for (char& c : bytes) {
-    seed = seed * 1664525u + 1013904223u;
-    c = static_cast<char>(seed >> 24);
-  }
-  return bytes;
-}
-
 std::string ReadZip(MemoryEnv& m, const std::string& bytes, Outcome& outcome) {
   m.fs->AddFile(kArchive, bytes);
   m.State().NewSet.Kind = KindZip;
@@ -143,7 +134,7 @@ TEST(BadZip, ArchiveCutAtEveryLengthEndsWithItsMessageOrReadsWhatIsWhole) {
 TEST(BadZip, GarbageWithoutAnEndRecordEndsTheProgram) {
   for (const size_t size : {size_t{22}, size_t{4096}, size_t{200000}}) {
     SCOPED_TRACE(size);
-    std::string bytes = PseudoRandomBytes(size, static_cast<uint32_t>(size));
+    std::string bytes = test::IncompressibleBytes(size, static_cast<uint32_t>(size));
     // Make sure no end signature appears by chance.
     for (size_t i = 0; i + 1 < bytes.size(); ++i)
       if (bytes[i] == 'P' && bytes[i + 1] == 'K') bytes[i] = 'p';
@@ -161,7 +152,7 @@ TEST(BadZip, GarbageEndingInAnEndRecordGivesAnEmptySet) {
   empty.ClaimedEntries = 65535;
   empty.ClaimedOffset = 1000;
   empty.ClaimedSize = 5000;
-  std::string bytes = PseudoRandomBytes(100000, 7);
+  std::string bytes = test::IncompressibleBytes(100000, 7);
   for (size_t i = 0; i + 1 < bytes.size(); ++i)
     if (bytes[i] == 'P' && bytes[i + 1] == 'K') bytes[i] = 'p';
   bytes += empty.Build();
@@ -238,7 +229,7 @@ std::string ListOf(const std::vector<std::string>& lines, bool closed = true) {
 
 TEST(BadList, BrokenListsEndWithTheirMessage) {
   const std::string noHeader = "Can't find Vantorel header ([Plexo LIST]) in first line";
-  std::string garbage = PseudoRandomBytes(64 * 1024, 3);
+  std::string garbage = test::IncompressibleBytes(64 * 1024, 3);
   struct Case {
     const char* What;
     std::string Text;
@@ -271,7 +262,7 @@ TEST(BadList, BrokenListsEndWithTheirMessage) {
 
 TEST(BadList, GarbageListChosenForARunIsRefusedBeforeAnythingIsRead) {
   MemoryEnv m;
-  m.fs->AddFile(kList, PseudoRandomBytes(4096, 11));
+  m.fs->AddFile(kList, test::IncompressibleBytes(4096, 11));
   m.fs->AddDirectory("/sets/old");
   m.State().NewSet.Kind = KindList;
   m.State().NewSet.Source = kList;
@@ -289,7 +280,7 @@ TEST(BadList, HugeAndBinaryLinesAreSkippedAndTheEntriesAroundThemRead) {
   const std::string huge(10 * 1024 * 1024, 'x');
   const std::string hugeEntry = "         3 97.03.05 14:07:08 0000 00000003 " + huge;
   MemoryEnv m;
-  m.fs->AddFile(kList, ListOf({entry1, huge, hugeEntry, PseudoRandomBytes(300, 5), entry2}));
+  m.fs->AddFile(kList, ListOf({entry1, huge, hugeEntry, test::IncompressibleBytes(300, 5), entry2}));
   m.State().NewSet.Kind = KindList;
   m.State().NewSet.Source = kList;
   const Outcome outcome = m.Run([&] {
@@ -360,7 +351,7 @@ TEST(BadSettings, FileTooBigToBeSettingsIsNeitherReadNorWrittenOver) {
 TEST(BadSettings, BinaryGarbageLeavesEveryDefault) {
   MemoryEnv m;
   m.State().Options.Recurse = false;
-  m.fs->AddFile("/cfg/Vantorel.ini", PseudoRandomBytes(1 << 20, 9));
+  m.fs->AddFile("/cfg/Vantorel.ini", test::IncompressibleBytes(1 << 20, 9));
   SettingsLocation location;
   location.IniPath = "/cfg/Vantorel.ini";
   const Outcome outcome = m.Run([&] { LoadSettings(m.State(), location); });

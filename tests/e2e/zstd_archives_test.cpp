@@ -32,12 +32,7 @@ class ZstdArchivesTest : public ::testing::Test {
     Root = pattern;
     fs::create_directories(Root / "cfg");
     WriteAll(Root / "tree/readme.txt", "read me\n");
-    std::string big;
-    for (uint32_t seed = 5; big.size() < (2u << 20);) {
-      seed = seed * 1664525u + 1013904223u;
-      big += static_cast<char>(seed >> 24);
-    }
-    WriteAll(Root / "tree/sub/big.bin", big);
+    WriteAll(Root / "tree/sub/big.bin", test::IncompressibleBytes(2u << 20, 5));
     WriteAll(Root / "tree/sub/notes.txt", "notes\n");
     for (const auto& entry : fs::recursive_directory_iterator(Root / "tree")) {
       struct timespec times[2] = {{1700000001, 0}, {1700000001, 0}};
