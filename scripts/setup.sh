@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgit2-dev zlib1g-dev libarchive-dev libzstd-dev
-  xvfb xauth fonts-dejavu-core openbox x11-utils
+  xvfb xauth fonts-dejavu-core openbox x11-utils xdotool
   poppler-utils
   zip unzip
   tar gzip bzip2 xz-utils zstd lz4 cpio xorriso p7zip-full binutils

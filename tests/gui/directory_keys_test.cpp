@@ -21,7 +21,8 @@ namespace {
 // (offscreen, where no window is ever active) to the window's focus widget.
 void PressKey(QWidget& window, const char* xName, Qt::Key key) {
   if (test::UnderWindowManager()) {
-    QProcess::execute("xdotool", {"key", xName});
+    QVERIFY2(test::PressKeyThroughServer(xName),
+             "xdotool could not send the key (scripts/setup.sh installs it)");
     QTest::qWait(200);  // the key travels through the server
     QCoreApplication::processEvents();
   } else {

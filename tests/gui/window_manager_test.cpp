@@ -134,6 +134,7 @@ void WindowManagerTest::ComparisonProgressEndsUpOnTopAndFocused() {
   QVERIFY(QTest::qWaitForWindowExposed(&d.form()));
   d.state->Options.CloseProgressDlg = false;  // the dialog is shown again modally at the end
   int finals = 0, upOnTopFocused = 0, closedByEnter = 0;
+  bool keyNotSent = false;
   SetModalHandler([&](QDialog& dlg) {
     if (auto* progress = qobject_cast<TProgressDlg*>(&dlg)) {
       ++finals;
@@ -142,7 +143,11 @@ void WindowManagerTest::ComparisonProgressEndsUpOnTopAndFocused() {
         ++upOnTopFocused;
       // The keys reach it: Enter, through the X server under a window manager, closes it.
       if (test::UnderWindowManager()) {
-        QProcess::execute("xdotool", {"key", "Return"});
+        if (!test::PressKeyThroughServer("Return")) {
+          keyNotSent = true;
+          progress->BitBtn1()->click();  // so that the run ends; the check below fails
+          return;
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!progress->isVisible(), 5000);
       } else {
         QTest::keyClick(progress->BitBtn1(), Qt::Key_Return);
@@ -156,6 +161,7 @@ void WindowManagerTest::ComparisonProgressEndsUpOnTopAndFocused() {
     RearmSets(*d.state);
     d.form().DiffBut1Click();
   }
+  QVERIFY2(!keyNotSent, "xdotool could not send the key (scripts/setup.sh installs it)");
   QCOMPARE(finals, 3);
   QCOMPARE(upOnTopFocused, 3);
   QCOMPARE(closedByEnter, 3);

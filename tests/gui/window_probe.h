@@ -29,6 +29,12 @@ inline bool UnderWindowManager() {
   return XToolOutput("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
 }
 
+// Presses a key through the X server, to whatever window has the focus (xdotool, which
+// scripts/setup.sh installs); false when the key could not be sent.
+inline bool PressKeyThroughServer(const char* xName) {
+  return QProcess::execute("xdotool", {"key", QString::fromLatin1(xName)}) == 0;
+}
+
 inline std::vector<qulonglong> WindowIds(const QString& text) {
   std::vector<qulonglong> ids;
   static const QRegularExpression hex("0x[0-9a-fA-F]+");
