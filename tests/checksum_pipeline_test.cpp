@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -161,6 +162,52 @@ TEST_F(PipelineFixture, DirectoryFilesAreReadOnTheCallingThread) {
   }
   EXPECT_EQ(fs.DirectoryHandleCount("/set/d"), 1);
   EXPECT_EQ(fs.OpenCount("/set/d/c"), 0);
+}
+
+// A directory whose first file to read is not in memory has the files after it hinted
+// before it is read (each once, none twice), and every file still reads right; one whose
+// first file is in memory is read without hints, whatever the others are.
+TEST(Pipeline, FilesOfADirectoryOnDiskAreHintedTogether) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> onDisk;
+    std::vector<std::string> hinted;
+  } cases[] = {
+      {"all in memory", {}, {}},
+      {"first on disk", {"a"}, {"b", "d", "e"}},
+      {"all on disk", {"a", "b", "d", "e"}, {"b", "d", "e"}},
+      {"only a later one on disk", {"d"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem fs;
+    WorkerPool pool{2};
+    const std::vector<std::string> names = {"a", "b", "c", "d", "e"};
+    for (size_t i = 0; i < names.size(); ++i)
+      fs.AddFile("/set/d/" + names[i], RandomText(3000 * i + 1, 40 + i));
+    fs.AddFile("/set/other/x", "elsewhere");
+    for (const std::string& name : c.onDisk) fs.PutOnDisk("/set/d/" + name);
+    std::vector<DirEntry> entries;
+    ASSERT_TRUE(fs.ListDirectory("/set/d", entries));
+    std::vector<bool> wanted;
+    for (const DirEntry& e : entries) wanted.push_back(e.Name != "c");
+    ChecksumPipeline pipeline(fs, pool, ChecksumKinds{true, false}, SmallPieces());
+    ChecksumPipeline::DirectoryFiles files = pipeline.PrepareDirectoryFiles("/set/d", entries, wanted);
+    ASSERT_TRUE(files.Read);
+    files.Read(0);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const std::string& name = entries[i].Name;
+      SCOPED_TRACE(name);
+      const bool hinted = std::find(c.hinted.begin(), c.hinted.end(), name) != c.hinted.end();
+      EXPECT_EQ(fs.WillNeedCount("/set/d/" + name), hinted ? 1 : 0);
+      if (name == "c") continue;
+      ASSERT_NE(files.Tickets[i], nullptr);
+      ASSERT_TRUE(files.Tickets[i]->Done());
+      ASSERT_TRUE(files.Tickets[i]->Succeeded());
+      EXPECT_EQ(files.Tickets[i]->Crc32(), ExpectedCrc32(fs.Contents("/set/d/" + name)));
+    }
+    EXPECT_EQ(fs.WillNeedCount("/set/other/x"), 0);
+  }
 }
 
 TEST_F(PipelineFixture, OnlyTheChecksumsTheRunNeeds) {

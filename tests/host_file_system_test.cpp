@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/file_system.h"
 
@@ -284,7 +286,9 @@ TEST_F(HostFs, ReadersAndTheSequentialHint) {
   Put("data.bin", data);
   auto file = fs->OpenRead(P("data.bin"));
   ASSERT_TRUE(file);
-  file->HintSequential();  // only a hint: the contents read are the same
+  file->HintSequential();  // hints only: the contents read are the same
+  file->HintWillNeed();
+  EXPECT_TRUE(file->StartsInMemory());  // just written, and asking does not move the position
   std::string back(data.size() + 1, '\0');
   int64_t got = 0;
   for (int64_t n; (n = file->Read(back.data() + got, back.size() - static_cast<size_t>(got))) > 0;) got += n;
@@ -292,6 +296,39 @@ TEST_F(HostFs, ReadersAndTheSequentialHint) {
   back.resize(static_cast<size_t>(got));
   EXPECT_EQ(back, data);
   EXPECT_TRUE(file->Close());
+}
+
+// A file whose pages the system has let go is not in memory where the file system can
+// tell (ext4, xfs, btrfs: tmpfs always holds its files); a hint brings it back.
+TEST_F(HostFs, WhetherAFileIsInMemory) {
+  Put("cold.bin", std::string(200000, 'c'));
+  {
+    const int fd = ::open(P("cold.bin").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::fdatasync(fd), 0);
+    ASSERT_EQ(::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED), 0);
+    ::close(fd);
+  }
+  auto file = fs->OpenRead(P("cold.bin"));
+  ASSERT_TRUE(file);
+  if (!file->StartsInMemory()) {
+    file->HintWillNeed();
+    bool back = false;
+    for (int i = 0; i < 200 && !back; ++i) {
+      back = file->StartsInMemory();
+      if (!back) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(back);
+  }
+  char buf[8] = {};
+  EXPECT_EQ(file->Read(buf, sizeof buf), 8);
+  EXPECT_EQ(std::string(buf, 8), "cccccccc");
+
+  // A FIFO has no offsets to ask at: taken as in memory, without blocking.
+  ASSERT_EQ(::mkfifo(P("fifo").c_str(), 0644), 0);
+  if (auto fifo = fs->OpenListedFile(P("fifo"))) {
+    EXPECT_TRUE(fifo->StartsInMemory());
+  }
 }
 
 TEST_F(HostFs, StatRemoveMakeDirectoryAndCurrentDirectory) {

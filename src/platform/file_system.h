@@ -76,6 +76,12 @@ class InputFile {
   // Tells the system that the file will be read once from start to end, so that it may
   // read ahead generously; a hint only.
   virtual void HintSequential() {}
+  // Whether the first bytes of the file are in memory already, so that reading them
+  // will not wait for the disk (true where the system cannot tell). The position stays.
+  virtual bool StartsInMemory() { return true; }
+  // Tells the system that the whole file will be read soon, so that it may start reading
+  // it from the disk now; a hint only.
+  virtual void HintWillNeed() {}
 };
 
 // A file open for writing. Writes may be buffered; a failure is sticky and reported by

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -139,6 +140,19 @@ class HostInputFile : public InputFile {
   std::string LastError() const override { return ErrorText(error_); }
 
   void HintSequential() override { ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL); }
+
+  bool StartsInMemory() override {
+    char first;
+    struct iovec part = {&first, 1};
+    for (;;) {
+      // RWF_NOWAIT: fails with EAGAIN rather than wait for the disk; at offset 0, so the
+      // position stays.
+      if (::preadv2(fd_, &part, 1, 0, RWF_NOWAIT) >= 0) return true;
+      if (errno != EINTR) return errno != EAGAIN;
+    }
+  }
+
+  void HintWillNeed() override { ::posix_fadvise(fd_, 0, 0, POSIX_FADV_WILLNEED); }
 
   bool Describe(FileFacts& facts) override {
     struct stat st;

@@ -161,9 +161,20 @@ void ChecksumPipeline::RunGroup(Shared& shared, Group& group, unsigned worker) {
   // of a directory on.
   std::unique_ptr<DirectoryHandle> handle;
   std::string handleDirectory;
+  // Hints the files of the handle's directory that follow the one being read.
+  size_t next = 0;
+  const std::function<void()> hintTheRest = [&] {
+    for (size_t j = next; j < group.count && !shared.Cancelled(); ++j) {
+      size_t nameAt = 0;
+      if (!files[j].listedPlain_ || DirectoryOf(files[j].path_, nameAt) != handleDirectory) break;
+      if (std::unique_ptr<InputFile> file = handle->OpenListedFile(files[j].path_.substr(nameAt)))
+        file->HintWillNeed();
+    }
+  };
   for (size_t i = 0; i < group.count; ++i) {
     FileReading& reading = files[i];
     DirectoryHandle* directory = nullptr;
+    bool firstOfDirectory = false;
     if (reading.listedPlain_) {
       size_t nameAt = 0;
       const std::string_view dir = DirectoryOf(reading.path_, nameAt);
@@ -182,19 +193,21 @@ void ChecksumPipeline::RunGroup(Shared& shared, Group& group, unsigned worker) {
             handle.reset();  // out of memory: opened by path
           }
           directory = handle.get();
+          firstOfDirectory = directory != nullptr;
         }
       }
     }
-    RunChunk(shared, reading, 0, worker, directory);
+    next = i + 1;
+    RunChunk(shared, reading, 0, worker, directory, firstOfDirectory ? &hintTheRest : nullptr);
   }
 }
 
 void ChecksumPipeline::RunChunk(Shared& shared, FileReading& reading, size_t index, unsigned worker,
-                                DirectoryHandle* directory) {
+                                DirectoryHandle* directory, const std::function<void()>* onDisk) {
   bool ok = false;
   if (!shared.Cancelled() && !reading.failed_.load(std::memory_order_relaxed)) {
     try {
-      ok = ReadChunk(shared, reading, index, worker, directory);
+      ok = ReadChunk(shared, reading, index, worker, directory, onDisk);
     } catch (...) {
       ok = false;  // out of memory: the GUI thread reads the file itself and reports it
     }
@@ -225,7 +238,7 @@ void ChecksumPipeline::RunChunk(Shared& shared, FileReading& reading, size_t ind
 }
 
 bool ChecksumPipeline::ReadChunk(Shared& shared, FileReading& reading, size_t index, unsigned worker,
-                                 DirectoryHandle* directory) {
+                                 DirectoryHandle* directory, const std::function<void()>* onDisk) {
   FileReading::Chunk& chunk = reading.ChunkAt(index);
   std::unique_ptr<InputFile> file;
   if (reading.listedPlain_ && directory) {
@@ -236,6 +249,7 @@ bool ChecksumPipeline::ReadChunk(Shared& shared, FileReading& reading, size_t in
     file = reading.listedPlain_ ? shared.fs.OpenListedFile(reading.path_) : shared.fs.OpenRead(reading.path_);
   }
   if (!file) return false;
+  if (onDisk && !file->StartsInMemory()) (*onDisk)();
   if (reading.size_ >= kHintedFileSize) file->HintSequential();
   if (chunk.Offset > 0 && !file->Seek(chunk.Offset)) return false;
 

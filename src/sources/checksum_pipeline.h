@@ -131,12 +131,16 @@ class ChecksumPipeline {
   // stops at a short block once the listed size is reached.
   // A file opened as listed is opened through directory when one is given (a handle of
   // the directory holding it), else by its path.
+  // With onDisk, the file is asked once open whether it is in memory, and onDisk is
+  // called before it is read when it is not.
   static void RunChunk(Shared& shared, FileReading& reading, size_t index, unsigned worker,
-                       DirectoryHandle* directory = nullptr);
+                       DirectoryHandle* directory = nullptr, const std::function<void()>* onDisk = nullptr);
   static bool ReadChunk(Shared& shared, FileReading& reading, size_t index, unsigned worker,
-                        DirectoryHandle* directory);
+                        DirectoryHandle* directory, const std::function<void()>* onDisk);
   // Reads a group of whole files; the files of one directory that follow each other are
-  // opened through one handle of it.
+  // opened through one handle of it. When the first of them is not in memory (the
+  // directory was not read lately), the others are hinted to the system before it is
+  // read, so that they come from the disk together rather than one after another.
   struct Group;
   static void RunGroup(Shared& shared, Group& group, unsigned worker);
   // Hands the open group, if any, to tasks_.

@@ -37,6 +37,7 @@ class MemoryInputFile : public InputFile {
 
   int64_t Read(void* buffer, size_t count) override {
     fs_.CountRead(path_);
+    fs_.BringIntoMemory(path_);
     const int64_t size = static_cast<int64_t>(data_.size());
     const int64_t n = std::min<int64_t>(static_cast<int64_t>(count), std::max<int64_t>(0, size - position_));
     const int fault =
@@ -59,6 +60,8 @@ class MemoryInputFile : public InputFile {
     return true;
   }
   int64_t Size() override { return static_cast<int64_t>(data_.size()); }
+  bool StartsInMemory() override { return fs_.InMemory(path_); }
+  void HintWillNeed() override { fs_.CountWillNeed(path_); }
   bool Close() override {
     if (closed_) return true;
     closed_ = true;
@@ -378,6 +381,29 @@ int MemoryFileSystem::ReadCount(const std::string& path) const { return CountOf(
 int MemoryFileSystem::DirectoryHandleCount(const std::string& path) const { return CountOf(handles_, path); }
 
 int MemoryFileSystem::OpenByNameCount(const std::string& path) const { return CountOf(opensByName_, path); }
+
+int MemoryFileSystem::WillNeedCount(const std::string& path) const { return CountOf(willNeeds_, path); }
+
+void MemoryFileSystem::PutOnDisk(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  onDisk_.insert(Clean(path));
+}
+
+bool MemoryFileSystem::InMemory(const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  return onDisk_.count(path) == 0;
+}
+
+void MemoryFileSystem::BringIntoMemory(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  onDisk_.erase(path);
+}
+
+void MemoryFileSystem::CountWillNeed(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  ++willNeeds_[path];
+  onDisk_.erase(path);
+}
 
 void MemoryFileSystem::CountOpenByName(const std::string& path) {
   std::lock_guard lock(mutex_);

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,9 @@ class MemoryFileSystem : public FileSystem {
   void FailDirectoryHandle(const std::string& path, int times = 1);
   // Bytes that may still be written to all files together; -1 (the default) for no limit.
   void SetDiskSpace(int64_t bytes);
+  // The file is not in memory (as after the cache was dropped): its open files say so
+  // (StartsInMemory) until it has been read or hinted (HintWillNeed).
+  void PutOnDisk(const std::string& path);
 
   // Mount facts for VolumeLabel and NetworkPath.
   void SetVolumeLabel(const std::string& label) { label_ = label; }
@@ -92,6 +96,7 @@ class MemoryFileSystem : public FileSystem {
   std::vector<std::string> OpenLog() const;                 // every OpenRead path, in call order
   int DirectoryHandleCount(const std::string& path) const;  // handles given for the directory
   int OpenByNameCount(const std::string& path) const;       // opens of the file through a handle
+  int WillNeedCount(const std::string& path) const;         // HintWillNeed calls on its open files
   // Every path present (files, directories and the other entries), sorted.
   std::vector<std::string> AllPaths() const;
 
@@ -159,6 +164,9 @@ class MemoryFileSystem : public FileSystem {
   bool TakeCloseFault(const std::string& path);
   void CountRead(const std::string& path);
   void CountOpenByName(const std::string& path);
+  bool InMemory(const std::string& path) const;
+  void BringIntoMemory(const std::string& path);
+  void CountWillNeed(const std::string& path);
   int64_t Reserve(int64_t bytes);  // how many of bytes fit on the disk
   void Store(const std::string& path, const std::string& data);
   void Rename(const std::string& from, const std::string& to);
@@ -176,6 +184,8 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, int> handleFaults_;
   std::map<std::string, int> handles_;
   std::map<std::string, int> opensByName_;
+  std::map<std::string, int> willNeeds_;
+  std::set<std::string> onDisk_;
   std::map<std::string, int> opens_;
   std::map<std::string, int> reads_;
   std::vector<std::string> openLog_;
