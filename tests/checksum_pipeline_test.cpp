@@ -166,7 +166,8 @@ TEST_F(PipelineFixture, DirectoryFilesAreReadOnTheCallingThread) {
 
 // A directory whose first file to read is not in memory has the files after it hinted
 // before it is read (each once, none twice), and every file still reads right; one whose
-// first file is in memory is read without hints, whatever the others are.
+// first file is in memory is read without hints, whatever the others are. The same
+// through the directory's own handle and through one kept from its listing.
 TEST(Pipeline, FilesOfADirectoryOnDiskAreHintedTogether) {
   struct Case {
     const char* name;
@@ -178,8 +179,14 @@ TEST(Pipeline, FilesOfADirectoryOnDiskAreHintedTogether) {
       {"all on disk", {"a", "b", "d", "e"}, {"b", "d", "e"}},
       {"only a later one on disk", {"d"}, {}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const auto& [c, kept] : {std::pair{cases[0], false},
+                                {cases[1], false},
+                                {cases[1], true},
+                                {cases[2], true},
+                                {cases[3], false},
+                                {cases[3], true}}) {
+    // kept: the directory comes open from its listing, as the listing workers give it.
+    SCOPED_TRACE(std::string(c.name) + (kept ? ", kept from the listing" : ""));
     MemoryFileSystem fs;
     WorkerPool pool{2};
     const std::vector<std::string> names = {"a", "b", "c", "d", "e"};
@@ -188,11 +195,13 @@ TEST(Pipeline, FilesOfADirectoryOnDiskAreHintedTogether) {
     fs.AddFile("/set/other/x", "elsewhere");
     for (const std::string& name : c.onDisk) fs.PutOnDisk("/set/d/" + name);
     std::vector<DirEntry> entries;
-    ASSERT_TRUE(fs.ListDirectory("/set/d", entries));
+    std::unique_ptr<DirectoryHandle> held;
+    ASSERT_TRUE(kept ? fs.ListDirectoryHeld("/set/d", entries, held) : fs.ListDirectory("/set/d", entries));
     std::vector<bool> wanted;
     for (const DirEntry& e : entries) wanted.push_back(e.Name != "c");
     ChecksumPipeline pipeline(fs, pool, ChecksumKinds{true, false}, SmallPieces());
-    ChecksumPipeline::DirectoryFiles files = pipeline.PrepareDirectoryFiles("/set/d", entries, wanted);
+    ChecksumPipeline::DirectoryFiles files =
+        pipeline.PrepareDirectoryFiles("/set/d", entries, wanted, std::move(held));
     ASSERT_TRUE(files.Read);
     files.Read(0);
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -207,6 +216,8 @@ TEST(Pipeline, FilesOfADirectoryOnDiskAreHintedTogether) {
       EXPECT_EQ(files.Tickets[i]->Crc32(), ExpectedCrc32(fs.Contents("/set/d/" + name)));
     }
     EXPECT_EQ(fs.WillNeedCount("/set/other/x"), 0);
+    EXPECT_EQ(fs.DirectoryHandleCount("/set/d"), 1);  // the listing's, when it came with one
+    EXPECT_EQ(fs.ListedHandleCount("/set/d"), kept ? 1 : 0);
   }
 }
 

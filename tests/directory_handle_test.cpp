@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -95,6 +96,33 @@ TEST_F(HostHandle, KeepsTheDirectoryItOpenedWhenThePathChanges) {
   EXPECT_EQ(ReadAll(*in), "old");  // the listed directory, not what its path names now
 }
 
+// A listing that keeps its directory open gives a handle of the directory it listed, which
+// opens files as OpenDirectoryHandle's does; one that fails keeps nothing.
+TEST_F(HostHandle, AListingKeepsTheDirectoryItListed) {
+  Put("dir/a.txt", "old");
+  Put("dir/b.txt", "bee");
+  Put("outside.txt", "outside");
+  std::vector<DirEntry> entries;
+  std::unique_ptr<DirectoryHandle> held;
+  ASSERT_TRUE(fs->ListDirectoryHeld(root + "/dir", entries, held));
+  std::vector<std::string> names;
+  for (const DirEntry& e : entries) names.push_back(e.Name + " " + std::to_string(e.Info.Size));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.txt 3", "b.txt 3"}));
+  ASSERT_NE(held, nullptr);
+  fsys::rename(root + "/dir", root + "/moved");
+  fsys::create_directory(root + "/dir");
+  Put("dir/a.txt", "new");
+  auto in = held->OpenListedFile("a.txt");
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(ReadAll(*in), "old");
+  for (const char* refused : {"../outside.txt", "", "missing"})
+    EXPECT_EQ(held->OpenListedFile(refused), nullptr) << refused;
+
+  EXPECT_FALSE(fs->ListDirectoryHeld(root + "/missing", entries, held));
+  EXPECT_EQ(held, nullptr);
+}
+
 TEST_F(HostHandle, OnlyADirectoryGivesAHandle) {
   Put("file.txt", "x");
   EXPECT_EQ(fs->OpenDirectoryHandle(root + "/missing"), nullptr);
@@ -139,10 +167,14 @@ struct MemoryHandleScan : ::testing::Test {
 
 // On one thread a directory with two files or more to read is held open while its files
 // are read, and they are opened through it; one with a single file, and a file reached
-// through a link, are opened by path.
+// through a link, are opened by path. A directory without subdirectories to walk keeps its
+// listing's handle; one with some opens another when its files' turn comes.
 TEST_F(MemoryHandleScan, DirectoriesWithFilesToReadAreHeldOpen) {
   fs.AddFile("/src/many/a", "aa");
   fs.AddFile("/src/many/b", "bbb");
+  fs.AddFile("/src/parent/a", "pa");
+  fs.AddFile("/src/parent/b", "pb");
+  fs.AddFile("/src/parent/sub/c", "c");
   fs.AddFile("/src/many/empty", "");
   fs.AddFile("/src/one/c", "c");
   fs.AddFile("/src/one/e", "");  // empty files are never opened: no reason for a handle
@@ -151,6 +183,10 @@ TEST_F(MemoryHandleScan, DirectoriesWithFilesToReadAreHeldOpen) {
   test::CollectingSink sink = Scan();
 
   EXPECT_EQ(fs.DirectoryHandleCount("/src/many"), 1);
+  EXPECT_EQ(fs.ListedHandleCount("/src/many"), 1);
+  EXPECT_EQ(fs.DirectoryHandleCount("/src/parent"), 1);
+  EXPECT_EQ(fs.ListedHandleCount("/src/parent"), 0);
+  EXPECT_EQ(fs.OpenByNameCount("/src/parent/a"), 1);
   EXPECT_EQ(fs.DirectoryHandleCount("/src/one"), 0);
   EXPECT_EQ(fs.DirectoryHandleCount("/src"), 0);
   EXPECT_EQ(fs.OpenByNameCount("/src/many/a"), 1);
@@ -160,7 +196,9 @@ TEST_F(MemoryHandleScan, DirectoriesWithFilesToReadAreHeldOpen) {
   EXPECT_EQ(fs.OpenCount("/src/one/c"), 1);
   EXPECT_EQ(fs.OpenCount("/src/many/link"), 1);
   EXPECT_EQ(fs.OpenCount("/src/many/empty"), 0);
-  ASSERT_EQ(sink.Rows.size(), 6u);
+  ASSERT_EQ(sink.Rows.size(), 9u);
+  EXPECT_EQ(FindRowCrc(sink, "parent/b"), Crc32Of("pb"));
+  EXPECT_EQ(FindRowCrc(sink, "parent/sub/c"), Crc32Of("c"));
   EXPECT_EQ(FindRowCrc(sink, "many/a"), Crc32Of("aa"));
   EXPECT_EQ(FindRowCrc(sink, "many/b"), Crc32Of("bbb"));
   EXPECT_EQ(FindRowCrc(sink, "many/link"), Crc32Of("linked"));

@@ -190,6 +190,7 @@ TEST(ListingPrefetch, ReadingsComeWithTheirListing) {
   BuildTree(fs);
   std::mutex mutex;
   std::map<std::string, unsigned> readBy;
+  std::map<std::string, bool> keptOpen;  // whether the listing came with its directory open
   bool held = false;
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
@@ -211,7 +212,12 @@ TEST(ListingPrefetch, ReadingsComeWithTheirListing) {
   ListingPrefetch prefetch(
       fs, pool, 8, 1000,
       [](const std::string&, const DirEntry& e) { return e.Info.Type == EntryType::Directory; },
-      [&](const std::string& directory, const std::vector<DirEntry>& entries) {
+      [&](const std::string& directory, const std::vector<DirEntry>& entries,
+          std::unique_ptr<DirectoryHandle> listedHandle) {
+        {
+          std::lock_guard lock(mutex);
+          keptOpen[directory] = listedHandle != nullptr;
+        }
         ListingPrefetch::FileReads reads;
         reads.Tickets.resize(entries.size());
         for (size_t i = 0; i < entries.size(); ++i)
@@ -262,6 +268,7 @@ TEST(ListingPrefetch, ReadingsComeWithTheirListing) {
   pool.WaitForNews(pool.News(), 50);
   std::lock_guard lock(mutex);
   for (const auto& [directory, worker] : readBy) EXPECT_LT(worker, pool.Size()) << directory;
+  for (const char* directory : {"/t/a1", "/t/a1/b0"}) EXPECT_TRUE(keptOpen[directory]) << directory;
 }
 
 }  // namespace

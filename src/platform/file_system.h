@@ -147,6 +147,14 @@ class FileSystem {
   virtual bool ListDirectoryLean(const std::string& path, std::vector<DirEntry>& entries) {
     return ListDirectory(path, entries);
   }
+  // Lists like ListDirectoryLean and gives in held the directory that was listed, still
+  // open, as a handle (OpenDirectoryHandle without opening it again; null where it cannot
+  // be kept: the caller then opens its files by path). The default keeps none.
+  virtual bool ListDirectoryHeld(const std::string& path, std::vector<DirEntry>& entries,
+                                 std::unique_ptr<DirectoryHandle>& held) {
+    held.reset();
+    return ListDirectoryLean(path, entries);
+  }
 
   virtual bool Remove(const std::string& path) = 0;
   virtual bool MakeDirectory(const std::string& path) = 0;

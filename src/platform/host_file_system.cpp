@@ -660,6 +660,15 @@ class HostFileSystem : public FileSystem {
     return List(path, entries, true);
   }
 
+  bool ListDirectoryHeld(const std::string& path, std::vector<DirEntry>& entries,
+                         std::unique_ptr<DirectoryHandle>& held) override {
+    held.reset();
+    UniqueFd listed;
+    if (!List(path, entries, true, &listed)) return false;
+    held = std::make_unique<HostDirectoryHandle>(listed.Release());
+    return true;
+  }
+
   bool Remove(const std::string& path) override {
     if (::unlink(path.c_str()) == 0) return true;
     if (errno == EISDIR && ::rmdir(path.c_str()) == 0) return true;
@@ -836,7 +845,9 @@ class HostFileSystem : public FileSystem {
   // known as such from the listing itself are not examined further. The directory is
   // read with getdents64 straight into a buffer (no directory stream, whose set-up
   // costs an fcntl per directory) and each entry examined relative to it.
-  static bool List(const std::string& path, std::vector<DirEntry>& entries, bool lean) {
+  // With keep, the directory listed is given there, still open, once it is listed.
+  static bool List(const std::string& path, std::vector<DirEntry>& entries, bool lean,
+                   UniqueFd* keep = nullptr) {
     entries.clear();
     UniqueFd dfd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dfd.Get() < 0) {
@@ -851,7 +862,10 @@ class HostFileSystem : public FileSystem {
         SetLastError(errno);
         return false;
       }
-      if (got == 0) return true;
+      if (got == 0) {
+        if (keep) keep->Reset(dfd.Release());
+        return true;
+      }
       for (long at = 0; at < got;) {
         const auto* d = reinterpret_cast<const LinuxDirent64*>(buffer + at);
         at += d->d_reclen;

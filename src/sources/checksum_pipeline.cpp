@@ -73,6 +73,7 @@ struct ChecksumPipeline::Group {
   std::vector<FileReading> files;  // the first count are in use
   size_t count = 0;
   int64_t bytes = 0;
+  std::unique_ptr<DirectoryHandle> held;  // of the files' directory, kept from its listing
 };
 
 std::shared_ptr<FileReading> ChecksumPipeline::Submit(std::string path, int64_t size, bool listedPlain) {
@@ -131,9 +132,9 @@ void ChecksumPipeline::Flush() {
   if (!tasks_.empty()) pool_.PostMany(tasks_);
 }
 
-ChecksumPipeline::DirectoryFiles ChecksumPipeline::PrepareDirectoryFiles(const std::string& directory,
-                                                                         const std::vector<DirEntry>& entries,
-                                                                         const std::vector<bool>& wanted) {
+ChecksumPipeline::DirectoryFiles ChecksumPipeline::PrepareDirectoryFiles(
+    const std::string& directory, const std::vector<DirEntry>& entries, const std::vector<bool>& wanted,
+    std::unique_ptr<DirectoryHandle> held) {
   DirectoryFiles files;
   std::vector<std::shared_ptr<FileReading>>& tickets = files.Tickets;
   tickets.resize(entries.size());
@@ -141,6 +142,7 @@ ChecksumPipeline::DirectoryFiles ChecksumPipeline::PrepareDirectoryFiles(const s
   for (size_t i = 0; i < entries.size(); ++i) count += wanted[i] ? 1 : 0;
   if (count == 0) return files;
   auto group = std::make_shared<Group>(count);
+  group->held = std::move(held);
   for (size_t i = 0; i < entries.size(); ++i) {
     if (!wanted[i]) continue;
     FileReading& reading = group->files[group->count++];
@@ -158,9 +160,14 @@ ChecksumPipeline::DirectoryFiles ChecksumPipeline::PrepareDirectoryFiles(const s
 void ChecksumPipeline::RunGroup(Shared& shared, Group& group, unsigned worker) {
   std::vector<FileReading>& files = group.files;
   // Opening a handle costs an open and a close of its own: it pays from the second file
-  // of a directory on.
-  std::unique_ptr<DirectoryHandle> handle;
+  // of a directory on. One kept from the directory's listing costs nothing.
+  std::unique_ptr<DirectoryHandle> handle = std::move(group.held);
   std::string handleDirectory;
+  bool handleUsed = false;
+  if (handle && group.count > 0) {
+    size_t nameAt = 0;
+    handleDirectory.assign(DirectoryOf(files[0].path_, nameAt));
+  }
   // Hints the files of the handle's directory that follow the one being read.
   size_t next = 0;
   const std::function<void()> hintTheRest = [&] {
@@ -174,7 +181,6 @@ void ChecksumPipeline::RunGroup(Shared& shared, Group& group, unsigned worker) {
   for (size_t i = 0; i < group.count; ++i) {
     FileReading& reading = files[i];
     DirectoryHandle* directory = nullptr;
-    bool firstOfDirectory = false;
     if (reading.listedPlain_) {
       size_t nameAt = 0;
       const std::string_view dir = DirectoryOf(reading.path_, nameAt);
@@ -187,16 +193,18 @@ void ChecksumPipeline::RunGroup(Shared& shared, Group& group, unsigned worker) {
                                     DirectoryOf(files[i + 1].path_, nextAt) == dir;
         if (sharedWithNext && !dir.empty() && !shared.Cancelled()) {
           handleDirectory.assign(dir);
+          handleUsed = false;
           try {
             handle = shared.fs.OpenDirectoryHandle(handleDirectory);
           } catch (...) {
             handle.reset();  // out of memory: opened by path
           }
           directory = handle.get();
-          firstOfDirectory = directory != nullptr;
         }
       }
     }
+    const bool firstOfDirectory = directory && !handleUsed;
+    if (directory) handleUsed = true;
     next = i + 1;
     RunChunk(shared, reading, 0, worker, directory, firstOfDirectory ? &hintTheRest : nullptr);
   }

@@ -119,8 +119,11 @@ class ChecksumPipeline {
     std::vector<std::shared_ptr<FileReading>> Tickets;
     std::function<void(unsigned worker)> Read;  // empty when no entry is flagged
   };
+  // held: the directory, kept open from its listing (FileSystem::ListDirectoryHeld), for
+  // opening the files through; they are read through one of their own otherwise.
   DirectoryFiles PrepareDirectoryFiles(const std::string& directory, const std::vector<DirEntry>& entries,
-                                       const std::vector<bool>& wanted);
+                                       const std::vector<bool>& wanted,
+                                       std::unique_ptr<DirectoryHandle> held = nullptr);
 
  private:
   struct Shared;  // what the workers use, kept alive by their tasks

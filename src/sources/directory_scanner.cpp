@@ -91,6 +91,8 @@ struct Frame {
   bool FilesPhase = false;
   // The directory held open while its files are read on this thread (null: by path).
   std::unique_ptr<DirectoryHandle> Handle;
+  // Its listing gave Handle (or could not), so none is opened for its files.
+  bool HandleFromListing = false;
 };
 
 // True when a directory with these entries has files enough to read for a handle to pay:
@@ -202,9 +204,11 @@ class Scan {
           // thread takes one finished batch per directory.
           ChecksumPipeline* pipeline = pipeline_.get();
           readFiles = [scanned, top, pipeline](const std::string& directory,
-                                               const std::vector<DirEntry>& entries) {
+                                               const std::vector<DirEntry>& entries,
+                                               std::unique_ptr<DirectoryHandle> held) {
             ChecksumPipeline::DirectoryFiles files = pipeline->PrepareDirectoryFiles(
-                directory, entries, FilesToReadWithListing(*scanned, top, directory, entries));
+                directory, entries, FilesToReadWithListing(*scanned, top, directory, entries),
+                std::move(held));
             return ListingPrefetch::FileReads{std::move(files.Tickets), std::move(files.Read)};
           };
         }
@@ -266,7 +270,7 @@ class Scan {
       frame.FilesPhase = true;
       frame.Next = 0;
       // The workers open the files themselves, each with a descriptor table of its own.
-      if (!pool_ && !state_.Options.Quick && WorthAHandle(frame.Entries))
+      if (!pool_ && !state_.Options.Quick && !frame.HandleFromListing && WorthAHandle(frame.Entries))
         frame.Handle = state_.Fs.OpenDirectoryHandle(ShownDirectory(*frame.Dir));
       Emit(ScanEvent{ScanEvent::Kind::ShowDirectory, frame.Dir, {}, {}});
       return Step::Advanced;
@@ -293,6 +297,15 @@ class Scan {
     return Step::Advanced;
   }
 
+  // Whether the walk enters any entry of the frame's listing as a directory.
+  bool EntersAny(const Frame& frame) const {
+    if (!state_.Options.Recurse) return false;
+    const std::string& top = SetOf(state_, side_).Source;
+    return std::any_of(frame.Entries.begin(), frame.Entries.end(), [&](const DirEntry& entry) {
+      return EnteredAsDirectory(state_, top, *frame.Dir, entry);
+    });
+  }
+
   // Gets the listing of the directory on top of the stack, from a worker when one has
   // been asked for it. A directory that cannot be read adds nothing and counts as one
   // error, so the status report shows that something was left out.
@@ -307,7 +320,19 @@ class Scan {
     if (prefetch_) outcome = prefetch_->Take(frame.Place, path, frame.Entries, listed, frame.Read, idle);
     if (outcome == ListingPrefetch::Outcome::NotYet) return Step::Blocked;
     if (outcome == ListingPrefetch::Outcome::NotRequested) {
-      listed = state_.Fs.ListDirectoryLean(path, frame.Entries);
+      if (!pool_ && !state_.Options.Quick) {
+        // The files are read here: the directory listed is kept open for them, unless
+        // subdirectories are walked first (a handle held across the walk below would
+        // hold a descriptor for every level of it).
+        std::unique_ptr<DirectoryHandle> held;
+        listed = state_.Fs.ListDirectoryHeld(path, frame.Entries, held);
+        if (listed && WorthAHandle(frame.Entries) && !EntersAny(frame)) {
+          frame.Handle = std::move(held);
+          frame.HandleFromListing = true;
+        }
+      } else {
+        listed = state_.Fs.ListDirectoryLean(path, frame.Entries);
+      }
       if (listed) SortByName(frame.Entries);
     }
     if (!listed) {

@@ -138,7 +138,9 @@ struct ListingPrefetch::Shared {
       Children children;
       FileReads reads;
       try {
-        listed = fs.ListDirectoryLean(path, entries);
+        // With files to read, the directory listed stays open for them.
+        std::unique_ptr<DirectoryHandle> held;
+        listed = readFiles ? fs.ListDirectoryHeld(path, entries, held) : fs.ListDirectoryLean(path, entries);
         if (listed) SortByName(entries);
         if (listed && enters) {
           Place child = place;
@@ -150,7 +152,7 @@ struct ListingPrefetch::Shared {
             children.Pending.insert(child);
           }
         }
-        if (listed && readFiles) reads = readFiles(path, entries);
+        if (listed && readFiles) reads = readFiles(path, entries, std::move(held));
       } catch (...) {
         // Out of memory: the walk lists the directory itself and reports it.
         std::lock_guard lock(mutex);

@@ -45,7 +45,9 @@ class ListingPrefetch {
     Readings Tickets;
     std::function<void(unsigned worker)> Read;
   };
-  using ReadFiles = std::function<FileReads(const std::string& directory, const std::vector<DirEntry>&)>;
+  // held: the directory, kept open from its listing (null when it could not be kept).
+  using ReadFiles = std::function<FileReads(const std::string& directory, const std::vector<DirEntry>&,
+                                            std::unique_ptr<DirectoryHandle> held)>;
 
   ListingPrefetch(FileSystem& fs, WorkerPool& pool, size_t maxListings, size_t maxEntries, Enters enters,
                   ReadFiles readFiles = nullptr);

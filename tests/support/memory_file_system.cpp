@@ -452,11 +452,18 @@ std::unique_ptr<InputFile> MemoryFileSystem::OpenRead(const std::string& path) {
 
 class MemoryDirectoryHandle : public DirectoryHandle {
  public:
-  MemoryDirectoryHandle(MemoryFileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
+  // countOnUse: a handle kept from a listing, counted as given only once a file is
+  // opened through it (the host's costs nothing until then).
+  MemoryDirectoryHandle(MemoryFileSystem& fs, std::string path, bool countOnUse = false)
+      : fs_(fs), path_(std::move(path)), countOnUse_(countOnUse) {}
   std::unique_ptr<InputFile> OpenListedFile(const std::string& name) override {
     if (name.empty() || name.find('/') != std::string::npos) {
       MemoryFileSystem::Fail(kInvalid);
       return nullptr;
+    }
+    if (countOnUse_) {
+      countOnUse_ = false;
+      fs_.CountHandle(path_);
     }
     const std::string path = path_ == "/" ? "/" + name : path_ + "/" + name;
     fs_.CountOpenByName(path);
@@ -466,9 +473,32 @@ class MemoryDirectoryHandle : public DirectoryHandle {
  private:
   MemoryFileSystem& fs_;
   std::string path_;
+  bool countOnUse_;
 };
 
 std::unique_ptr<DirectoryHandle> MemoryFileSystem::OpenDirectoryHandle(const std::string& path) {
+  return GiveHandle(path, false);
+}
+
+bool MemoryFileSystem::ListDirectoryHeld(const std::string& path, std::vector<DirEntry>& entries,
+                                         std::unique_ptr<DirectoryHandle>& held) {
+  held.reset();
+  if (!ListDirectoryLean(path, entries)) return false;
+  held = GiveHandle(path, true);
+  return true;
+}
+
+void MemoryFileSystem::CountHandle(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  ++handles_[path];
+  ++listedHandles_[path];
+}
+
+int MemoryFileSystem::ListedHandleCount(const std::string& path) const {
+  return CountOf(listedHandles_, path);
+}
+
+std::unique_ptr<DirectoryHandle> MemoryFileSystem::GiveHandle(const std::string& path, bool countOnUse) {
   std::lock_guard lock(mutex_);
   const std::string p = Clean(path);
   auto fault = handleFaults_.find(p);
@@ -482,8 +512,8 @@ std::unique_ptr<DirectoryHandle> MemoryFileSystem::OpenDirectoryHandle(const std
     Fail(it == nodes_.end() ? kNoEntry : kNotDirectory);
     return nullptr;
   }
-  ++handles_[p];
-  return std::make_unique<MemoryDirectoryHandle>(*this, p);
+  if (!countOnUse) ++handles_[p];
+  return std::make_unique<MemoryDirectoryHandle>(*this, p, countOnUse);
 }
 
 std::unique_ptr<OutputFile> MemoryFileSystem::Create(const std::string& path, CreateMode mode) {

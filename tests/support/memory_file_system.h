@@ -95,6 +95,7 @@ class MemoryFileSystem : public FileSystem {
   int ReadCount(const std::string& path) const;             // Read calls on the opened files
   std::vector<std::string> OpenLog() const;                 // every OpenRead path, in call order
   int DirectoryHandleCount(const std::string& path) const;  // handles given for the directory
+  int ListedHandleCount(const std::string& path) const;     // of those, kept from its listing
   int OpenByNameCount(const std::string& path) const;       // opens of the file through a handle
   int WillNeedCount(const std::string& path) const;         // HintWillNeed calls on its open files
   // Every path present (files, directories and the other entries), sorted.
@@ -105,6 +106,10 @@ class MemoryFileSystem : public FileSystem {
   // A handle knows its directory by its path; each file opened through it goes through
   // OpenListedFile (and so OpenRead), with their faults and counts, and is counted by name.
   std::unique_ptr<DirectoryHandle> OpenDirectoryHandle(const std::string& path) override;
+  // A handle kept from a listing is counted among the directory's handles once a file is
+  // opened through it; FailDirectoryHandle makes the listing keep none.
+  bool ListDirectoryHeld(const std::string& path, std::vector<DirEntry>& entries,
+                         std::unique_ptr<DirectoryHandle>& held) override;
   std::unique_ptr<OutputFile> Create(const std::string& path, CreateMode mode) override;
   std::string LastError() const override;
   std::unique_ptr<InputFile> OpenStandardInput() override;
@@ -164,6 +169,8 @@ class MemoryFileSystem : public FileSystem {
   bool TakeCloseFault(const std::string& path);
   void CountRead(const std::string& path);
   void CountOpenByName(const std::string& path);
+  void CountHandle(const std::string& path);
+  std::unique_ptr<DirectoryHandle> GiveHandle(const std::string& path, bool countOnUse);
   bool InMemory(const std::string& path) const;
   void BringIntoMemory(const std::string& path);
   void CountWillNeed(const std::string& path);
@@ -183,6 +190,7 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, int> listFaults_;
   std::map<std::string, int> handleFaults_;
   std::map<std::string, int> handles_;
+  std::map<std::string, int> listedHandles_;
   std::map<std::string, int> opensByName_;
   std::map<std::string, int> willNeeds_;
   std::set<std::string> onDisk_;
