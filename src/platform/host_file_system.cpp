@@ -866,6 +866,12 @@ class HostFileSystem : public FileSystem {
         if (keep) keep->Reset(dfd.Release());
         return true;
       }
+      // Room for the whole batch at once (one allocation for most directories, instead
+      // of the vector doubling from one entry).
+      size_t inBatch = 0;
+      for (long at = 0; at < got; ++inBatch)
+        at += reinterpret_cast<const LinuxDirent64*>(buffer + at)->d_reclen;
+      entries.reserve(entries.size() + inBatch);
       for (long at = 0; at < got;) {
         const auto* d = reinterpret_cast<const LinuxDirent64*>(buffer + at);
         at += d->d_reclen;
