@@ -50,6 +50,10 @@ class ThreadedHostFileSystem : public FileSystem {
   bool ListDirectoryLean(const std::string& p, std::vector<DirEntry>& e) override {
     return host_->ListDirectoryLean(p, e);
   }
+  bool ListDirectoryHeld(const std::string& p, std::vector<DirEntry>& e,
+                         std::unique_ptr<DirectoryHandle>& held) override {
+    return host_->ListDirectoryHeld(p, e, held);
+  }
   bool Remove(const std::string& p) override { return host_->Remove(p); }
   bool MakeDirectory(const std::string& p) override { return host_->MakeDirectory(p); }
   bool SetModifiedTime(const std::string& p, int64_t s) override { return host_->SetModifiedTime(p, s); }
