@@ -17,6 +17,7 @@
 
 #include "support/file_contents.h"
 #include "support/program_run.h"
+#include "support/report_rows.h"
 
 extern char** environ;
 
@@ -118,16 +119,7 @@ class ReportFormatsTest : public ::testing::Test {
         {"Older", "older"},       {"Bigger", "bigger"},
         {"Smaller", "smaller"}};
     std::vector<std::string> rows;
-    std::istringstream in(report);
-    std::string line;
-    int rules = 0;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.rfind("-----------", 0) == 0) {
-        ++rules;
-        continue;
-      }
-      if (rules != 1) continue;
+    for (const std::string& line : vantorel::test::ReportRowLines(report)) {
       // Status columns (11 + 7 + 9 + 2), then New size, Old size, then the name.
       std::string words;
       for (const auto& [from, length] : std::vector<std::pair<size_t, size_t>>{{0, 11}, {11, 7}, {18, 9}}) {
