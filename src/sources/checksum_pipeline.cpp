@@ -157,6 +157,24 @@ ChecksumPipeline::DirectoryFiles ChecksumPipeline::PrepareDirectoryFiles(
   return files;
 }
 
+struct ChecksumPipeline::FollowingFiles {
+  Shared& shared;
+  Group& group;
+  size_t from;  // the first of them
+  DirectoryHandle* handle;
+  const std::string& directory;  // as DirectoryOf gives it
+
+  void Hint() const {
+    for (size_t j = from; j < group.count && !shared.Cancelled(); ++j) {
+      const FileReading& file = group.files[j];
+      size_t nameAt = 0;
+      if (!file.listedPlain_ || DirectoryOf(file.path_, nameAt) != directory) break;
+      if (std::unique_ptr<InputFile> opened = handle->OpenListedFile(file.path_.substr(nameAt)))
+        opened->HintWillNeed();
+    }
+  }
+};
+
 void ChecksumPipeline::RunGroup(Shared& shared, Group& group, unsigned worker) {
   std::vector<FileReading>& files = group.files;
   // Opening a handle costs an open and a close of its own: it pays from the second file
@@ -168,16 +186,6 @@ void ChecksumPipeline::RunGroup(Shared& shared, Group& group, unsigned worker) {
     size_t nameAt = 0;
     handleDirectory.assign(DirectoryOf(files[0].path_, nameAt));
   }
-  // Hints the files of the handle's directory that follow the one being read.
-  size_t next = 0;
-  const std::function<void()> hintTheRest = [&] {
-    for (size_t j = next; j < group.count && !shared.Cancelled(); ++j) {
-      size_t nameAt = 0;
-      if (!files[j].listedPlain_ || DirectoryOf(files[j].path_, nameAt) != handleDirectory) break;
-      if (std::unique_ptr<InputFile> file = handle->OpenListedFile(files[j].path_.substr(nameAt)))
-        file->HintWillNeed();
-    }
-  };
   for (size_t i = 0; i < group.count; ++i) {
     FileReading& reading = files[i];
     DirectoryHandle* directory = nullptr;
@@ -205,13 +213,13 @@ void ChecksumPipeline::RunGroup(Shared& shared, Group& group, unsigned worker) {
     }
     const bool firstOfDirectory = directory && !handleUsed;
     if (directory) handleUsed = true;
-    next = i + 1;
-    RunChunk(shared, reading, 0, worker, directory, firstOfDirectory ? &hintTheRest : nullptr);
+    const FollowingFiles following{shared, group, i + 1, directory, handleDirectory};
+    RunChunk(shared, reading, 0, worker, directory, firstOfDirectory ? &following : nullptr);
   }
 }
 
 void ChecksumPipeline::RunChunk(Shared& shared, FileReading& reading, size_t index, unsigned worker,
-                                DirectoryHandle* directory, const std::function<void()>* onDisk) {
+                                DirectoryHandle* directory, const FollowingFiles* onDisk) {
   bool ok = false;
   if (!shared.Cancelled() && !reading.failed_.load(std::memory_order_relaxed)) {
     try {
@@ -246,7 +254,7 @@ void ChecksumPipeline::RunChunk(Shared& shared, FileReading& reading, size_t ind
 }
 
 bool ChecksumPipeline::ReadChunk(Shared& shared, FileReading& reading, size_t index, unsigned worker,
-                                 DirectoryHandle* directory, const std::function<void()>* onDisk) {
+                                 DirectoryHandle* directory, const FollowingFiles* onDisk) {
   FileReading::Chunk& chunk = reading.ChunkAt(index);
   std::unique_ptr<InputFile> file;
   if (reading.listedPlain_ && directory) {
@@ -257,7 +265,7 @@ bool ChecksumPipeline::ReadChunk(Shared& shared, FileReading& reading, size_t in
     file = reading.listedPlain_ ? shared.fs.OpenListedFile(reading.path_) : shared.fs.OpenRead(reading.path_);
   }
   if (!file) return false;
-  if (onDisk && !file->StartsInMemory()) (*onDisk)();
+  if (onDisk && !file->StartsInMemory()) onDisk->Hint();
   if (reading.size_ >= kHintedFileSize) file->HintSequential();
   if (chunk.Offset > 0 && !file->Seek(chunk.Offset)) return false;
 

@@ -127,6 +127,10 @@ class ChecksumPipeline {
 
  private:
   struct Shared;  // what the workers use, kept alive by their tasks
+  struct Group;
+  // The files of a group that follow the one being read, in its directory: hinted to
+  // the system when that one is found not to be in memory.
+  struct FollowingFiles;
 
   // Reads one chunk of the file (the whole file when it has one chunk) and, after its
   // last chunk, completes the file. A chunk with a length must get all of its bytes;
@@ -134,17 +138,16 @@ class ChecksumPipeline {
   // stops at a short block once the listed size is reached.
   // A file opened as listed is opened through directory when one is given (a handle of
   // the directory holding it), else by its path.
-  // With onDisk, the file is asked once open whether it is in memory, and onDisk is
-  // called before it is read when it is not.
+  // With onDisk, the file is asked once open whether it is in memory, and the files of
+  // onDisk are hinted before it is read when it is not.
   static void RunChunk(Shared& shared, FileReading& reading, size_t index, unsigned worker,
-                       DirectoryHandle* directory = nullptr, const std::function<void()>* onDisk = nullptr);
+                       DirectoryHandle* directory = nullptr, const FollowingFiles* onDisk = nullptr);
   static bool ReadChunk(Shared& shared, FileReading& reading, size_t index, unsigned worker,
-                        DirectoryHandle* directory, const std::function<void()>* onDisk);
+                        DirectoryHandle* directory, const FollowingFiles* onDisk);
   // Reads a group of whole files; the files of one directory that follow each other are
   // opened through one handle of it. When the first of them is not in memory (the
   // directory was not read lately), the others are hinted to the system before it is
   // read, so that they come from the disk together rather than one after another.
-  struct Group;
   static void RunGroup(Shared& shared, Group& group, unsigned worker);
   // Hands the open group, if any, to tasks_.
   void CloseGroup();

@@ -41,7 +41,7 @@ class SpinningMutex {
   void lock() {
     for (int i = 0; i < kTries; ++i) {
       if (mutex_.try_lock()) return;
-      Pause();
+      CpuRelax();
     }
     mutex_.lock();
   }
@@ -52,8 +52,6 @@ class SpinningMutex {
   // About 20 µs of pauses on current processors: longer than the lock is held, shorter
   // than a sleep and a wake-up.
   static constexpr int kTries = 200;
-
-  static void Pause() { CpuRelax(); }
 
   std::mutex mutex_;
 };

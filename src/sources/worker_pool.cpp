@@ -4,10 +4,7 @@
 #include <chrono>
 
 #include "platform/thread_priority.h"
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
+#include "sources/spinning_mutex.h"
 
 namespace vantorel {
 
@@ -20,14 +17,6 @@ namespace {
 // waiting. More spinning workers would only take processor time from the others.
 constexpr int kSpinRounds = 4000;
 constexpr int kMaxSpinners = 2;
-
-void Relax() {
-#if defined(__x86_64__) || defined(__i386__)
-  _mm_pause();
-#else
-  std::this_thread::yield();
-#endif
-}
 
 }  // namespace
 
@@ -119,7 +108,7 @@ void WorkerPool::Work(unsigned worker) {
   for (;;) {
     if (queued_.load(std::memory_order_relaxed) == 0) {
       if (spinners_.fetch_add(1, std::memory_order_relaxed) < kMaxSpinners) {
-        for (int i = 0; i < kSpinRounds && queued_.load(std::memory_order_relaxed) == 0; ++i) Relax();
+        for (int i = 0; i < kSpinRounds && queued_.load(std::memory_order_relaxed) == 0; ++i) CpuRelax();
       }
       spinners_.fetch_sub(1, std::memory_order_relaxed);
     }
