@@ -23,7 +23,7 @@ DecompressionThread::~DecompressionThread() {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
-  changed_.notify_all();
+  freed_.notify_all();
   thread_.join();
 }
 
@@ -33,9 +33,8 @@ la_ssize_t DecompressionThread::Read(struct archive* inner, void* self, const vo
   if (me.given_ >= 0) {
     me.Release(me.given_);
     me.given_ = -1;
-    me.changed_.notify_all();
   }
-  me.changed_.wait(lock, [&] { return !me.full_.empty() || me.ended_; });
+  me.WaitReadable(lock);
   if (me.full_.empty()) {
     if (!me.failed_) return 0;
     archive_set_error(inner, EIO, "%s", me.error_.c_str());
@@ -43,6 +42,7 @@ la_ssize_t DecompressionThread::Read(struct archive* inner, void* self, const vo
   }
   me.given_ = me.full_.front();
   me.full_.pop_front();
+  me.NoteReadable();
   const Block& taken = me.blocks_[static_cast<size_t>(me.given_)];
   *block = taken.Data.get();
   return static_cast<la_ssize_t>(taken.Used);
@@ -55,9 +55,10 @@ bool DecompressionThread::DrainToEnd(std::string& error) {
     given_ = -1;
     for (int block : full_) AddFree(block);
     full_.clear();
-    changed_.notify_all();
+    NoteReadable();
+    freed_.notify_one();
     if (ended_) break;
-    changed_.wait(lock, [&] { return !full_.empty() || ended_; });
+    WaitReadable(lock);
   }
   error = error_;
   return !failed_;
@@ -85,7 +86,7 @@ void DecompressionThread::Unpin(int block) {
     b.Released = false;
     AddFree(block);
   }
-  changed_.notify_all();
+  freed_.notify_one();
 }
 
 void DecompressionThread::AddFree(int block) {
@@ -99,7 +100,18 @@ void DecompressionThread::Release(int block) {
     b.Released = true;
   } else {
     AddFree(block);
+    freed_.notify_one();
   }
+}
+
+void DecompressionThread::WaitReadable(std::unique_lock<std::mutex>& lock) {
+  if (!full_.empty() || ended_) return;
+  // The thread fills a block every few tens of microseconds: waiting awake for it spares
+  // the decompressing thread a wake-up (a system call) each time, on its own critical path.
+  lock.unlock();
+  SpinUntil([&] { return readable_.load(std::memory_order_acquire) > 0; });
+  lock.lock();
+  filled_.wait(lock, [&] { return !full_.empty() || ended_; });
 }
 
 int DecompressionThread::TakeFree() {
@@ -108,7 +120,7 @@ int DecompressionThread::TakeFree() {
   if (freeCount_.load(std::memory_order_acquire) == 0)
     SpinUntil([&] { return freeCount_.load(std::memory_order_acquire) > 0; });
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [&] { return stopping_ || !free_.empty(); });
+  freed_.wait(lock, [&] { return stopping_ || !free_.empty(); });
   if (stopping_) return -1;
   const int block = free_.back();
   free_.pop_back();
@@ -121,8 +133,9 @@ void DecompressionThread::Hand(int block) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     full_.push_back(block);
+    NoteReadable();
   }
-  changed_.notify_all();
+  filled_.notify_one();
 }
 
 void DecompressionThread::Decompress() {
@@ -151,7 +164,8 @@ void DecompressionThread::Decompress() {
   failed_ = failed;
   error_ = std::move(error);
   ended_ = true;
-  changed_.notify_all();
+  NoteReadable();
+  filled_.notify_all();
 }
 
 }  // namespace vantorel

@@ -65,6 +65,10 @@ class DecompressionThread {
   void Release(int block);
   // Makes block free to fill (with mutex_ held).
   void AddFree(int block);
+  // Waits for a filled block or the end of the stream (with lock held on mutex_).
+  void WaitReadable(std::unique_lock<std::mutex>& lock);
+  // Keeps readable_ in step with full_ and ended_ (with mutex_ held).
+  void NoteReadable() { readable_.store(full_.size() + (ended_ ? 1 : 0), std::memory_order_release); }
 
   void Decompress();
   // The next free block, or -1 when the thread is asked to stop.
@@ -77,12 +81,17 @@ class DecompressionThread {
   StreamDecompressor& decompressor_;
   std::vector<Block> blocks_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  // Two conditions, so that a block given back wakes only the decompressing thread and
+  // a block filled only the reading one.
+  std::condition_variable filled_;    // a block was filled, or the stream ended
+  std::condition_variable freed_;     // a block may be filled again, or stopping_
   std::deque<int> full_;              // filled blocks in stream order
   std::vector<int> free_;             // blocks the thread may fill
-  std::atomic<size_t> freeCount_{0};  // free_.size(), for the thread's spin
-  int given_ = -1;                    // the block the reading handle holds
-  bool ended_ = false;                // the thread has handed its last block
+  std::atomic<size_t> freeCount_{0};  // free_.size(), for the decompressing thread's spin
+  // full_.size() plus one once the thread has ended, for the reading thread's spin.
+  std::atomic<size_t> readable_{0};
+  int given_ = -1;      // the block the reading handle holds
+  bool ended_ = false;  // the thread has handed its last block
   bool failed_ = false;
   std::string error_;
   bool stopping_ = false;
