@@ -27,4 +27,24 @@ int32_t PackedLocalTime(int64_t seconds);
 // the month or of January.
 int64_t SecondsOfPackedLocalTime(int32_t packed);
 
+// PackedLocalTime for the rows of a list or report, one after another: the rows of a set
+// mostly share a few times (every file of a tarball often one), and each conversion asks
+// the time zone rules again, so the last one is kept.
+class PackedLocalTimes {
+ public:
+  int32_t Of(int64_t seconds) {
+    if (!known_ || seconds != seconds_) {
+      packed_ = PackedLocalTime(seconds);
+      seconds_ = seconds;
+      known_ = true;
+    }
+    return packed_;
+  }
+
+ private:
+  bool known_ = false;
+  int64_t seconds_ = 0;
+  int32_t packed_ = 0;
+};
+
 }  // namespace vantorel

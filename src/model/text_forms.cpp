@@ -1,5 +1,6 @@
 #include "model/text_forms.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -185,7 +186,11 @@ std::string HexLong(uint32_t v) {
 }
 
 void AppendHex(std::string& text, uint32_t v, int digits) {
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) text += kHexDigits[(v >> shift) & 0xF];
+  // Put together first and appended once: a list or report appends two for every row.
+  char hex[8];
+  const size_t count = static_cast<size_t>(std::clamp(digits, 0, 8));
+  for (size_t i = count; i-- > 0; v >>= 4) hex[i] = kHexDigits[v & 0xF];
+  text.append(hex, count);
 }
 
 uint16_t HexToWord(std::string_view text) { return static_cast<uint16_t>(HexValue(text, 4)); }
@@ -260,8 +265,12 @@ size_t ControlLengthAt(std::string_view text, size_t i) {
 }  // namespace
 
 bool HasControlCharacters(std::string_view text) {
-  for (size_t i = 0; i < text.size(); ++i)
-    if (ControlLengthAt(text, i) != 0) return true;
+  // Looked for in every name a list or report writes: the bytes that may begin a control
+  // character are found first, and only they are looked at closely.
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if ((c < 0x20 || c == 0x7F || c == 0xC2) && ControlLengthAt(text, i) != 0) return true;
+  }
   return false;
 }
 

@@ -303,7 +303,7 @@ class ReportWriter {
     }
     if (options_.DiffDate) {
       if (present)
-        Put(ShortDateTimeText(PackedLocalTime(fields.Time), options_.DateFormat) + "  ",
+        Put(ShortDateTimeText(times_.Of(fields.Time), options_.DateFormat) + "  ",
             isNew ? StyleOf(f, Newer, kNewerIx, Older, kOlderIx)
                   : StyleOf(f, Newer, kOlderIx, Older, kNewerIx));
       else
@@ -448,6 +448,7 @@ class ReportWriter {
   int32_t movedLines_ = 0;    // moved pairs written
   bool failed_ = false;
   int32_t alteredNames_ = 0;  // rows written whose names hold control characters
+  PackedLocalTimes times_;
 };
 
 }  // namespace

@@ -134,6 +134,7 @@ bool WriteListFile(AppState& state, OutputFile& out, Side side, std::vector<std:
   const ComparisonList& rows = *state.Comparison;
   int32_t written = 0;
   std::string line;
+  PackedLocalTimes times;
   for (int32_t i = 0; i < rows.Count(); ++i) {
     const FileEntry& row = *rows.ItemAt(i);
     if (!RowSavedFor(state, row, side)) continue;
@@ -143,9 +144,8 @@ bool WriteListFile(AppState& state, OutputFile& out, Side side, std::vector<std:
     }
     const bool isNew = side == Side::New;
     line.clear();
-    AppendListEntryLine(line, isNew ? row.NewSize : row.OldSize,
-                        PackedLocalTime(isNew ? row.NewTime : row.OldTime), state.ListMode ? row.Status : 0,
-                        isNew ? row.NewCrc : row.OldCrc, row.Name);
+    AppendListEntryLine(line, isNew ? row.NewSize : row.OldSize, times.Of(isNew ? row.NewTime : row.OldTime),
+                        state.ListMode ? row.Status : 0, isNew ? row.NewCrc : row.OldCrc, row.Name);
     line += kLineEnd;
     if (!out.Write(line)) return false;
     ++written;
