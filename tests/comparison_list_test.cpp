@@ -56,37 +56,43 @@ TEST_F(ComparisonListTest, InsertSortedKeepsOrderAndRefusesEqualKeys) {
 }
 
 // Bulk merging must give exactly what one sorted insertion per entry gives, including
-// which of several equal names is kept.
+// which of several equal names is kept: with a few large directories (sorted as a whole)
+// and with many small ones (sorted in place), their files arriving interleaved.
 TEST_F(ComparisonListTest, MergePendingMatchesSequentialInsertion) {
-  ComparisonList reference{&ui, 16380, 16380};
-  std::mt19937 rng(42);
-  auto randomName = [&] {
-    std::string s;
-    const int parts = 1 + rng() % 3;
-    for (int p = 0; p < parts; ++p) {
-      if (p) s += '/';
-      s += static_cast<char>('a' + rng() % 4);
-      if (rng() % 2) s += static_cast<char>('A' + rng() % 3);
-    }
-    return s;
-  };
-  for (int round = 0; round < 3; ++round) {
-    for (int i = 0; i < 2000; ++i) {
-      const std::string name = randomName();
-      const uint32_t tag = static_cast<uint32_t>(round * 10000 + i);
-      FileEntry* a = list.NewEntry(name);
-      a->NewCrc = tag;
-      list.AddPending(a);
-      FileEntry* b = reference.NewEntry(name);
-      b->NewCrc = tag;
-      reference.InsertSorted(b);
-    }
-    list.MergePending();
-    ASSERT_FALSE(list.HasPending());
-    ASSERT_EQ(list.Count(), reference.Count());
-    for (int32_t i = 0; i < list.Count(); ++i) {
-      ASSERT_EQ(list.ItemAt(i)->Name, reference.ItemAt(i)->Name) << i;
-      ASSERT_EQ(list.ItemAt(i)->NewCrc, reference.ItemAt(i)->NewCrc) << i;
+  for (const int directories : {0, 300}) {
+    SCOPED_TRACE(directories == 0 ? "few large directories" : "many small directories");
+    ComparisonList merged{&ui, 16380, 16380};
+    ComparisonList reference{&ui, 16380, 16380};
+    std::mt19937 rng(42);
+    auto randomName = [&] {
+      std::string s;
+      if (directories > 0) s = "d" + std::to_string(rng() % directories) + "/";
+      const int parts = directories > 0 ? 1 : 1 + rng() % 3;
+      for (int p = 0; p < parts; ++p) {
+        if (p) s += '/';
+        s += static_cast<char>('a' + rng() % 4);
+        if (rng() % 2) s += static_cast<char>('A' + rng() % 3);
+      }
+      return s;
+    };
+    for (int round = 0; round < 3; ++round) {
+      for (int i = 0; i < 2000; ++i) {
+        const std::string name = randomName();
+        const uint32_t tag = static_cast<uint32_t>(round * 10000 + i);
+        FileEntry* a = merged.NewEntry(name);
+        a->NewCrc = tag;
+        merged.AddPending(a);
+        FileEntry* b = reference.NewEntry(name);
+        b->NewCrc = tag;
+        reference.InsertSorted(b);
+      }
+      merged.MergePending();
+      ASSERT_FALSE(merged.HasPending());
+      ASSERT_EQ(merged.Count(), reference.Count());
+      for (int32_t i = 0; i < merged.Count(); ++i) {
+        ASSERT_EQ(merged.ItemAt(i)->Name, reference.ItemAt(i)->Name) << i;
+        ASSERT_EQ(merged.ItemAt(i)->NewCrc, reference.ItemAt(i)->NewCrc) << i;
+      }
     }
   }
 }

@@ -22,6 +22,9 @@ void ReportChunkListError(UserInterface* ui, int code, int32_t count) {
 
 namespace {
 
+// Groups of at most this many rows are sorted by insertion.
+constexpr size_t kInsertionSortLimit = 16;
+
 // Position just after the last "/" (0 when there is none): where the directory part ends.
 size_t KeySplit(std::string_view s) {
   const size_t p = s.rfind('/');
@@ -312,11 +315,19 @@ void ComparisonList::MergePending() {
   std::unordered_map<std::string_view, uint32_t> groupIds;
   std::vector<std::string_view> groupDirs;
   std::vector<uint32_t> groupOf(n);
+  // The files of one directory mostly come one after another: the directory is looked up
+  // only when it changes.
+  std::string_view lastDir;
+  uint32_t lastGroup = 0;
   for (size_t i = 0; i < n; ++i) {
     const std::string_view dir = dirOf(pending_[i]);
-    auto [it, added] = groupIds.try_emplace(dir, static_cast<uint32_t>(groupDirs.size()));
-    if (added) groupDirs.push_back(dir);
-    groupOf[i] = it->second;
+    if (i == 0 || dir != lastDir) {
+      auto [it, added] = groupIds.try_emplace(dir, static_cast<uint32_t>(groupDirs.size()));
+      if (added) groupDirs.push_back(dir);
+      lastDir = dir;
+      lastGroup = it->second;
+    }
+    groupOf[i] = lastGroup;
   }
   std::unordered_map<std::string_view, uint32_t>().swap(groupIds);
   std::vector<uint32_t> order(groupDirs.size());
@@ -349,8 +360,15 @@ void ComparisonList::MergePending() {
     group.clear();
     for (uint32_t i = start[g]; i < start[g + 1]; ++i)
       group.push_back({sorted[i]->Name.substr(KeySplit(sorted[i]->Name)), sorted[i]});
-    std::stable_sort(group.begin(), group.end(),
-                     [](const Keyed& a, const Keyed& b) { return a.file < b.file; });
+    const auto before = [](const Keyed& a, const Keyed& b) { return a.file < b.file; };
+    if (group.size() <= kInsertionSortLimit) {
+      // Most directories hold a few files: sorted in place, where std::stable_sort would
+      // take and give back a buffer for each of them.
+      for (size_t i = 1; i < group.size(); ++i)
+        for (size_t j = i; j > 0 && before(group[j], group[j - 1]); --j) std::swap(group[j], group[j - 1]);
+    } else {
+      std::stable_sort(group.begin(), group.end(), before);
+    }
     for (size_t i = 0; i < group.size(); ++i)
       if (i == 0 || group[i].file != group[i - 1].file) sorted[kept++] = group[i].entry;
   }
