@@ -208,7 +208,9 @@ std::string CaseCollisionsNote(const AppState& state) {
 }
 
 std::string UnreadableFilesNote(const AppState& state) {
-  if (!state.Comparison) return {};
+  // Every file that could not be read is counted among the errors as its row is made:
+  // without any, no row needs to be looked at.
+  if (!state.Comparison || state.ErrorFiles == 0) return {};
   const ComparisonList& list = *state.Comparison;
   int32_t files = 0;
   std::string paths;
