@@ -1,7 +1,7 @@
 // The archive reader against the decompressors themselves: makes a tarball of a source
 // folder (default /usr/include), compresses it with zstd and gzip, and times, on each,
 // `zstd -dc F > /dev/null` (or gzip -dc) and ReadArchive with its helper threads (the
-// decompression thread, the read-ahead and the CRC thread), with everything on the
+// decompression thread, which also hashes, and the read-ahead), with everything on the
 // reading thread, and without CRCs (helpers on). Every timing is the best of several
 // runs, taken one after another on the same file, so the file is in the page cache for
 // all of them.

@@ -1,5 +1,6 @@
 // The archive reader's helper threads: a compressed archive decompressed on a thread of
-// its own, the file read ahead on another, the CRCs hashed on a third. Whatever runs
+// its own (which also hashes the CRCs between its blocks), the file read ahead on
+// another, the CRCs of an uncompressed archive hashed on a third. Whatever runs
 // where, the entries handed on are the same as with everything on the reading thread,
 // in the same order; an abort or a failure while the helpers are ahead of the reading
 // thread ends the read cleanly.
@@ -156,5 +157,42 @@ TEST_F(ArchiveThreads, FailedReadOfTheFileEndsTheRead) {
     const Read r = ReadWith(fs_, path, {});
     EXPECT_EQ(r.Status.Result, ArchiveReadStatus::Outcome::Failed);
     EXPECT_EQ(r.Status.Message.rfind("Error reading archive " + path, 0), 0u) << r.Status.Message;
+  }
+}
+
+// A file's data, then thousands of empty files: more headers without data than the
+// decompression thread's blocks hold, all read while the reading thread's buffer still
+// pins the block of the file's data and nothing more is handed to the hashing. The
+// decompression thread goes on with its other blocks, and every CRC comes out as on one
+// thread; the same with a file among the empty ones, and for every compression.
+TEST(ArchiveThreadsPins, ManyEntriesWithoutDataAfterAFile) {
+  std::string pattern = (fsys::temp_directory_path() / "vantorel-pins-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fsys::path dir = pattern;
+  fsys::create_directories(dir / "tree" / "empty");
+  std::ofstream(dir / "tree" / "a.bin", std::ios::binary) << test::IncompressibleBytes(100000, 3);
+  for (int i = 0; i < 5000; ++i) std::ofstream(dir / "tree" / "empty" / ("e" + std::to_string(i)));
+  std::ofstream(dir / "tree" / "empty" / "middle.bin", std::ios::binary)
+      << test::IncompressibleBytes(7000, 4);
+  MemoryFileSystem fs;
+  std::vector<std::string> paths;
+  for (const auto& kind : kKinds) {
+    if (*kind.Tool && !test::HaveTool(kind.Tool)) continue;
+    const std::string file = (dir / kind.Name).string();
+    const std::string command = "cd '" + (dir / "tree").string() + "' && tar " + kind.Option + " -cf '" +
+                                file + "' a.bin empty 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    paths.push_back(std::string("/m/") + kind.Name);
+    fs.AddFile(paths.back(), test::ReadAll(file), 1700000000);
+  }
+  fsys::remove_all(dir);
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    const Read alone = ReadWith(fs, path, OneThread());
+    ASSERT_TRUE(alone.Status.ok()) << alone.Status.Message;
+    ASSERT_EQ(alone.Entries.size(), 5002u);
+    const Read threads = ReadWith(fs, path, {});
+    ASSERT_TRUE(threads.Status.ok()) << threads.Status.Message;
+    EXPECT_TRUE(threads.Entries == alone.Entries);
   }
 }

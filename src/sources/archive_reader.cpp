@@ -158,19 +158,24 @@ uint32_t HashZeros(uint32_t crc, int64_t count) {
   return crc;
 }
 
-// Hashes the files' data on a second thread while the reading thread decompresses the
-// next blocks. Data that lies in a block of the decompression thread is hashed where it
-// lies: the block is pinned, so that it is not filled again before it is hashed. Any other
-// data (a plain archive file, a block libarchive put together from two) is copied into one
-// of a few buffers. Full buffers are handed over, with the segments of data they stand
-// for; the data of many small files shares one, so the threads meet once a buffer, not
-// once a file. A buffer pins at most one block, and is handed over before data from
-// another block is added: the reading thread then never waits for a block that only its
-// own unsubmitted buffer holds. Each file is a ticket, numbered from 1 in archive order.
-class BackgroundCrc {
+// Hashes the files' data beside the reading thread: on a thread of its own, or, for a
+// compressed archive, on the decompression thread between its blocks (where the data it
+// has just decompressed is still in its processor's cache). Data that lies in a block of
+// the decompression thread is hashed where it lies: the block is pinned, so that it is not
+// filled again before it is hashed. Any other data (a plain archive file, a block
+// libarchive put together from two) is copied into one of a few buffers. Full buffers are
+// handed over, with the segments of data they stand for; the data of many small files
+// shares one, so the threads meet once a buffer, not once a file. A buffer pins at most
+// one block, and is handed over before data from another block is added: with the
+// reading thread's own block and the few buffers, fewer blocks are ever held than the
+// decompression thread has, so it always gets one back. Buffers are hashed one at a
+// time, in the order they were handed over, by whichever thread comes to them (the
+// reading thread too, when it waits for a CRC or a buffer). Each file is a ticket,
+// numbered from 1 in archive order.
+class BackgroundCrc : public SideWork {
  public:
   explicit BackgroundCrc(size_t bufferBytes) : bufferBytes_(bufferBytes) {}
-  ~BackgroundCrc() {
+  ~BackgroundCrc() override {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stopping_ = true;
@@ -181,8 +186,12 @@ class BackgroundCrc {
   BackgroundCrc(const BackgroundCrc&) = delete;
   BackgroundCrc& operator=(const BackgroundCrc&) = delete;
 
-  // The decompression thread whose blocks may be hashed in place; it must outlive this.
-  void HashInPlaceFrom(DecompressionThread* blocks) { blocks_ = blocks; }
+  // The decompression thread whose blocks are hashed in place, by that thread itself; it
+  // must outlive this, and stop serving it first.
+  void HashOnDecompressionThread(DecompressionThread* blocks) {
+    blocks_ = blocks;
+    served_ = true;
+  }
 
   // Data of file ticket, after zerosBefore zero bytes (a hole of a sparse file).
   void Add(uint64_t ticket, const void* data, size_t size, int64_t zerosBefore) {
@@ -218,16 +227,29 @@ class BackgroundCrc {
     current_->Segments.push_back({ticket, nullptr, 0, zerosAfter, true});
   }
 
-  // The CRC of a file whose data has ended. Without wait, false when it is not yet known.
+  // The CRC of a file whose data has ended. Without wait, false when it is not yet known;
+  // with wait, the buffers before it are hashed here when no other thread is at them.
   bool Result(uint64_t ticket, bool wait, uint32_t& crc) {
     if (wait && current_ && !current_->Segments.empty()) Submit();
     std::unique_lock<std::mutex> lock(mutex_);
-    if (wait) changed_.wait(lock, [&] { return results_.count(ticket) != 0; });
+    while (wait && results_.count(ticket) == 0) {
+      if (!HashNext(lock))
+        changed_.wait(lock, [&] { return results_.count(ticket) != 0 || (!hashing_ && !full_.empty()); });
+    }
     auto result = results_.find(ticket);
     if (result == results_.end()) return false;
     crc = result->second;
     results_.erase(result);
     return true;
+  }
+
+  bool Waiting() const override {
+    return fullCount_.load(std::memory_order_acquire) > 0 && !hashing_.load(std::memory_order_acquire);
+  }
+
+  bool DoOne() override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return HashNext(lock);
   }
 
  private:
@@ -252,16 +274,22 @@ class BackgroundCrc {
       full_.push_back(std::move(current_));
       fullCount_.store(full_.size(), std::memory_order_release);
       changed_.notify_all();
+      if (served_) {
+        lock.unlock();
+        blocks_->NoteSideWork();
+        lock.lock();
+      }
     }
-    if (!thread_.joinable()) thread_ = std::thread([this] { Hash(); });
-    if (!current_) {
-      changed_.wait(lock, [&] { return !free_.empty() || buffers_ < kBuffers; });
+    if (!served_ && !thread_.joinable()) thread_ = std::thread([this] { Hash(); });
+    while (!current_) {
       if (!free_.empty()) {
         current_ = std::move(free_.back());
         free_.pop_back();
-      } else {
+      } else if (buffers_ < kBuffers) {
         current_ = std::make_unique<Buffer>();
         ++buffers_;
+      } else if (!HashNext(lock)) {
+        changed_.wait(lock, [&] { return !free_.empty() || (!hashing_ && !full_.empty()); });
       }
     }
     current_->Used = 0;
@@ -269,6 +297,35 @@ class BackgroundCrc {
     current_->Pinned = -1;
   }
 
+  // Hashes the next buffer handed over, unless there is none or another thread is
+  // hashing one (lock held on mutex_, released meanwhile); true when one was hashed.
+  bool HashNext(std::unique_lock<std::mutex>& lock) {
+    if (hashing_ || full_.empty()) return false;
+    hashing_ = true;
+    std::unique_ptr<Buffer> buffer = std::move(full_.front());
+    full_.pop_front();
+    fullCount_.store(full_.size(), std::memory_order_release);
+    lock.unlock();
+    std::vector<std::pair<uint64_t, uint32_t>> done;
+    for (const Segment& s : buffer->Segments) {
+      if (s.Ticket != ticket_) {
+        ticket_ = s.Ticket;
+        crc_ = 0xFFFFFFFF;
+      }
+      crc_ = HashZeros(crc_, s.Zeros);
+      crc_ = Crc32Update(crc_, s.Bytes, s.Length);
+      if (s.Last) done.emplace_back(s.Ticket, ~crc_);
+    }
+    if (buffer->Pinned >= 0) blocks_->Unpin(buffer->Pinned);
+    lock.lock();
+    for (const auto& [ticket, crc] : done) results_[ticket] = crc;
+    free_.push_back(std::move(buffer));
+    hashing_ = false;
+    changed_.notify_all();
+    return true;
+  }
+
+  // The hashing thread, when the data is not hashed on the decompression thread.
   void Hash() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
@@ -279,43 +336,30 @@ class BackgroundCrc {
         SpinUntil([&] { return fullCount_.load(std::memory_order_acquire) > 0; });
         lock.lock();
       }
-      changed_.wait(lock, [&] { return stopping_ || !full_.empty(); });
-      if (full_.empty()) return;
-      std::unique_ptr<Buffer> buffer = std::move(full_.front());
-      full_.pop_front();
-      fullCount_.store(full_.size(), std::memory_order_release);
-      lock.unlock();
-      std::vector<std::pair<uint64_t, uint32_t>> done;
-      for (const Segment& s : buffer->Segments) {
-        if (s.Ticket != ticket_) {
-          ticket_ = s.Ticket;
-          crc_ = 0xFFFFFFFF;
-        }
-        crc_ = HashZeros(crc_, s.Zeros);
-        crc_ = Crc32Update(crc_, s.Bytes, s.Length);
-        if (s.Last) done.emplace_back(s.Ticket, ~crc_);
-      }
-      if (buffer->Pinned >= 0) blocks_->Unpin(buffer->Pinned);
-      lock.lock();
-      for (const auto& [ticket, crc] : done) results_[ticket] = crc;
-      free_.push_back(std::move(buffer));
-      changed_.notify_all();
+      changed_.wait(lock, [&] { return stopping_ || (!hashing_ && !full_.empty()); });
+      if (stopping_ && full_.empty()) return;
+      HashNext(lock);
     }
   }
 
   static constexpr unsigned kBuffers = 3;
+  // Each buffer pins at most one block, and the reading thread holds one more.
+  static_assert(kBuffers + 2 <= DecompressionThread::kBlocks - 1,
+                "the decompression thread must get a block back");
   const size_t bufferBytes_;
   DecompressionThread* blocks_ = nullptr;
+  bool served_ = false;              // hashed on the decompression thread, no thread here
   std::unique_ptr<Buffer> current_;  // filled by the reading thread
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::unique_ptr<Buffer>> full_;
-  std::atomic<size_t> fullCount_{0};  // full_.size(), for the hashing thread's spin
+  std::atomic<size_t> fullCount_{0};  // full_.size(), for the hashing threads' looks
+  std::atomic<bool> hashing_{false};  // a thread is hashing a buffer (set with mutex_ held)
   std::vector<std::unique_ptr<Buffer>> free_;
   unsigned buffers_ = 0;
   std::unordered_map<uint64_t, uint32_t> results_;
   bool stopping_ = false;
-  uint64_t ticket_ = 0;  // the hashing thread's current file and its running CRC
+  uint64_t ticket_ = 0;  // the current file of the hashing and its running CRC
   uint32_t crc_ = 0;
   std::thread thread_;
 };
@@ -379,14 +423,24 @@ class ArchiveWalk {
 
   ArchiveReadStatus& Status() { return status_; }
 
-  // Data that lies in the blocks of decompression is hashed there, not copied.
+  // Data that lies in the blocks of decompression is hashed there, not copied, and by
+  // the decompression thread.
   void HashInPlaceFrom(DecompressionThread* decompression) {
-    if (background_) background_->HashInPlaceFrom(decompression);
+    if (!background_) return;
+    decompression_ = decompression;
+    BackgroundCrc* crc = background_.get();
+    crc->HashOnDecompressionThread(decompression);
+    decompression->ServeSideWork(crc);
   }
 
-  // Hashes what was handed to the CRC thread and ends it; to be called once every CRC
-  // was taken, before the blocks it may hash in place go.
-  void StopBackgroundCrc() { background_.reset(); }
+  // Ends the hashing; to be called once every CRC was taken, before the blocks it may
+  // hash in place go.
+  void StopBackgroundCrc() {
+    if (decompression_) {
+      decompression_->ServeSideWork(nullptr);
+    }
+    background_.reset();
+  }
 
  private:
   enum class PendingKind : uint8_t { SharedData, HardLink, SymbolicLink };
@@ -707,7 +761,8 @@ class ArchiveWalk {
   std::unordered_set<std::string> directories_;
   std::vector<Pending> pending_;
   std::map<std::string, std::string> symbolicLinks_;
-  std::unique_ptr<BackgroundCrc> background_;  // null: CRCs on the reading thread
+  std::unique_ptr<BackgroundCrc> background_;     // null: CRCs on the reading thread
+  DecompressionThread* decompression_ = nullptr;  // that hashes background_'s buffers
   uint64_t tickets_ = 0;
   std::deque<std::pair<ArchiveEntry, uint64_t>> ready_;  // plain files read, with their CRC's ticket
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 
@@ -114,13 +115,60 @@ void DecompressionThread::WaitReadable(std::unique_lock<std::mutex>& lock) {
   filled_.wait(lock, [&] { return !full_.empty() || ended_; });
 }
 
+void DecompressionThread::ServeSideWork(SideWork* work) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  sideWork_ = work;
+  sideDone_.wait(lock, [&] { return !inSideWork_; });
+  lock.unlock();
+  freed_.notify_all();
+}
+
+void DecompressionThread::NoteSideWork() {
+  // Under the lock, so that the thread cannot miss it between its look and its sleep.
+  { std::lock_guard<std::mutex> lock(mutex_); }
+  freed_.notify_all();
+}
+
+bool DecompressionThread::DoSideWork() {
+  bool did = false;
+  for (;;) {
+    SideWork* work = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!sideWork_ || stopping_ || !sideWork_->Waiting()) break;
+      work = sideWork_;
+      inSideWork_ = true;
+    }
+    const bool done = work->DoOne();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      inSideWork_ = false;
+    }
+    sideDone_.notify_all();
+    if (!done) break;
+    did = true;
+  }
+  return did;
+}
+
 int DecompressionThread::TakeFree() {
   // The reading thread gives a block back every few tens of microseconds: waiting awake
   // for it spares that thread a wake-up (a system call) each time.
   if (freeCount_.load(std::memory_order_acquire) == 0)
     SpinUntil([&] { return freeCount_.load(std::memory_order_acquire) > 0; });
   std::unique_lock<std::mutex> lock(mutex_);
-  freed_.wait(lock, [&] { return stopping_ || !free_.empty(); });
+  for (;;) {
+    if (stopping_ || !free_.empty()) break;
+    if (sideWork_ && sideWork_->Waiting()) {
+      lock.unlock();
+      const bool did = DoSideWork();
+      lock.lock();
+      // Another thread was at the piece: it gives blocks back as it finishes.
+      if (!did) freed_.wait_for(lock, std::chrono::microseconds(50));
+      continue;
+    }
+    freed_.wait(lock);
+  }
   if (stopping_) return -1;
   const int block = free_.back();
   free_.pop_back();
@@ -152,6 +200,7 @@ void DecompressionThread::Decompress() {
     block.Used += static_cast<size_t>(got);
     if (block.Used == kBlockBytes) {
       Hand(current);
+      DoSideWork();
       current = TakeFree();
     }
   }

@@ -4,6 +4,11 @@
 // this nothing else waits on it. The thread fills a few fixed buffers in turn from a
 // stream decompressor (libzstd for zstd, libarchive's raw format for the others); a
 // libarchive handle reads the archive inside through Read.
+//
+// Between blocks the thread also does side work handed to it (the CRCs of the files whose
+// data lies in its blocks), on data still in its own processor's cache: a thread of its own
+// for that work reads every byte the decompressing processor wrote, and the traffic between
+// the two costs the decompression more than the hashing does.
 #pragma once
 
 #include <archive.h>
@@ -22,10 +27,24 @@
 
 namespace vantorel {
 
+// Work that the decompression thread does between blocks, in pieces.
+class SideWork {
+ public:
+  virtual ~SideWork() = default;
+  // True when a piece waits to be done (from any thread, without locks).
+  virtual bool Waiting() const = 0;
+  // Does the next piece, unless none waits or another thread is doing one; true when a
+  // piece was done.
+  virtual bool DoOne() = 0;
+};
+
 class DecompressionThread {
  public:
   // decompressor: used by the thread until the end of its stream or the destruction of
   // this object; it stays owned by the caller.
+  // The blocks the thread fills in turn.
+  static constexpr int kBlocks = 6;
+
   explicit DecompressionThread(StreamDecompressor& decompressor);
   ~DecompressionThread();
   DecompressionThread(const DecompressionThread&) = delete;
@@ -49,6 +68,11 @@ class DecompressionThread {
   // it lies instead of being copied out.
   void Pin(int block);
   void Unpin(int block);
+  // The side work done between blocks and while waiting for a free one; null stops it,
+  // once a piece under way is done. work must stay until then.
+  void ServeSideWork(SideWork* work);
+  // Tells the thread that a piece of side work was added.
+  void NoteSideWork();
 
  private:
   struct Block {
@@ -71,20 +95,25 @@ class DecompressionThread {
   void NoteReadable() { readable_.store(full_.size() + (ended_ ? 1 : 0), std::memory_order_release); }
 
   void Decompress();
-  // The next free block, or -1 when the thread is asked to stop.
+  // The next free block, or -1 when the thread is asked to stop; does side work while
+  // it waits, as what the side work has pinned may be all that keeps a block from it.
   int TakeFree();
+  // Does the pieces of side work waiting; false when there was none.
+  bool DoSideWork();
   void Hand(int block);
 
   static constexpr size_t kBlockBytes = 256 * 1024;
-  static constexpr int kBlocks = 6;
 
   StreamDecompressor& decompressor_;
+  SideWork* sideWork_ = nullptr;  // with mutex_ held
+  bool inSideWork_ = false;       // the thread is doing a piece (with mutex_ held)
   std::vector<Block> blocks_;
   std::mutex mutex_;
   // Two conditions, so that a block given back wakes only the decompressing thread and
   // a block filled only the reading one.
   std::condition_variable filled_;    // a block was filled, or the stream ended
-  std::condition_variable freed_;     // a block may be filled again, or stopping_
+  std::condition_variable freed_;     // a block may be filled again, side work, or stopping_
+  std::condition_variable sideDone_;  // a piece of side work ended
   std::deque<int> full_;              // filled blocks in stream order
   std::vector<int> free_;             // blocks the thread may fill
   std::atomic<size_t> freeCount_{0};  // free_.size(), for the decompressing thread's spin
