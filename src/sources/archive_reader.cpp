@@ -343,8 +343,9 @@ class BackgroundCrc : public SideWork {
   }
 
   static constexpr unsigned kBuffers = 3;
-  // Each buffer pins at most one block, and the reading thread holds one more.
-  static_assert(kBuffers + 2 <= DecompressionThread::kBlocks - 1,
+  // Each buffer pins at most one block and the reading thread holds one more: the
+  // decompression thread always has one left to get back.
+  static_assert(kBuffers + 1 < DecompressionThread::kBlocks,
                 "the decompression thread must get a block back");
   const size_t bufferBytes_;
   DecompressionThread* blocks_ = nullptr;
@@ -436,9 +437,7 @@ class ArchiveWalk {
   // Ends the hashing; to be called once every CRC was taken, before the blocks it may
   // hash in place go.
   void StopBackgroundCrc() {
-    if (decompression_) {
-      decompression_->ServeSideWork(nullptr);
-    }
+    if (decompression_) decompression_->ServeSideWork(nullptr);
     background_.reset();
   }
 

@@ -40,11 +40,11 @@ class SideWork {
 
 class DecompressionThread {
  public:
-  // decompressor: used by the thread until the end of its stream or the destruction of
-  // this object; it stays owned by the caller.
   // The blocks the thread fills in turn.
   static constexpr int kBlocks = 6;
 
+  // decompressor: used by the thread until the end of its stream or the destruction of
+  // this object; it stays owned by the caller.
   explicit DecompressionThread(StreamDecompressor& decompressor);
   ~DecompressionThread();
   DecompressionThread(const DecompressionThread&) = delete;
