@@ -13,11 +13,11 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/usable_cpus.h"
 #include "sources/archive_file_source.h"
 #include "sources/archive_reader.h"
 #include "sources/zstd_decompressor.h"
@@ -256,7 +256,7 @@ class ZstdArchive : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!test::HaveTool("zstd") || !test::HaveTool("gzip")) GTEST_SKIP() << "zstd or gzip is not installed";
-    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: no decompression thread";
+    if (UsableCpus() < 2) GTEST_SKIP() << "one processor: no decompression thread";
     std::string pattern = (fsys::temp_directory_path() / "vantorel-zstd-tar-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;

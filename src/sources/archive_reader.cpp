@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "platform/file_system.h"
+#include "platform/usable_cpus.h"
 #include "platform/utf8_locale.h"
 #include "sources/archive_file_source.h"
 #include "sources/crc.h"
@@ -373,7 +374,7 @@ class ArchiveWalk {
   ArchiveWalk(const std::string& path, const ArchiveReadOptions& options,
               const std::function<void(const ArchiveEntry&)>& onFile)
       : path_(path), options_(options), onFile_(onFile) {
-    if (options.Crcs && options.OverlapCrc && std::thread::hardware_concurrency() > 1) {
+    if (options.Crcs && options.OverlapCrc && UsableCpus() > 1) {
       background_ = std::make_unique<BackgroundCrc>(std::max<size_t>(options.BlockSize, 64 * 1024));
     }
   }
@@ -798,7 +799,9 @@ ArchiveReadStatus ReadArchive(FileSystem& fs, const std::string& path, const Arc
   if (!file) return fail(fs.LastError());
   file->HintSequential();
   const size_t blockSize = std::max<size_t>(options.BlockSize, 512);
-  const bool ahead = options.ReadAhead && std::thread::hardware_concurrency() > 1;
+  // Helper threads only where they can run beside the reading thread: not under
+  // taskset to one processor or a cgroup quota of one.
+  const bool ahead = options.ReadAhead && UsableCpus() > 1;
   // Back to the start of the file once its first bytes have been looked at.
   auto rewind = [&]() {
     if (file->Seek(0)) return true;
