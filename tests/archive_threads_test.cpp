@@ -5,18 +5,17 @@
 // in the same order; an abort or a failure while the helpers are ahead of the reading
 // thread ends the read cleanly.
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/usable_cpus.h"
 #include "sources/archive_reader.h"
+#include "support/affinity.h"
 #include "support/file_contents.h"
 #include "support/memory_file_system.h"
 
@@ -213,30 +212,22 @@ size_t ThreadsNow() {
 TEST_F(ArchiveThreads, HelperThreadsOnlyWhereTheyCanRunBesideTheReadingThread) {
   const std::string path = Tarball("a.tar.zst");
   if (path.empty()) GTEST_SKIP() << "zstd is not installed";
-  std::vector<int> allowed;
-  cpu_set_t set;
-  ASSERT_EQ(::sched_getaffinity(0, sizeof set, &set), 0);
-  for (int i = 0; i < CPU_SETSIZE; ++i)
-    if (CPU_ISSET(i, &set)) allowed.push_back(i);
+  const std::vector<int> allowed = test::AllowedCpus();
   if (allowed.size() < 2 || UsableCpus() < 2) GTEST_SKIP() << "fewer than two processors";
   const Read alone = ReadWith(fs_, path, OneThread());
   for (const size_t width : {size_t{1}, size_t{2}}) {
     SCOPED_TRACE(width);
     size_t before = 0, most = 0;
     Read r;
-    std::thread reading([&] {
-      cpu_set_t narrow;
-      CPU_ZERO(&narrow);
-      for (size_t i = 0; i < width; ++i) CPU_SET(allowed[i], &narrow);
-      if (::sched_setaffinity(0, sizeof narrow, &narrow) != 0) return;
+    const bool narrowed = test::RunOnCpus(allowed, width, [&] {
       before = ThreadsNow();
       r.Status = ReadArchive(fs_, path, {}, [&](const ArchiveEntry& e) {
         most = std::max(most, ThreadsNow());
         r.Entries.push_back({e.Name, e.Size, e.Crc, e.Unreadable});
       });
     });
-    reading.join();
-    ASSERT_GT(before, 0u) << "the affinity mask could not be set";
+    ASSERT_TRUE(narrowed) << "the affinity mask could not be set";
+    ASSERT_GT(before, 0u);
     ASSERT_TRUE(r.Status.ok()) << r.Status.Message;
     EXPECT_TRUE(r.Entries == alone.Entries);
     if (width == 1) {

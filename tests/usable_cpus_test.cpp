@@ -1,15 +1,14 @@
 #include "platform/usable_cpus.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <stdlib.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/file_system.h"
 #include "platform/thread_priority.h"
+#include "support/affinity.h"
 
 namespace vantorel {
 namespace {
@@ -46,34 +45,19 @@ TEST(UsableCpus, CgroupV2PathOfTheProcess) {
   EXPECT_EQ(CgroupV2Path(""), "");
 }
 
-// The processors of the calling thread's affinity mask, in order.
-std::vector<int> AllowedCpus() {
-  cpu_set_t set;
-  std::vector<int> cpus;
-  if (::sched_getaffinity(0, sizeof set, &set) != 0) return cpus;
-  for (int i = 0; i < CPU_SETSIZE; ++i)
-    if (CPU_ISSET(i, &set)) cpus.push_back(i);
-  return cpus;
-}
-
 // As under "taskset -c 0-1": a thread allowed two processors sizes its readers (the
 // scanner's worker pool) to two, whatever the machine has; one processor gives one.
 TEST(UsableCpus, ReadersFollowTheAffinityMask) {
-  const std::vector<int> allowed = AllowedCpus();
+  const std::vector<int> allowed = test::AllowedCpus();
   const unsigned all = UsableCpus();
   ASSERT_GE(all, 1u);
   for (const size_t width : {size_t{2}, size_t{1}}) {
     if (allowed.size() < width) GTEST_SKIP() << "fewer processors than the test needs";
     unsigned cpus = 0, readers = 0;
-    std::thread probe([&] {
-      cpu_set_t set;
-      CPU_ZERO(&set);
-      for (size_t i = 0; i < width; ++i) CPU_SET(allowed[i], &set);
-      if (::sched_setaffinity(0, sizeof set, &set) != 0) return;
+    test::RunOnCpus(allowed, width, [&] {
       cpus = UsableCpus();
       readers = CreateHostFileSystem()->ConcurrentReaders("/");
     });
-    probe.join();
     // A cgroup quota below the mask would cap both.
     const unsigned expected = std::min<unsigned>(static_cast<unsigned>(width), all);
     EXPECT_EQ(cpus, expected) << width;
