@@ -54,6 +54,15 @@ struct HostHandle : ::testing::Test {
   }
   ~HostHandle() override { fsys::remove_all(root); }
   void Put(const std::string& rel, const std::string& text) { std::ofstream(root + "/" + rel) << text; }
+  // Moves dir (whose a.txt holds "old") away and puts a new dir with a new a.txt in its
+  // place; then the a.txt that handle opens.
+  std::string ReadAfterTheDirectoryIsReplaced(DirectoryHandle& handle) {
+    fsys::rename(root + "/dir", root + "/moved");
+    fsys::create_directory(root + "/dir");
+    Put("dir/a.txt", "new");
+    auto in = handle.OpenListedFile("a.txt");
+    return in ? ReadAll(*in) : "(not opened)";
+  }
 
   std::unique_ptr<FileSystem> fs = CreateHostFileSystem();
   std::string root;
@@ -88,12 +97,8 @@ TEST_F(HostHandle, KeepsTheDirectoryItOpenedWhenThePathChanges) {
   Put("dir/a.txt", "old");
   auto handle = fs->OpenDirectoryHandle(root + "/dir");
   ASSERT_NE(handle, nullptr);
-  fsys::rename(root + "/dir", root + "/moved");
-  fsys::create_directory(root + "/dir");
-  Put("dir/a.txt", "new");
-  auto in = handle->OpenListedFile("a.txt");
-  ASSERT_NE(in, nullptr);
-  EXPECT_EQ(ReadAll(*in), "old");  // the listed directory, not what its path names now
+  // The listed directory, not what its path names now.
+  EXPECT_EQ(ReadAfterTheDirectoryIsReplaced(*handle), "old");
 }
 
 // A listing that keeps its directory open gives a handle of the directory it listed, which
@@ -110,12 +115,7 @@ TEST_F(HostHandle, AListingKeepsTheDirectoryItListed) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"a.txt 3", "b.txt 3"}));
   ASSERT_NE(held, nullptr);
-  fsys::rename(root + "/dir", root + "/moved");
-  fsys::create_directory(root + "/dir");
-  Put("dir/a.txt", "new");
-  auto in = held->OpenListedFile("a.txt");
-  ASSERT_NE(in, nullptr);
-  EXPECT_EQ(ReadAll(*in), "old");
+  EXPECT_EQ(ReadAfterTheDirectoryIsReplaced(*held), "old");
   for (const char* refused : {"../outside.txt", "", "missing"})
     EXPECT_EQ(held->OpenListedFile(refused), nullptr) << refused;
 
