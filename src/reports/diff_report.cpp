@@ -128,8 +128,11 @@ class ReportWriter {
     EndLine();
   }
 
-  std::string Entry(int index) const { return short_ ? kLetters[index] : kLongWords[index]; }
-  std::string BlankEntry(int index) const { return short_ ? " " : Blanks(std::strlen(kLongWords[index])); }
+  std::string_view Entry(int index) const { return short_ ? kLetters[index] : kLongWords[index]; }
+  std::string_view BlankEntry(int index) const {
+    static constexpr std::string_view kSpaces = "                ";
+    return short_ ? kSpaces.substr(0, 1) : kSpaces.substr(0, std::strlen(kLongWords[index]));
+  }
 
   void CheckProgress(int32_t index, int32_t count, uint32_t& lastTick) {
     const uint32_t now = state_.Clk.TickMs();
@@ -252,7 +255,7 @@ class ReportWriter {
     Line(text);
   }
 
-  std::string StatusWord(uint16_t f) const {
+  std::string_view StatusWord(uint16_t f) const {
     if (f & CrcDiffers) return Entry(kCrcDiffersIx);
     if (f & Inserted) return Entry(kInsertedIx);
     if (f & Deleted) return Entry(kDeletedIx);
@@ -362,11 +365,10 @@ class ReportWriter {
       Put((f & Bigger) ? Entry(kBiggerIx) : (f & Smaller) ? Entry(kSmallerIx) : BlankEntry(kBiggerIx));
     Put("  ");
 
-    std::string directory, base, extension;
-    SplitPath(name, directory, base, extension);
-    if (extension.size() < 4) extension += Blanks(4 - extension.size());
-    // Right-aligned so that the dots of the names line up; a long name widens its column.
-    const std::string nameColumn = RightAligned(base + extension, 12);
+    // The name columns and the directory are only worked out when they are shown: for
+    // most reports a row is its status and its name.
+    std::string directory, nameColumn;
+    if (options_.DiffDblColumn) NameColumn(name, directory, nameColumn);
 
     WriteSideColumns(Side::New, !(s & Deleted), nameColumn, {row.NewSize, row.NewTime, row.NewCrc}, f);
     WriteSideColumns(Side::Old, !(s & Inserted), nameColumn, {row.OldSize, row.OldTime, row.OldCrc}, f);
@@ -414,6 +416,7 @@ class ReportWriter {
     std::string base, extension;
     SplitPath(name, directory, base, extension);
     if (extension.size() < 4) extension += Blanks(4 - extension.size());
+    // Right-aligned so that the dots of the names line up; a long name widens its column.
     column = RightAligned(base + extension, 12);
   }
 
