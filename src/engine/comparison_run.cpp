@@ -47,10 +47,12 @@ void ShowFinalCounters(AppState& state) {
   ReportRunProgress(state, state.Clk.TickMs());
 }
 
-// Reads one side and merges its rows into name order before anything reads them.
-void ReadSide(AppState& state, Side side) {
+// Reads one side. Its rows are merged into name order before anything reads them: at
+// once when no side follows, else when the first file of the Old side is added
+// (AddFileToComparison), by which time the workers are already reading the Old side.
+void ReadSide(AppState& state, Side side, bool sideFollows) {
   LoadSet(state, side);
-  SettleComparison(state);
+  if (!sideFollows || state.AbortRequested) SettleComparison(state);
 }
 
 // An aborted run leaves no rows and nothing that refers to them.
@@ -145,11 +147,11 @@ void RunComparison(AppState& state) {
   state.Rate.Reset();
   ResetProgressTimer(state);
 
-  if (!state.AbortRequested) ReadSide(state, Side::New);
+  if (!state.AbortRequested) ReadSide(state, Side::New, !state.ListMode);
   if (!state.AbortRequested && !state.ListMode) {
     ui.SetProgressWarningVisible(state.PathsStripped);
     ui.SetProgressText(ProgressText::StatusLabel, kPhaseScanningOld);
-    ReadSide(state, Side::Old);
+    ReadSide(state, Side::Old, false);
   }
   if (!state.AbortRequested) {
     ui.SetProgressText(ProgressText::LNbFiles, std::to_string(state.FilesRead));
