@@ -122,6 +122,7 @@ TEST(SearchStripTest, TheStripIsDrawnAtMostEveryProgressInterval) {
   CreateLongLivedObjects(state);
   for (int i = 0; i < 40; ++i) test::AddRow(state, Side::New, "file" + std::to_string(100 + i));
   ApplyFilter(state);
+  clock.Tick += 1000;  // the search is asked for a while after the run's last progress
 
   struct RecordingView : FakeSearchView {
     Clock* clk = nullptr;

@@ -23,16 +23,20 @@ void CountStatusBits(uint16_t status, std::array<int32_t, 8>& counts) {
 
 void FilterRow(AppState& state, FileEntry& row, int32_t index, uint16_t maskA, uint16_t maskB) {
   ComparisonList& list = *state.Comparison;
-  const uint32_t now = state.Clk.TickMs();
-  if (IntervalExpired(now, state.LastProgressTick, state.ProgressInterval)) {
-    if (state.Ui.WaitBoxShown()) {
-      const long percent = std::lround(static_cast<double>(index) / list.Count() * 100.0);
-      state.Ui.SetWaitBoxText("Preparing data... " + std::to_string(percent) + " %");
+  // The clock is looked at every 256 rows: a row takes well under a microsecond, and the
+  // two readings of it took a third of the time of the whole loop.
+  if (index % 256 == 0) {
+    const uint32_t now = state.Clk.TickMs();
+    if (IntervalExpired(now, state.LastProgressTick, state.ProgressInterval)) {
+      if (state.Ui.WaitBoxShown()) {
+        const long percent = std::lround(static_cast<double>(index) / list.Count() * 100.0);
+        state.Ui.SetWaitBoxText("Preparing data... " + std::to_string(percent) + " %");
+      }
+      state.LastProgressTick = now;
+      PumpMessages(state);
     }
-    state.LastProgressTick = now;
-    PumpMessages(state);
+    PumpIfDue(state);
   }
-  PumpIfDue(state);
 
   if (state.ListMode) {
     ++list.MatchingCount;
