@@ -219,6 +219,53 @@ TEST_F(ComparisonRunTest, NoRowPassingTheFilterLeavesTheEditMenuOff) {
   EXPECT_FALSE(ui.Enabled[Command::EditMenu]);
 }
 
+// The New rows are merged into name order when the first Old file is added, or at the end
+// of the run when the Old side has none; whichever way, every row is found and in order.
+TEST_F(ComparisonRunTest, NewRowsMeetEveryOldSide) {
+  fs.AddDirectory("/old_empty");
+  fs.AddFile("/old_other/else.txt", "e", kT0);
+  fs.AddFile("/old_other/sub/elsewhere.txt", "w", kT0);
+  fs.AddFile("/old_all/same.txt", "alpha", kT0);
+  fs.AddFile("/old_all/changed.txt", "beta", kT0);
+  fs.AddFile("/old_all/only_new.txt", "x", kT0);
+  fs.AddFile("/old_all/sub/deep.txt", "d", kT0);
+  struct Case {
+    const char* Old;
+    std::vector<std::pair<std::string, uint16_t>> Rows;  // in name order
+  };
+  const Case cases[] = {
+      {"/old_empty",
+       {{"changed.txt", Inserted},
+        {"only_new.txt", Inserted},
+        {"same.txt", Inserted},
+        {"sub/deep.txt", Inserted}}},
+      {"/old_other",
+       {{"changed.txt", Inserted},
+        {"else.txt", Deleted},
+        {"only_new.txt", Inserted},
+        {"same.txt", Inserted},
+        {"sub/deep.txt", Inserted},
+        {"sub/elsewhere.txt", Deleted}}},
+      {"/old_all",
+       {{"changed.txt", Newer},
+        {"only_new.txt", Identical},
+        {"same.txt", Identical},
+        {"sub/deep.txt", Identical}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Old);
+    ChooseDirectory(state, "/new", Side::New);
+    ChooseDirectory(state, c.Old, Side::Old);
+    RunComparison(state);
+    const ComparisonList& list = *state.Comparison;
+    ASSERT_EQ(list.Count(), static_cast<int32_t>(c.Rows.size()));
+    for (int32_t i = 0; i < list.Count(); ++i) {
+      EXPECT_EQ(list.ItemAt(i)->Name, c.Rows[static_cast<size_t>(i)].first);
+      EXPECT_EQ(list.ItemAt(i)->Status, c.Rows[static_cast<size_t>(i)].second) << list.ItemAt(i)->Name;
+    }
+  }
+}
+
 TEST_F(ComparisonRunTest, MissingOldSourceStopsBeforeAnythingIsRead) {
   ChooseDirectory(state, "/new", Side::New);
   ChooseDirectory(state, "/gone", Side::Old);
