@@ -80,21 +80,6 @@ print(f"| {row} | {fmt(ta)} | {peer} | {m(tb):.3f} | {min(ratios):.2f} / {m(rati
 PY
 }
 
-# alone ROW 'A': A by itself, RUNS times after a warm-up; prints the median seconds.
-alone() {
-  python3 - "$2" "$runs" <<'PY'
-import statistics, subprocess, sys, time
-cmd, runs = sys.argv[1], int(sys.argv[2])
-def run():
-    t = time.monotonic()
-    subprocess.run(cmd, shell=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return time.monotonic() - t
-run()
-v = [run() for _ in range(runs)]
-print(f"{min(v):.3f} {statistics.median(v):.3f} {max(v):.3f}")
-PY
-}
-
 has() { [[ " $rows " == *" $1 "* ]]; }
 
 mixed=$data/mixed
@@ -112,24 +97,36 @@ if has crc; then
   pair "20k, CRC, 1 processor" "<= 0.9" "diff -rq" "taskset -c 0 $crc" "taskset -c 0 $diff"
 fi
 if has cores; then
-  declare -A at
-  for n in 1 2 4 8 15; do
-    [ "$n" -le "$cpus" ] || continue
-    read -r lo med hi < <(alone "$n" "taskset -c 0-$((n - 1)) $crc")
-    at[$n]=$med
-    echo "| 20k, CRC, $n processors | $lo / $med / $hi | | | | | |" | tee -a "$results"
-  done
-  if [ -n "${at[8]:-}" ]; then
-    python3 - "${at[1]}" "${at[8]}" "${at[15]:-}" <<'PY' | tee -a "$results"
-import sys
-one, eight, fifteen = float(sys.argv[1]), float(sys.argv[2]), sys.argv[3]
-e = one / eight
-print(f"| time(1)/time(8) | | | | {e:.2f} | >= 4.8 | {'yes' if e >= 4.8 else 'no'} |")
-if fifteen:
-    f = float(fifteen)
-    print(f"| time(15)/time(8) | | | | {f / eight:.2f} | <= 1.0 | {'yes' if f <= eight else 'no'} |")
+  # Every processor count in turn in each round, so that the load of the machine weighs
+  # on all of them alike; the scaling figures are the rounds' ratios.
+  counts=()
+  for n in 1 2 4 8 15; do [ "$n" -le "$cpus" ] && counts+=("$n"); done
+  python3 - "$runs" "$crc" "${counts[@]}" <<'PY' | tee -a "$results"
+import statistics, subprocess, sys, time
+runs, cmd, counts = int(sys.argv[1]), sys.argv[2], [int(n) for n in sys.argv[3:]]
+def run(n):
+    t = time.monotonic()
+    subprocess.run(f"taskset -c 0-{n - 1} {cmd}", shell=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return time.monotonic() - t
+for n in counts:
+    run(n)
+at = {n: [] for n in counts}
+for _ in range(runs):
+    for n in counts:
+        at[n].append(run(n))
+m = statistics.median
+for n in counts:
+    v = at[n]
+    print(f"| 20k, CRC, {n} processors | {min(v):.3f} / {m(v):.3f} / {max(v):.3f} | | | | | |")
+def ratios(a, b):
+    return sorted(x / y for x, y in zip(at[a], at[b]))
+if 8 in at:
+    r = ratios(1, 8)
+    print(f"| time(1)/time(8) | | | | {r[0]:.2f} / {m(r):.2f} / {r[-1]:.2f} | >= 4.8 | {'yes' if m(r) >= 4.8 else 'no'} |")
+    if 15 in at:
+        r = ratios(15, 8)
+        print(f"| time(15)/time(8) | | | | {r[0]:.2f} / {m(r):.2f} / {r[-1]:.2f} | <= 1.0 | {'yes' if m(r) <= 1.0 else 'no'} |")
 PY
-  fi
 fi
 if has busy; then
   pids=()
