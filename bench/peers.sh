@@ -21,8 +21,8 @@
 #               it slows everything else on the machine while the caches refill)
 #   source, big, zip   the older workloads: 50,000 source-like files, two 2 GB files
 #               against parallel cat, a ZIP of 200,000 entries listed
-#   tar         the 20k New tree as .tar.zst and .tar.gz read as a set, against
-#               zstd -dc and gzip -dc on the same files
+#   tar         the 20k New tree and this host's /usr/include as .tar.zst and .tar.gz
+#               read as a set, against zstd -dc and gzip -dc on the same files
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -202,6 +202,17 @@ if has tar; then
     "$vts -L -A -R -O $shm/tar.lst $data/mixed.tar.zst" "zstd -dc $data/mixed.tar.zst > /dev/null"
   pair "tar.gz of the 20k tree, read as a set" "<= 1.2" "gzip -dc" \
     "$vts -L -A -R -O $shm/tar.lst $data/mixed.tar.gz" "gzip -dc $data/mixed.tar.gz > /dev/null"
+  # The 20k tree is the hard case: its files are slices of one 1 MiB random buffer, which
+  # zstd decodes as long matches at near the speed of a copy, so the CRCs weigh more than
+  # with any real tarball. This host's /usr/include is a real one (headers, links).
+  if [ -d /usr/include ]; then
+    [ -f "$data/usr-include.tar.zst" ] || tar --zstd -cf "$data/usr-include.tar.zst" -C /usr/include .
+    [ -f "$data/usr-include.tar.gz" ] || tar -czf "$data/usr-include.tar.gz" -C /usr/include .
+    pair "tar.zst of /usr/include, read as a set" "<= 1.2" "zstd -dc" \
+      "$vts -L -A -R -O $shm/tar.lst $data/usr-include.tar.zst" "zstd -dc $data/usr-include.tar.zst > /dev/null"
+    pair "tar.gz of /usr/include, read as a set" "<= 1.2" "gzip -dc" \
+      "$vts -L -A -R -O $shm/tar.lst $data/usr-include.tar.gz" "gzip -dc $data/usr-include.tar.gz > /dev/null"
+  fi
   [ "$shm" = "$data" ] || rm -rf "$shm"
 fi
 echo "results in $results"
