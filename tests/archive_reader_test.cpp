@@ -446,6 +446,40 @@ TEST_F(ArchiveTree, UnknownAndMissingFilesFailWithOneMessage) {
   }
 }
 
+// A compressed file that holds no archive (a compressed note, log or mtree manifest) is
+// said to be one, on the decompression thread and on the reading thread alike; an mtree
+// manifest is never taken for an archive of files.
+TEST_F(ArchiveTree, CompressedFileWithoutArchiveSaysSo) {
+  Write("note.txt", "hello\n");
+  Write("manifest", "#mtree\n./passwd type=file size=1221\n./hostname type=file\n");
+  const struct {
+    const char* Tool;
+    std::string Command;
+    std::string Name;
+    const char* Kind;
+  } cases[] = {
+      {"gzip", "gzip -c note.txt > ../note.gz", "note.gz", "gzip"},
+      {"zstd", "zstd -q -c note.txt > ../note.zst", "note.zst", "zstd"},
+      {"xz", "xz -c note.txt > ../note.xz", "note.xz", "xz"},
+      {"gzip", "gzip -c manifest > ../manifest.gz", "manifest.gz", "gzip"},
+  };
+  for (const auto& c : cases) {
+    if (!test::HaveTool(c.Tool)) continue;
+    Shell(c.Command);
+    for (const bool ahead : {true, false}) {
+      ArchiveReadOptions options;
+      options.ReadAhead = ahead;
+      const Result r = Read(*fs_, Archive(c.Name), options);
+      EXPECT_EQ(r.Status.Result, ArchiveReadStatus::Outcome::Failed) << c.Name;
+      EXPECT_EQ(r.Status.Message, "Error reading archive " + Archive(c.Name) + " :\rthe " + c.Kind +
+                                      " data holds no archive (tar, cpio, ...) : a single compressed file is "
+                                      "not a set of files")
+          << c.Name << " ahead " << ahead;
+      EXPECT_EQ(r.Calls, 0) << c.Name;
+    }
+  }
+}
+
 // The reader goes through the FileSystem: an archive held in the in-memory fake is read,
 // a read that fails inside it ends the read with the system's text.
 TEST_F(ArchiveTree, ReadsThroughTheFileSystem) {

@@ -377,7 +377,7 @@ TEST_F(SetSelectionTest, CheckSetSourceFatalMessages) {
   const std::vector<Case> cases = {
       {Side::New, KindDirectory, "/missing/", "Error for NEW directory (does not exist ?) :\r/missing/"},
       {Side::Old, KindDirectory, "/file-not-dir/",
-       "Error for OLD directory (does not exist ?) :\r/file-not-dir/"},
+       "Error for OLD set (a file, but neither an archive nor a list file) :\r/file-not-dir"},
       {Side::New, KindList, "/sets/none.lst", "Error opening NEW listing :\r\n/sets/none.lst"},
       {Side::Old, KindList, "/sets/plain.txt", "Can't find Plexo header ([Plexo LIST]) in first line"},
       {Side::Old, KindZip, "/sets/gone.zip", "Error opening OLD archive : /sets/gone.zip"},

@@ -327,7 +327,14 @@ void CheckSetSource(AppState& state, Side side) {
       } else {
         const std::string directory =
             !source.empty() && source.back() == '/' ? source.substr(0, source.size() - 1) : source;
-        if (!state.Fs.Stat(directory, info) || info.Type != EntryType::Directory)
+        // A file of no kind that is read as a set (neither an archive nor a list) is
+        // named as what it is, not as a directory that is missing.
+        const bool found = state.Fs.Stat(directory, info);
+        if (found && info.Type == EntryType::File)
+          Terminate(state, BoxType::Error,
+                    "Error for " + sideWord + " set (a file, but neither an archive nor a list file) :\r" +
+                        directory);
+        if (!found || info.Type != EntryType::Directory)
           Terminate(state, BoxType::Error,
                     "Error for " + sideWord + " directory (does not exist ?) :\r" + source);
       }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -21,6 +22,7 @@
 #include "platform/usable_cpus.h"
 #include "platform/utf8_locale.h"
 #include "sources/archive_file_source.h"
+#include "sources/content_kind.h"
 #include "sources/crc.h"
 #include "sources/decompression_thread.h"
 #include "sources/raw_archive_decompressor.h"
@@ -53,10 +55,19 @@ struct ArchiveCloser {
 };
 using ArchiveHandle = std::unique_ptr<struct archive, ArchiveCloser>;
 
+// Every archive format libarchive reads except mtree: an mtree file is a text manifest
+// that names files and their attributes but holds no data, and its reader takes almost
+// any text for one (a gzip-compressed note was listed as files of zeros).
 ArchiveHandle NewReader() {
   ArchiveHandle a(archive_read_new());
   archive_read_support_filter_all(a.get());
-  archive_read_support_format_all(a.get());
+  for (auto support :
+       {archive_read_support_format_7zip, archive_read_support_format_ar, archive_read_support_format_cab,
+        archive_read_support_format_cpio, archive_read_support_format_empty,
+        archive_read_support_format_iso9660, archive_read_support_format_lha, archive_read_support_format_rar,
+        archive_read_support_format_rar5, archive_read_support_format_tar, archive_read_support_format_warc,
+        archive_read_support_format_xar, archive_read_support_format_zip})
+    support(a.get());
   return a;
 }
 
@@ -101,6 +112,21 @@ class InlineDecompression {
 std::string ErrorText(struct archive* a) {
   const char* text = archive_error_string(a);
   return text ? text : "unknown error";
+}
+
+// Why an archive could not be opened. A compressed file whose decompressed data is of no
+// archive format is most often a single compressed file (a log.gz, a Packages.xz): said
+// so, rather than libarchive's bare "Unrecognized archive format".
+std::string OpenFailureText(struct archive* a, ContentKind outer) {
+  const bool compressed = outer == ContentKind::Gzip || outer == ContentKind::Bzip2 ||
+                          outer == ContentKind::Xz || outer == ContentKind::Lzma ||
+                          outer == ContentKind::Zstd || outer == ContentKind::Lz4;
+  // libarchive's code for an unrecognised format is EILSEQ on Linux (its
+  // ARCHIVE_ERRNO_FILE_FORMAT, which it does not export).
+  if (compressed && archive_errno(a) == EILSEQ)
+    return std::string("the ") + ContentKindName(outer) +
+           " data holds no archive (tar, cpio, ...) : a single compressed file is not a set of files";
+  return ErrorText(a);
 }
 
 // The decompressor for the file source reads from its start, whose first bytes are start:
@@ -819,7 +845,7 @@ ArchiveReadStatus ReadArchive(FileSystem& fs, const std::string& path, const Arc
   std::string error;
   std::unique_ptr<ArchiveFileSource> source;
   std::unique_ptr<StreamDecompressor> decompressor;
-  char start[4];
+  char start[16];  // enough for every compression's signature
   const int64_t got = file->Read(start, sizeof start);
   if (got < 0) return fail(file->LastError());
   if (!rewind()) return fail(fs.LastError());
@@ -850,7 +876,7 @@ ArchiveReadStatus ReadArchive(FileSystem& fs, const std::string& path, const Arc
   }
   bool read = false;
   if (archive_read_open1(a.get()) != ARCHIVE_OK) {
-    fail(ErrorText(a.get()));
+    fail(OpenFailureText(a.get(), DetectContentKind(std::string_view(start, static_cast<size_t>(got)))));
   } else {
     read = walk.Walk(a.get(), true);
     const bool drained = !read || (decompression         ? decompression->DrainToEnd(error)

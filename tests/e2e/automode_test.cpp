@@ -225,6 +225,13 @@ TEST_F(AutomodeTest, ExitCodes) {
   const RunResult missing = Run({"-A", "-Oout.dif", "plus", "nothing"});
   EXPECT_EQ(missing.Err,
             "vantorel: Error: Error for OLD directory (does not exist ?) :\n" + Path("nothing/") + "\n");
+  // A file of no kind read as a set is named as such, not as a missing directory.
+  { std::ofstream(Path("notes.txt")) << "not a set\n"; }
+  const RunResult plainFile = Run({"-A", "-Oout.dif", "plus", "notes.txt"});
+  EXPECT_EQ(plainFile.Code, 1);
+  EXPECT_EQ(plainFile.Err,
+            "vantorel: Error: Error for OLD set (a file, but neither an archive nor a list file) :\n" +
+                Path("notes.txt") + "\n");
   const RunResult unwritable = Run({"-A", "-Ono/such/dir/out.dif", "plus", "same2"});
   EXPECT_EQ(unwritable.Err, "vantorel: Error: Error writing to :\n" + Path("no/such/dir/out.dif") +
                                 "\nvantorel: Error: Differences file was not saved\n");
