@@ -730,6 +730,7 @@ TEST(ZipReaderHostArchive, StoredLinksReadLikeTheTreeReadsThem) {
   fsys::create_symlink("link.txt", tree / "chain.txt");
   fsys::create_symlink("../../a.txt", tree / "d" / "deep" / "up.txt");
   fsys::create_directory_symlink("d", tree / "dirlink");
+  fsys::create_symlink("dirlink/f.txt", tree / "via.txt");  // through the link to a directory
   fsys::create_symlink("missing.txt", tree / "dangling.txt");
   fsys::create_symlink("/etc/hostname", tree / "outside.txt");
   fsys::create_symlink("../../a.txt", tree / "escape.txt");
@@ -748,7 +749,7 @@ TEST(ZipReaderHostArchive, StoredLinksReadLikeTheTreeReadsThem) {
   for (int32_t i = 0; i < env.State->Comparison->Count(); ++i)
     names.emplace_back(env.State->Comparison->ItemAt(i)->Name);
   EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "chain.txt", "dangling.txt", "link.txt", "loop1",
-                                             "loop2", "d/f.txt", "d/deep/up.txt"}));
+                                             "loop2", "via.txt", "d/f.txt", "d/deep/up.txt"}));
   // A link to nothing the archive holds and a loop are files that cannot be read.
   for (const char* broken : {"dangling.txt", "loop1", "loop2"}) {
     const FileEntry* row = test::FindRow(*env.State, broken);
@@ -767,6 +768,13 @@ TEST(ZipReaderHostArchive, StoredLinksReadLikeTheTreeReadsThem) {
     EXPECT_EQ(row->NewCrc, target->NewCrc);
     EXPECT_EQ(row->NewTime, target->NewTime);
   }
+  const FileEntry* via = test::FindRow(*env.State, "via.txt");
+  const FileEntry* inD = test::FindRow(*env.State, "d/f.txt");
+  ASSERT_NE(via, nullptr);
+  ASSERT_NE(inD, nullptr);
+  EXPECT_EQ(via->NewFlags & Unreadable, 0);
+  EXPECT_EQ(via->NewSize, 4);
+  EXPECT_EQ(via->NewCrc, inD->NewCrc);
   fsys::remove_all(dir);
 }
 

@@ -25,6 +25,7 @@
 #include "sources/content_kind.h"
 #include "sources/crc.h"
 #include "sources/decompression_thread.h"
+#include "sources/link_walk.h"
 #include "sources/raw_archive_decompressor.h"
 #include "sources/spinning_mutex.h"
 #include "sources/stream_decompressor.h"
@@ -33,8 +34,6 @@
 namespace vantorel {
 
 namespace {
-
-constexpr int kMaxLinkHops = 40;  // as the kernel's limit on nested symbolic links
 
 // The data of a member of an outer archive (the data.tar of a Debian package) as the
 // input of an inner one.
@@ -162,10 +161,6 @@ std::string StoredName(struct archive_entry* entry) {
 std::string ParentOf(const std::string& name) {
   const size_t slash = name.rfind('/');
   return slash == std::string::npos ? std::string() : name.substr(0, slash);
-}
-
-std::string JoinName(const std::string& directory, std::string_view name) {
-  return directory.empty() ? std::string(name) : directory + "/" + std::string(name);
 }
 
 uint8_t AttributesOf(const std::string& name, mode_t mode) {
@@ -690,7 +685,7 @@ class ArchiveWalk {
   // False when the link is no entry (it names a directory).
   bool ResolveSymbolicLink(Pending& p) {
     std::string end;
-    switch (FollowLink(ParentOf(p.Entry.Name), p.Target, end)) {
+    switch (FollowLink(p.Entry.Name, p.Target, end)) {
       // A link out of the archive may lead to a file or a directory on the host that made
       // it; which, the archive cannot tell, so it is no row (a link to a directory is
       // none in the tree either).
@@ -711,52 +706,15 @@ class ArchiveWalk {
     return true;
   }
 
-  // Walks target from directory as the kernel would, following the archive's own
-  // symbolic links; end is the name reached.
-  LinkEnd FollowLink(const std::string& directory, const std::string& target, std::string& end) {
-    if (target.empty()) return LinkEnd::Nothing;
-    if (target.front() == '/') return LinkEnd::Outside;
-    std::vector<std::string> reached;
-    for (size_t start = 0, slash = 0; start <= directory.size() && !directory.empty(); start = slash + 1) {
-      slash = directory.find('/', start);
-      if (slash == std::string::npos) slash = directory.size();
-      reached.push_back(directory.substr(start, slash - start));
+  // Walks the target of the link named link as the kernel would, following the archive's
+  // own symbolic links; end is the name reached.
+  LinkEnd FollowLink(const std::string& link, const std::string& target, std::string& end) {
+    switch (WalkStoredLink(
+        link, target, [this](const std::string& name) { return SymbolicLinkTarget(name); }, end)) {
+      case LinkWalk::Outside: return LinkEnd::Outside;
+      case LinkWalk::Broken: return LinkEnd::Nothing;
+      case LinkWalk::Reached: break;
     }
-    std::vector<std::string> remaining;  // components still to walk, the next one last
-    auto pushComponents = [&remaining](const std::string& path) {
-      std::vector<std::string> parts;
-      for (size_t start = 0, slash = 0; start <= path.size(); start = slash + 1) {
-        slash = path.find('/', start);
-        if (slash == std::string::npos) slash = path.size();
-        parts.push_back(path.substr(start, slash - start));
-      }
-      remaining.insert(remaining.end(), parts.rbegin(), parts.rend());
-    };
-    pushComponents(target);
-    int hops = 0;
-    while (!remaining.empty()) {
-      const std::string part = std::move(remaining.back());
-      remaining.pop_back();
-      if (part.empty() || part == ".") continue;
-      if (part == "..") {
-        if (reached.empty()) return LinkEnd::Outside;
-        reached.pop_back();
-        continue;
-      }
-      std::string name;
-      for (const std::string& r : reached) name = JoinName(name, r);
-      name = JoinName(name, part);
-      const std::string* linkTarget = SymbolicLinkTarget(name);
-      if (linkTarget) {
-        if (++hops > kMaxLinkHops || linkTarget->empty()) return LinkEnd::Nothing;
-        if (linkTarget->front() == '/') return LinkEnd::Outside;
-        pushComponents(*linkTarget);
-        continue;
-      }
-      reached.push_back(part);
-    }
-    end.clear();
-    for (const std::string& r : reached) end = JoinName(end, r);
     if (files_.count(end)) return LinkEnd::File;
     if (end.empty() || directories_.count(end)) return LinkEnd::Directory;
     return LinkEnd::Nothing;

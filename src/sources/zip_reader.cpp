@@ -15,6 +15,7 @@
 #include "model/text_forms.h"
 #include "sources/content_source.h"
 #include "sources/crc.h"
+#include "sources/link_walk.h"
 #include "sources/names.h"
 #include "sources/zip_entry_lookup.h"
 
@@ -487,31 +488,6 @@ void ForEachCentralRecord(AppState& state, InputFile& file, const EndRecord& end
   }
 }
 
-// The path a link's target names, from the directory of the link; "" when it leaves the
-// archive (an absolute target, or more ".." than directories).
-std::string LinkTargetPath(const std::string& link, const std::string& target) {
-  if (target.empty() || target.front() == '/') return "";
-  const size_t slash = link.rfind('/');
-  const std::string joined = (slash == std::string::npos ? "" : link.substr(0, slash + 1)) + target;
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start <= joined.size()) {
-    size_t stop = joined.find('/', start);
-    if (stop == std::string::npos) stop = joined.size();
-    const std::string part = joined.substr(start, stop - start);
-    if (part == "..") {
-      if (parts.empty()) return "";
-      parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    start = stop + 1;
-  }
-  std::string path;
-  for (const std::string& part : parts) path += (path.empty() ? "" : "/") + part;
-  return path;
-}
-
 // A link stored as a link: its full name in the archive and its own record.
 struct StoredLink {
   std::string Name;
@@ -553,20 +529,22 @@ void ResolveStoredLinks(AppState& state, Side side, RowSink& sink, InputFile& fi
   for (const StoredLink& link : links) names.push_back(link.Name);
   const std::unordered_map<std::string, std::string> targets =
       ReadLinkTargets(state, SetOf(state, side).Source, names);
-  // Where each link leads, following links to links (at most 40, as the kernel does): a
-  // name, or "" out of the archive (what it leads to is not there to tell: no row), or
-  // a name still a link (a loop: broken, as in a tree).
-  std::unordered_map<std::string, std::string> leadsTo;
+  // Where each link leads, walked as the kernel walks it through the archive's own links:
+  // the name reached, out of the archive (what it leads to is not there to tell: no row),
+  // or broken (a link whose data could not be read, or a loop: as in a tree).
+  auto targetOf = [&targets](const std::string& name) -> const std::string* {
+    const auto target = targets.find(name);
+    return target == targets.end() ? nullptr : &target->second;
+  };
+  std::unordered_map<std::string, std::pair<LinkWalk, std::string>> leadsTo;
   std::unordered_set<std::string> wanted;
   for (const StoredLink& link : links) {
-    std::string path = link.Name;
-    for (int hop = 0; hop < 40 && !path.empty(); ++hop) {
-      const auto target = targets.find(path);
-      if (target == targets.end()) break;
-      path = LinkTargetPath(path, target->second);
-    }
-    leadsTo[link.Name] = path;
-    if (!path.empty() && !targets.count(path)) wanted.insert(path);
+    const auto own = targets.find(link.Name);
+    std::string end;
+    const LinkWalk walk =
+        own == targets.end() ? LinkWalk::Broken : WalkStoredLink(link.Name, own->second, targetOf, end);
+    if (walk == LinkWalk::Reached && !end.empty()) wanted.insert(end);
+    leadsTo[link.Name] = {walk, std::move(end)};
   }
   // The records of the files the links lead to; a name that is a directory is not one.
   std::unordered_map<std::string, CentralRecord> files;
@@ -588,8 +566,9 @@ void ResolveStoredLinks(AppState& state, Side side, RowSink& sink, InputFile& fi
   });
   ScratchEntry& scratch = *state.Scratch;
   for (const StoredLink& link : links) {
-    const std::string& path = leadsTo[link.Name];
-    if (path.empty() || directories.count(path)) continue;
+    const auto& [walk, path] = leadsTo[link.Name];
+    if (walk == LinkWalk::Outside || (walk == LinkWalk::Reached && (path.empty() || directories.count(path))))
+      continue;
     scratch.Name = EntryName(state, link.Name, true);
     if (scratch.Name.empty()) continue;
     const auto target = files.find(path);
