@@ -454,7 +454,25 @@ TEST_F(ComparisonRunTest, UnreadableNoteNamesTheFirstPathsAndTheDirectories) {
   RunComparison(state);
   EXPECT_EQ(UnreadableFilesNote(state),
             "7 files could not be read\r  /new/bad0.txt\r  /new/bad1.txt\r  /new/bad2.txt\r  /new/bad3.txt\r"
-            "  /new/bad4.txt\r  ...\r1 directory could not be listed");
+            "  /new/bad4.txt\r  ...\r1 directory could not be listed\r  /old/sub");
+}
+
+TEST_F(ComparisonRunTest, UnreadableNoteNamesTheFirstDirectoriesInWalkOrder) {
+  for (int i = 0; i < 6; ++i) {
+    const std::string dir = "/old/d" + std::to_string(i);
+    fs.AddFile(dir + "/f.txt", "z", kT0);
+    fs.FailList(dir);
+  }
+  ChooseBoth();
+  RunComparison(state);
+  EXPECT_EQ(state.ErrorFiles, 6);
+  EXPECT_EQ(
+      UnreadableFilesNote(state),
+      "6 directories could not be listed\r  /old/d0\r  /old/d1\r  /old/d2\r  /old/d3\r  /old/d4\r  ...");
+  // A run after it (each listing failed once) starts with none.
+  ChooseBoth();
+  RunComparison(state);
+  EXPECT_EQ(UnreadableFilesNote(state), "");
 }
 
 TEST_F(ComparisonRunTest, NothingUnreadableNothingNoted) {

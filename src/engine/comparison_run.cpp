@@ -116,6 +116,7 @@ void RunComparison(AppState& state) {
 
   state.FilesRead = 0;
   state.ErrorFiles = 0;
+  state.UnlistedDirectories.clear();
   state.BytesRead = 0;
   ResetProgressTimer(state);
   state.RunCrcKind = Crc32;
@@ -235,6 +236,9 @@ std::string UnreadableFilesNote(const AppState& state) {
     if (!text.empty()) text += "\r";
     text += std::to_string(directories) + (directories == 1 ? " directory" : " directories") +
             " could not be listed";
+    const std::vector<std::string>& unlisted = state.UnlistedDirectories;
+    for (size_t i = 0; i < unlisted.size() && i < kNotedPathLimit; ++i) text += "\r  " + unlisted[i];
+    if (unlisted.size() > kNotedPathLimit) text += "\r  ...";
   }
   return text;
 }

@@ -68,6 +68,7 @@ struct AppState {
   // Run counters.
   int32_t FilesRead = 0;
   int32_t ErrorFiles = 0;
+  std::vector<std::string> UnlistedDirectories;  // directories whose listing failed, in walk order
   int64_t MemoryUsed = 0;
   double BytesRead = 0;
   std::array<int32_t, 8> TotalCounts{};

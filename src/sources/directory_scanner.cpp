@@ -336,8 +336,9 @@ class Scan {
       if (listed) SortByName(frame.Entries);
     }
     if (!listed) {
+      Directory unlisted = frame.Dir;
       frames_.pop_back();
-      Emit(ScanEvent{ScanEvent::Kind::ListError, nullptr, {}, {}});
+      Emit(ScanEvent{ScanEvent::Kind::ListError, std::move(unlisted), {}, {}});
       return Step::Advanced;
     }
     frame.Listed = true;
@@ -437,7 +438,10 @@ class Scan {
 
   void Take(ScanEvent& event) {
     switch (event.What) {
-      case ScanEvent::Kind::ListError: ++state_.ErrorFiles; break;
+      case ScanEvent::Kind::ListError:
+        ++state_.ErrorFiles;
+        state_.UnlistedDirectories.push_back(ShownDirectory(*event.Dir));
+        break;
       case ScanEvent::Kind::ShowDirectory:
         state_.Ui.SetProgressText(side_ == Side::New ? ProgressText::NewLabel : ProgressText::OldLabel,
                                   state_.Fs.NetworkPath(ShownDirectory(*event.Dir)));
