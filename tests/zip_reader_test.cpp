@@ -491,6 +491,52 @@ TEST_F(ZipReaderTest, Zip64EndRecordAndSizesAreRead) {
   EXPECT_EQ(State().BytesRead, 5'000'000'000.0 + 99 + 7);
 }
 
+// WinZip AES entries (method 99): AE-1 keeps the data's CRC in the record, AE-2 stores 0
+// in its place, so such an entry is a file that cannot be read (its CRC would need the
+// password), and never "CRC differs". Without CRCs (-Q) its size and time are enough.
+TEST_F(ZipReaderTest, AesEntriesWithoutAStoredCrcAreUnreadable) {
+  auto aesBlock = [](uint16_t vendorVersion) {
+    std::string data;
+    test::Put16(data, vendorVersion);
+    data += "AE";
+    data += '\x03';        // AES-256
+    test::Put16(data, 8);  // deflated inside the encryption
+    return test::ExtraBlock(0x9901, data);
+  };
+  for (const bool quick : {false, true}) {
+    SCOPED_TRACE(quick ? "-Q" : "CRCs");
+    auto memory = std::make_unique<MemoryFileSystem>();  // a fresh state for each pass
+    fs = memory.get();
+    env = std::make_unique<test::TestEnv>(std::move(memory));
+    Options().Recurse = true;
+    Options().Quick = quick;
+    ZipBuilder zip;
+    ZipEntry& ae1 = zip.Add("ae1.txt", 0x12345678, 10);
+    ae1.Method = 99;
+    ae1.Extra = aesBlock(1);
+    ZipEntry& ae2 = zip.Add("ae2.txt", 0, 10);
+    ae2.Method = 99;
+    ae2.Extra = aesBlock(2);
+    ZipEntry& bare = zip.Add("no-block.txt", 0, 10);  // method 99 without its block
+    bare.Method = 99;
+    zip.Add("plain.txt", 0xCAFEBABE, 3);
+    Place(zip.Build());
+    Read();
+    const FileEntry* one = test::FindRow(State(), "ae1.txt");
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->NewCrc, 0x12345678u);
+    EXPECT_EQ(one->NewFlags & Unreadable, 0);
+    for (const char* name : {"ae2.txt", "no-block.txt"}) {
+      const FileEntry* row = test::FindRow(State(), name);
+      ASSERT_NE(row, nullptr) << name;
+      EXPECT_EQ(row->NewSize, 10) << name;
+      EXPECT_EQ(row->NewFlags & Unreadable, quick ? 0 : Unreadable) << name;
+    }
+    EXPECT_EQ(test::FindRow(State(), "plain.txt")->NewFlags & Unreadable, 0);
+    EXPECT_EQ(State().ErrorFiles, quick ? 0 : 2);
+  }
+}
+
 TEST_F(ZipReaderTest, SelfExtractorStubBeforeTheArchiveIsSkipped) {
   for (const bool adjusted : {true, false}) {
     for (const bool zip64 : {false, true}) {

@@ -39,6 +39,8 @@ constexpr uint16_t kZip64ExtraId = 0x0001;
 constexpr uint16_t kUnicodePathExtraId = 0x7075;
 constexpr uint16_t kExtendedTimestampExtraId = 0x5455;  // "UT": Unix seconds
 constexpr uint16_t kNtfsExtraId = 0x000A;               // Windows FILETIME values
+constexpr uint16_t kAesExtraId = 0x9901;                // WinZip AES encryption
+constexpr uint16_t kAesMethod = 99;                     // the method of an AES-encrypted entry
 constexpr uint32_t kSaturated32 = 0xFFFFFFFF;
 
 constexpr const char* kNoEndRecord = "End_central_dir_signature not found at end of archive";
@@ -271,6 +273,9 @@ struct CentralRecord {
   int64_t ModifiedSeconds = 0;  // from an exact time field, else from the DOS local time
   bool TimeExact = false;       // an exact time field was found
   uint32_t Crc = 0;
+  // The stored CRC is no CRC of the data: WinZip's AE-2 encryption stores 0 (the data's
+  // authentication code stands in for it), so only the password would tell the CRC.
+  bool CrcWithheld = false;
   uint64_t Size = 0;
   uint8_t Attr = 0;
   uint32_t External = 0;  // the external attributes; a Unix host keeps the file mode in the high half
@@ -398,6 +403,13 @@ uint64_t EntrySize(uint32_t headerSize, std::string_view extra) {
   return Get64(reinterpret_cast<const uint8_t*>(zip64.data()));
 }
 
+// An AES-encrypted entry's extra block gives its vendor version: AE-1 keeps the CRC of
+// the data in the record, AE-2 (and a block that is missing) does not.
+bool AesKeepsCrc(std::string_view extra) {
+  const std::string_view aes = ExtraBlock(extra, kAesExtraId);
+  return aes.size() >= 7 && Get16(reinterpret_cast<const uint8_t*>(aes.data())) == 1;
+}
+
 // Reads the record at the reader's position (after its signature). False when the record
 // does not lie whole in the file.
 bool ReadCentralRecord(BlockReader& reader, CentralRecord& record) {
@@ -405,6 +417,7 @@ bool ReadCentralRecord(BlockReader& reader, CentralRecord& record) {
   if (!block) return false;
   record.Host = block[1];
   record.Flags = Get16(block + 4);
+  const uint16_t method = Get16(block + 6);
   record.Time = Get16(block + 8);
   record.Date = Get16(block + 10);
   record.Crc = Get32(block + 12);
@@ -423,6 +436,7 @@ bool ReadCentralRecord(BlockReader& reader, CentralRecord& record) {
   if (!extraBytes) return false;
   const std::string_view extra(reinterpret_cast<const char*>(extraBytes), extraLength);
   record.Size = EntrySize(headerSize, extra);
+  record.CrcWithheld = method == kAesMethod && !AesKeepsCrc(extra);
   record.Name = DecodeName(raw, record.Flags, record.Host, extra);
   const auto dosPacked = static_cast<int32_t>((static_cast<uint32_t>(record.Date) << 16) | record.Time);
   record.TimeExact = ExactModifiedTime(extra, dosPacked, record.ModifiedSeconds);
@@ -456,6 +470,14 @@ bool TakeRecord(AppState& state, Side side, RowSink& sink, const CentralRecord& 
   state.BytesRead += static_cast<double>(size);
   if (state.ListMode) scratch.Status = 0;  // archives carry no CRC-16
   scratch.Crc = record.Crc;
+  // An entry whose CRC only the password would tell cannot be compared by its contents:
+  // a file that cannot be read, as an encrypted entry of any other archive is.
+  const bool withheld = record.CrcWithheld && !state.Options.Quick;
+  if (withheld) {
+    scratch.Crc = 0;
+    scratch.Flags |= Unreadable;
+    ++state.ErrorFiles;
+  }
   scratch.Time = record.ModifiedSeconds;
   if (record.TimeExact)
     scratch.Flags &= static_cast<uint8_t>(~TimeCoarse);
@@ -464,6 +486,7 @@ bool TakeRecord(AppState& state, Side side, RowSink& sink, const CentralRecord& 
   scratch.Size = size;
   scratch.Attr = attr;
   sink.Add(scratch, side);
+  if (withheld) scratch.Flags &= static_cast<uint8_t>(~Unreadable);
   return true;
 }
 
@@ -580,6 +603,7 @@ void ResolveStoredLinks(AppState& state, Side side, RowSink& sink, InputFile& fi
     // broken link is in a tree.
     CentralRecord broken = link.Record;
     broken.Crc = 0;
+    broken.CrcWithheld = false;  // counted below
     broken.Size = 0;
     scratch.Flags |= Unreadable;
     if (TakeRecord(state, side, sink, broken, allowed)) ++state.ErrorFiles;

@@ -124,15 +124,27 @@ TEST_F(ArchivesTest, DamagedArchiveEndsWithItsMessageAndKeepsTheOldReport) {
   EXPECT_EQ(ReadAll(Root / "r.dif"), "the report of last night\r\n");
 }
 
+// An encrypted 7z entry, and a ZIP entry under WinZip AES (which keeps no CRC in the
+// record), are rows that cannot be read, never "CRC differs" and never a password question.
 TEST_F(ArchivesTest, EncryptedEntriesAreUnreadableRowsNeverAPasswordQuestion) {
   if (!test::HaveTool("7z")) GTEST_SKIP() << "7z is not installed";
-  ASSERT_EQ(Shell("cd tree && 7z a -bd -psecret ../t.7z readme.txt"), 0);
-  const test::ProgramResult r = Vantorel({"-A", "-Or.dif", "t.7z", "tree"});
-  EXPECT_EQ(r.Code, 2) << r.Err;
-  EXPECT_NE(r.Err.find("1 file could not be read"), std::string::npos) << r.Err;
-  const std::vector<std::string> rows = test::ReportRowLines(ReadAll(Root / "r.dif"));
-  ASSERT_FALSE(rows.empty());
-  EXPECT_NE(ReadAll(Root / "r.dif").find("Unreadable"), std::string::npos) << ReadAll(Root / "r.dif");
+  const struct {
+    std::string Archive;
+    std::string Make;
+  } cases[] = {
+      {"t.7z", "cd tree && 7z a -bd -psecret ../t.7z readme.txt"},
+      {"t.zip", "cd tree && 7z a -bd -tzip -psecret -mem=AES256 ../t.zip readme.txt"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Shell(c.Make), 0) << c.Make;
+    const test::ProgramResult r = Vantorel({"-A", "-Or.dif", c.Archive, "tree"});
+    EXPECT_EQ(r.Code, 2) << c.Archive << "\n" << r.Err;
+    EXPECT_NE(r.Err.find("1 file could not be read"), std::string::npos) << r.Err;
+    const std::string report = ReadAll(Root / "r.dif");
+    ASSERT_FALSE(test::ReportRowLines(report).empty()) << c.Archive;
+    EXPECT_NE(report.find("Unreadable"), std::string::npos) << report;
+    EXPECT_EQ(report.find("CRC differs"), std::string::npos) << report;
+  }
 }
 
 TEST_F(ArchivesTest, AnEntryThatLeadsOutOfTheTreeIsRefusedWithAWarning) {

@@ -67,7 +67,7 @@ std::string ZipBuilder::Build(ZipLayout* layout) const {
     Put32(bytes, 0x04034B50);
     Put16(bytes, 20);
     Put16(bytes, e.Flags);
-    Put16(bytes, 0);  // stored
+    Put16(bytes, e.Method);
     Put16(bytes, e.Time);
     Put16(bytes, e.Date);
     Put32(bytes, e.Crc);
@@ -94,7 +94,7 @@ std::string ZipBuilder::Build(ZipLayout* layout) const {
     Put16(bytes, e.MadeBy);
     Put16(bytes, 20);
     Put16(bytes, e.Flags);
-    Put16(bytes, 0);
+    Put16(bytes, e.Method);
     Put16(bytes, e.Time);
     Put16(bytes, e.Date);
     Put32(bytes, e.Crc);

@@ -18,6 +18,7 @@ struct ZipEntry {
   uint64_t Size = 0;                   // uncompressed size
   uint32_t ExternalAttributes = 0x20;  // low byte: DOS attributes
   uint16_t Flags = 0;
+  uint16_t Method = 0;   // compression method: 0 stored, 99 AES-encrypted
   uint16_t MadeBy = 20;  // high byte: host system (0 DOS, 3 Unix)
   std::string Extra;     // written after the ZIP64 block, when there is one
   std::string Comment;
