@@ -6,7 +6,7 @@
 
 #include "model/masks.h"
 #include "model/pump.h"
-#include "sources/archive_reader.h"
+#include "sources/archive_reader_entry.h"
 #include "sources/names.h"
 #include "sources/zip_reader.h"
 
@@ -42,8 +42,11 @@ ReadStatus ReadArchiveSet(AppState& state, Side side, RowSink& sink) {
     PumpIfDue(state);
     return state.AbortRequested;
   };
+  std::string why;
+  const ArchiveReaderFunction readArchive = FindArchiveReader(state.Fs, why);
+  if (!readArchive) return ReadStatus::Failed("Error reading archive " + path + " :\r" + why);
   ScratchEntry& scratch = *state.Scratch;
-  const ArchiveReadStatus status = ReadArchive(state.Fs, path, options, [&](const ArchiveEntry& entry) {
+  const ArchiveReadStatus status = readArchive(state.Fs, path, options, [&](const ArchiveEntry& entry) {
     if ((entry.Attr & ~allowed & kAttrHidden) != 0) return;
     if (!hiddenDirs && UnderHiddenDirectory(entry.Name)) return;
     scratch.Name = EntryName(state, entry.Name, false);

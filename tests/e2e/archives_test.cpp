@@ -103,6 +103,29 @@ TEST_F(ArchivesTest, EveryKindComparesWithItsTreeAndFindsTheChangedFile) {
   EXPECT_GT(made, 0) << "no archive tool is installed";
 }
 
+// The archive reader is a module the program loads for an archive: a program whose module
+// is missing says so for the archive, and still compares trees and ZIPs without it.
+TEST_F(ArchivesTest, AProgramWithoutItsArchiveModuleSaysSoForAnArchiveOnly) {
+  ASSERT_EQ(Shell("tar -czf t.tgz -C tree . && cd tree && zip -qry ../t.zip ."), 0);
+  fs::create_directories(Root / "bin");
+  fs::copy_file(VANTOREL_BINARY, Root / "bin/vantorel");
+  fs::permissions(Root / "bin/vantorel", fs::perms::owner_all);
+  const std::string alone = (Root / "bin/vantorel").string();
+  const test::ProgramResult archive = test::RunProgram(alone, {"-A", "-R", "-Or.dif", "tree", "t.tgz"},
+                                                       Root.string(), (Root / "cfg").string());
+  EXPECT_EQ(archive.Code, 1) << archive.Err;
+  EXPECT_NE(archive.Err.find("Error reading archive " + (Root / "t.tgz").string() +
+                             " :\nthe archive part of Vantorel cannot be loaded : "),
+            std::string::npos)
+      << archive.Err;
+  EXPECT_NE(archive.Err.find("vantorel-archive.so"), std::string::npos) << archive.Err;
+  for (const char* other : {"tree", "t.zip"}) {
+    const test::ProgramResult r = test::RunProgram(alone, {"-A", "-R", "-Or.dif", "tree", other},
+                                                   Root.string(), (Root / "cfg").string());
+    EXPECT_EQ(r.Code, 0) << other << "\n" << r.Err;
+  }
+}
+
 TEST_F(ArchivesTest, TwoArchivesCompareLikeTwoTrees) {
   if (!test::HaveTool("xz") || !test::HaveTool("zstd")) GTEST_SKIP() << "xz or zstd is not installed";
   ASSERT_EQ(Shell("tar -cJf old.tar.xz -C tree . && tar --zstd -cf new.tar.zst -C changed ."), 0);

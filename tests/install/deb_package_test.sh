@@ -27,6 +27,7 @@ deb=${debs[0]}
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture"
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q 'libc6' <<<"$depends" || fail "Depends lacks libc6: $depends"
+grep -q 'libarchive13' <<<"$depends" || fail "Depends lacks libarchive13 (the archive module's): $depends"
 if [ "$gui" = ON ]; then
   for package in libqt6widgets6 libqt6printsupport6 qt6-qpa-plugins; do
     grep -q "$package" <<<"$depends" || fail "Depends lacks $package: $depends"
@@ -41,7 +42,10 @@ for path in ./usr/bin/vantorel ./usr/share/man/man1/vantorel.1 ./usr/share/appli
   grep -q " $path" "$work/contents" || fail "package lacks $path"
 done
 
-# The desktop is a private module in the package's library folder; the program links no Qt.
+# The archive reader and the desktop are private modules in the package's library folder;
+# the program links neither libarchive nor Qt.
+grep -qE ' \./usr/lib/([a-z0-9_]+-linux-gnu[a-z0-9_]*/)?vantorel/vantorel-archive\.so$' "$work/contents" ||
+  fail "package lacks the archive module"
 if [ "$gui" = ON ]; then
   grep -qE ' \./usr/lib/([a-z0-9_]+-linux-gnu[a-z0-9_]*/)?vantorel/vantorel-desktop\.so$' "$work/contents" ||
     fail "package lacks the desktop module"
@@ -50,6 +54,7 @@ fi
 dpkg-deb -x "$deb" "$work/root"
 if command -v readelf >/dev/null; then
   readelf -d "$work/root/usr/bin/vantorel" | grep -q 'libQt6' && fail "the packaged program links Qt"
+  readelf -d "$work/root/usr/bin/vantorel" | grep -q 'libarchive' && fail "the packaged program links libarchive"
 fi
 head -1 "$work/root/usr/share/doc/vantorel/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
   fail "copyright file is not in the machine-readable format"

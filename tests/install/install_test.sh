@@ -33,13 +33,19 @@ DESTDIR="$work/dest" "$cmake" --install "$build" --prefix /usr >/dev/null
 [ -x "$work/dest/usr/bin/vantorel" ] || fail "DESTDIR installation"
 [ -f "$work/dest/usr/share/vantorel/help/index.html" ] || fail "DESTDIR help topics"
 
-# The program links neither Qt nor libgit2 (the file view's line diff): the desktop is a
-# module loaded only for a window, installed in the private library folder.
+# The program links neither Qt nor libgit2 (the file view's line diff) nor libarchive: the
+# desktop is a module loaded only for a window, the archive reader one loaded only for an
+# archive other than ZIP, both installed in the private library folder.
 if command -v ldd >/dev/null; then
-  if ldd "$prog" | grep -qE 'libQt6|libgit2'; then
-    fail "the program links the desktop's libraries: $(ldd "$prog" | grep -E 'libQt6|libgit2' | tr -s ' \t' ' ')"
+  if ldd "$prog" | grep -qE 'libQt6|libgit2|libarchive'; then
+    fail "the program links a module's libraries: $(ldd "$prog" | grep -E 'libQt6|libgit2|libarchive' | tr -s ' \t' ' ')"
   fi
 fi
+archive_module=$(find "$stage" -name vantorel-archive.so)
+case "$archive_module" in
+"$stage"/lib/vantorel/vantorel-archive.so | "$stage"/lib/*-linux-gnu*/vantorel/vantorel-archive.so) ;;
+*) fail "archive module installed at '$archive_module'" ;;
+esac
 module=$(find "$stage" -name vantorel-desktop.so)
 if [ -f "$build/vantorel-desktop.so" ]; then
   [ -n "$module" ] || fail "no desktop module installed"
@@ -107,6 +113,14 @@ run -A -R "-O$work/against.dif" "$new" "$work/today.lst"
 printf 'changed since\n' >"$new/same.txt"
 run -A -R "-O$work/against.dif" "$new" "$work/today.lst"
 [ "$code" -eq 2 ] || fail "changed tree against its list ended with $code"
+
+# A tarball of the tree, read through the installed archive module.
+if command -v tar >/dev/null && command -v gzip >/dev/null; then
+  tar -czf "$work/new.tar.gz" -C "$new" .
+  run -A -R "-O$work/tarball.dif" "$new" "$work/new.tar.gz"
+  [ "$code" -eq 0 ] || fail "the tree against its tarball ended with $code: $(cat "$work/stderr")"
+  grep -qx $'Same                         sub dir/changed.txt\r' "$work/tarball.dif" || fail "tarball row"
+fi
 
 # Errors end with 1 and a message on standard error.
 run -A -R "-O$work/x.dif" "$new" "$work/missing"

@@ -1,0 +1,9 @@
+// The archive reader linked in: for the tests, the tools and the fuzz targets, which carry
+// the reader and libarchive themselves.
+#include "sources/archive_reader_entry.h"
+
+namespace vantorel {
+
+ArchiveReaderFunction FindArchiveReader(FileSystem& /*fs*/, std::string& /*why*/) { return &ReadArchive; }
+
+}  // namespace vantorel
