@@ -49,6 +49,35 @@ TEST(CompareRowTimes, ExactSecondsOrOneSecondOfSlackAgainstACoarseTime) {
     EXPECT_EQ(CompareRowTimes(c.New, c.NewFlags, c.Old, c.OldFlags), c.Expected) << c.What;
 }
 
+// A coarse time holds 1980 to 2107 only: an exact time outside that range compares with the
+// end of the range it was clamped to when it was stored, and still with the exact seconds
+// against another exact time.
+TEST(CompareRowTimes, ExactTimesOutsideTheDosRangeCompareAsTheyWereStored) {
+  const int64_t first = test::LocalSeconds(1980, 1, 1, 0, 0, 0);
+  const int64_t last = test::LocalSeconds(2107, 12, 31, 23, 59, 58);
+  const int64_t epoch = 0, sixties = -300000000, farFuture = last + 100LL * 365 * 86400;
+  struct Case {
+    const char* What;
+    int64_t New;
+    uint8_t NewFlags;
+    int64_t Old;
+    uint8_t OldFlags;
+    int Expected;
+  };
+  const std::vector<Case> cases = {
+      {"1970 against the first DOS second", epoch, kExact, first, kCoarse, 0},
+      {"the first DOS second against 1970", first, kCoarse, epoch, kExact, 0},
+      {"the 1960s against the first DOS second", sixties, kExact, first, kCoarse, 0},
+      {"1970 against a later DOS time", epoch, kExact, first + 2, kCoarse, -1},
+      {"2207 against the last DOS second", farFuture, kExact, last, kCoarse, 0},
+      {"2207 against an earlier DOS time", farFuture, kExact, last - 2, kCoarse, 1},
+      {"an odd second just inside the range", first + 1, kExact, first, kCoarse, 0},
+      {"both exact: 1970 is older", epoch, kExact, first, kExact, -1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CompareRowTimes(c.New, c.NewFlags, c.Old, c.OldFlags), c.Expected) << c.What;
+}
+
 TEST(PackedLocalTime, ShowsTheLocalDosTimeClampedToItsRange) {
   struct Case {
     const char* What;

@@ -6,10 +6,32 @@
 
 namespace vantorel {
 
+namespace {
+
+// Exact times a day inside the DOS range whatever the time zone (1980-01-02 and
+// 2107-12-30, 00:00 UTC): no clamping can apply to them.
+constexpr int64_t kSurelyInDosRangeFrom = 315619200;
+constexpr int64_t kSurelyInDosRangeTo = 4354646400;
+
+// An exact time as a DOS time would hold it: a coarse time is a local time of 1980 to 2107
+// only, so a file of 1970 (a Nix store's, a tool's that sets no time) was stored as the
+// first second of 1980 and one of 2200 as the last of 2107; the exact side is clamped
+// likewise before the two are compared.
+int64_t ClampedToDosRange(int64_t seconds) {
+  if (seconds >= kSurelyInDosRangeFrom && seconds <= kSurelyInDosRangeTo) return seconds;
+  const int64_t clamped = SecondsOfPackedLocalTime(PackedLocalTime(seconds));
+  // Inside the range the packed form only drops an odd second, which the slack covers.
+  return clamped / 2 == seconds / 2 ? seconds : clamped;
+}
+
+}  // namespace
+
 int CompareRowTimes(int64_t newTime, uint8_t newFlags, int64_t oldTime, uint8_t oldFlags) {
   const bool newCoarse = (newFlags & TimeCoarse) != 0;
   const bool oldCoarse = (oldFlags & TimeCoarse) != 0;
   const int64_t slack = newCoarse != oldCoarse ? 1 : 0;
+  if (newCoarse && !oldCoarse) oldTime = ClampedToDosRange(oldTime);
+  if (oldCoarse && !newCoarse) newTime = ClampedToDosRange(newTime);
   if (newTime > oldTime + slack) return 1;
   if (newTime < oldTime - slack) return -1;
   return 0;

@@ -14,7 +14,9 @@ namespace vantorel {
 
 // -1 when the New time is older, 0 when the two are the same time, 1 when it is newer.
 // Both exact: the seconds. Exactly one coarse: the same time within one second either
-// way. Both coarse: the same time only when equal.
+// way, the exact time first clamped to the DOS range (1980 to 2107, local time) as it
+// would have been when stored in the coarse form. Both coarse: the same time only when
+// equal.
 int CompareRowTimes(int64_t newTime, uint8_t newFlags, int64_t oldTime, uint8_t oldFlags);
 
 // The DOS packed local date (high 16 bits) and time (low 16 bits) of a time stamp, odd
