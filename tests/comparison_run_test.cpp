@@ -475,6 +475,26 @@ TEST_F(ComparisonRunTest, UnreadableNoteNamesTheFirstDirectoriesInWalkOrder) {
   EXPECT_EQ(UnreadableFilesNote(state), "");
 }
 
+// A tree on FAT keeps times in 2-second steps: a copy there of a file of an odd second is
+// the same time as the original, not newer or older; on any other file system it is not.
+TEST_F(ComparisonRunTest, ATreeOnFatComparesItsTimesInTwoSecondSteps) {
+  fs.AddMount("/", "ext4", "/dev/sda1");
+  fs.AddMount("/stick", "vfat", "/dev/sdb1");
+  for (const char* old : {"/stick/copy", "/disk/copy"}) {
+    SCOPED_TRACE(old);
+    fs.AddFile("/src/odd.txt", "one", kT0 + 1);
+    fs.AddFile(std::string(old) + "/odd.txt", "one", kT0);  // rounded down, as Linux writes FAT
+    fs.AddFile("/src/far.txt", "two", kT0);
+    fs.AddFile(std::string(old) + "/far.txt", "two", kT0 - 4);  // older by more than a step
+    ChooseDirectory(state, "/src", Side::New);
+    ChooseDirectory(state, old, Side::Old);
+    RunComparison(state);
+    const bool fat = std::string(old).rfind("/stick", 0) == 0;
+    EXPECT_EQ(StatusOf("odd.txt") & (Newer | Older), fat ? 0 : Newer);
+    EXPECT_EQ(StatusOf("far.txt") & (Newer | Older), Newer);
+  }
+}
+
 TEST_F(ComparisonRunTest, NothingUnreadableNothingNoted) {
   ChooseBoth();
   RunComparison(state);

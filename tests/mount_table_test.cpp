@@ -91,6 +91,23 @@ TEST(MountTable, NetworkFormOfPaths) {
   for (const Case& c : cases) EXPECT_EQ(NetworkFormOfPath(m, c.path), c.shown) << c.path;
 }
 
+TEST(MountTable, FatKeepsTimesInTwoSecondSteps) {
+  for (const char* t : {"vfat", "msdos", "fat", "umsdos", "fuse.fusefat"})
+    EXPECT_TRUE(IsTwoSecondTimeFsType(t)) << t;
+  // exFAT keeps 10 ms, NTFS 100 ns.
+  for (const char* t : {"exfat", "ntfs", "ntfs3", "fuseblk", "ext4", ""})
+    EXPECT_FALSE(IsTwoSecondTimeFsType(t)) << t;
+  std::vector<MountEntry> m(2);
+  m[0].MountPoint = "/";
+  m[0].FsType = "ext4";
+  m[1].MountPoint = "/media/u/STICK";
+  m[1].FsType = "vfat";
+  EXPECT_TRUE(HoldsTwoSecondTimes(m, "/media/u/STICK/backup/"));
+  EXPECT_TRUE(HoldsTwoSecondTimes(m, "/media/u/STICK"));
+  EXPECT_FALSE(HoldsTwoSecondTimes(m, "/media/u/STICKS/backup"));
+  EXPECT_FALSE(HoldsTwoSecondTimes(m, "/home/u"));
+}
+
 TEST(MountTable, NetworkTypes) {
   for (const char* t : {"nfs", "nfs4", "cifs", "smb3", "fuse.sshfs", "9p"})
     EXPECT_TRUE(IsNetworkFsType(t)) << t;

@@ -28,6 +28,9 @@ struct FileSet {
   std::string Suffix;                 // shown after the source in the side's label
   bool Pending = true;
   uint8_t CrcKind = Crc32;
+  // The tree of a directory side keeps its times in 2-second steps (FAT): its rows'
+  // times compare as DOS times do. Set by the scan of the side.
+  bool TwoSecondTimes = false;
   std::string LastPath;
 };
 

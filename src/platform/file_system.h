@@ -167,6 +167,11 @@ class FileSystem {
   // point; any other path unchanged.
   virtual std::string NetworkPath(const std::string& path) = 0;
 
+  // True when the files under path keep their modification times in 2-second steps (a
+  // FAT file system): a copy there of a file from elsewhere has its time rounded to an
+  // even second, so the tree's times compare as DOS times do.
+  virtual bool TimesInTwoSecondSteps(const std::string& /*path*/) { return false; }
+
   // How many files under path this file system reads well at the same time. Above 1 the
   // directory scanner reads file contents and listings on that many threads, calling
   // OpenRead, the InputFile it gives and ListDirectoryLean from them (so those must be

@@ -707,6 +707,11 @@ class HostFileSystem : public FileSystem {
     return FindVolumeLabel("/dev/disk/by-label", *mounts_.Current(), path);
   }
 
+  bool TimesInTwoSecondSteps(const std::string& path) override {
+    if (path.empty() || path[0] != '/') return false;
+    return HoldsTwoSecondTimes(*mounts_.Current(), path);
+  }
+
   std::string NetworkPath(const std::string& path) override {
     if (path.empty() || path[0] != '/') return path;
     return NetworkFormOfPath(*mounts_.Current(), path);

@@ -126,6 +126,16 @@ bool IsNetworkFsType(std::string_view fsType) {
          fsType == "fuse.sshfs" || fsType == "9p";
 }
 
+bool IsTwoSecondTimeFsType(std::string_view fsType) {
+  return fsType == "vfat" || fsType == "msdos" || fsType == "fat" || fsType == "umsdos" ||
+         fsType == "fuse.fusefat";
+}
+
+bool HoldsTwoSecondTimes(const std::vector<MountEntry>& mounts, std::string_view path) {
+  const MountEntry* m = FindMountForPath(mounts, path);
+  return m && IsTwoSecondTimeFsType(m->FsType);
+}
+
 std::string NetworkFormOfPath(const std::vector<MountEntry>& mounts, std::string_view path) {
   const MountEntry* m = FindMountForPath(mounts, path);
   if (!m || !IsNetworkFsType(m->FsType) || m->Source.empty()) return std::string(path);

@@ -35,6 +35,13 @@ const MountEntry* FindMountForPath(const std::vector<MountEntry>& mounts, std::s
 // True for the file system types of network mounts: nfs, nfs4, cifs, smb3, fuse.sshfs, 9p.
 bool IsNetworkFsType(std::string_view fsType);
 
+// True for the file system types that keep modification times in 2-second steps: FAT
+// (vfat, msdos, fat, and FAT through FUSE).
+bool IsTwoSecondTimeFsType(std::string_view fsType);
+
+// True when the mount that holds path keeps its times in 2-second steps (a FAT stick).
+bool HoldsTwoSecondTimes(const std::vector<MountEntry>& mounts, std::string_view path);
+
 // The path with the mount point of its network mount replaced by the mount's source
 // ("//server/share/rest", "server:/export/rest"); any other path unchanged.
 std::string NetworkFormOfPath(const std::vector<MountEntry>& mounts, std::string_view path);

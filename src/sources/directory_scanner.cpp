@@ -59,7 +59,9 @@ bool EnteredAsDirectory(const AppState& state, const std::string& root, const st
 void StoreScannedFile(AppState& state, const DirEntry& entry, Side side, RowSink& sink, uint32_t crc32,
                       uint16_t crc16, bool unreadable = false) {
   ScratchEntry& scratch = *state.Scratch;
-  scratch.Flags = unreadable ? Unreadable : 0;  // a tree's times are exact: never TimeCoarse
+  // A tree's times are exact to the second, but on FAT only to an even one.
+  scratch.Flags = static_cast<uint8_t>((unreadable ? Unreadable : 0) |
+                                       (SetOf(state, side).TwoSecondTimes ? TimeCoarse : 0));
   scratch.Crc = crc32;
   scratch.Time = entry.Info.ModifiedSeconds;  // exact to the second
   scratch.Size = entry.Info.Size;
@@ -534,6 +536,7 @@ void AddScannedFile(AppState& state, const std::string& directory, const DirEntr
 }
 
 void ScanDirectory(AppState& state, const std::string& path, Side side, RowSink& sink) {
+  SetOf(state, side).TwoSecondTimes = state.Fs.TimesInTwoSecondSteps(path);
   Scan scan(state, path, side, sink);
   scan.Run();
 }

@@ -693,6 +693,11 @@ std::string MemoryFileSystem::NetworkPath(const std::string& path) {
   return NetworkFormOfPath(mounts_, path);
 }
 
+bool MemoryFileSystem::TimesInTwoSecondSteps(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  return HoldsTwoSecondTimes(mounts_, path);
+}
+
 int MemoryFileSystem::TakeReadFault(const std::string& path, int64_t from, int64_t to) {
   std::lock_guard lock(mutex_);
   auto it = readFaults_.find(path);

@@ -73,7 +73,7 @@ class MemoryFileSystem : public FileSystem {
   // (StartsInMemory) until it has been read or hinted (HintWillNeed).
   void PutOnDisk(const std::string& path);
 
-  // Mount facts for VolumeLabel and NetworkPath.
+  // Mount facts for VolumeLabel, NetworkPath and TimesInTwoSecondSteps.
   void SetVolumeLabel(const std::string& label) { label_ = label; }
   void AddMount(const std::string& mountPoint, const std::string& fsType, const std::string& source);
   void SetCurrentDirectory(const std::string& path) { cwd_ = path; }
@@ -121,6 +121,7 @@ class MemoryFileSystem : public FileSystem {
   std::string CurrentDirectory() override { return cwd_; }
   std::string VolumeLabel(const std::string& path) override;
   std::string NetworkPath(const std::string& path) override;
+  bool TimesInTwoSecondSteps(const std::string& path) override;
   TreeStatus StatBeneath(const std::string& root, const std::string& relative, FileFacts& facts) override;
   TreeStatus OpenReadBeneath(const std::string& root, const std::string& relative,
                              std::unique_ptr<InputFile>& file) override;
