@@ -302,6 +302,46 @@ TEST_F(HostScan, AttributesDatesAndEmptyFiles) {
   EXPECT_EQ(PackedLocalTime(old->NewTime), PackDosDateTime(1980, 1, 1, 0, 0, 0));
 }
 
+// A tree deeper than the system's limit on a path (4096 bytes) is read whole: its
+// directories and files are reached in steps shorter than the limit.
+TEST_F(HostScan, PathsLongerThanTheSystemLimitAreRead) {
+  const std::string part(120, 'd');
+  int dir = ::open(tree.Root().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(dir, 0);
+  std::string rel;
+  std::vector<std::pair<std::string, std::string>> files;
+  for (int level = 0; level < 40; ++level) {
+    const std::string name = part + std::to_string(level);
+    ASSERT_EQ(::mkdirat(dir, name.c_str(), 0755), 0) << level;
+    const int next = ::openat(dir, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ::close(dir);
+    ASSERT_GE(next, 0) << level;
+    dir = next;
+    rel += (rel.empty() ? "" : "/") + name;
+    if (level == 20 || level == 39) {
+      const std::string contents = "at level " + std::to_string(level) + "\n";
+      const int fd = ::openat(dir, "f.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::write(fd, contents.data(), contents.size()), static_cast<ssize_t>(contents.size()));
+      ::close(fd);
+      files.emplace_back(rel + "/f.txt", contents);
+    }
+  }
+  ::close(dir);
+  ASSERT_GT(tree.Root().size() + files.back().first.size(), size_t{4096});
+  state().Options.Recurse = true;
+  Scan();
+  EXPECT_EQ(state().ErrorFiles, 0);
+  for (const auto& [name, contents] : files) {
+    const FileEntry* row = test::FindRow(state(), name);
+    ASSERT_NE(row, nullptr) << name.size() << " bytes";
+    EXPECT_EQ(row->NewSize, static_cast<int64_t>(contents.size()));
+    EXPECT_EQ(row->NewCrc, ~Crc32Update(0xFFFFFFFF, contents.data(), contents.size()));
+  }
+  // rm walks a tree of any depth; the temporary tree's own clean-up goes by whole paths.
+  EXPECT_EQ(std::system(("rm -rf '" + tree.Path(part + "0") + "'").c_str()), 0);
+}
+
 TEST_F(HostScan, SparseFileOverFourGigabytesKeepsItsSize) {
   const int64_t size = (int64_t{5} << 30) + 3;
   const int fd = ::open(tree.Path("huge.bin").c_str(), O_CREAT | O_WRONLY, 0644);

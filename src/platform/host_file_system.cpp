@@ -434,10 +434,49 @@ class UniqueFd {
   int fd_;
 };
 
+// openat(2) for a path of any length. The kernel refuses a path of PATH_MAX (4096) bytes
+// or more, which a deep tree reaches (a backup of a backup, a long chain of folders); such
+// a path is opened in steps, each part shorter than the limit looked up from the directory
+// the part before it reached, with the same meaning as the whole path (links followed on
+// the way as the kernel follows them). Errors are left in errno, as by openat.
+int OpenAnyLength(int dirfd, const char* path, int flags, mode_t mode = 0) {
+  const int fd = ::openat(dirfd, path, flags, mode);
+  if (fd >= 0 || errno != ENAMETOOLONG) return fd;
+  const std::string_view whole(path);
+  UniqueFd reached;
+  int from = dirfd;
+  size_t start = 0;
+  while (whole.size() - start >= PATH_MAX) {
+    const size_t cut = whole.rfind('/', start + PATH_MAX - 1);
+    if (cut == std::string_view::npos || cut < start) {
+      errno = ENAMETOOLONG;  // a single name longer than any file system allows
+      return -1;
+    }
+    // The root of an absolute path is the first part; an empty part ("//") is no step.
+    const std::string part = cut == 0 ? std::string(1, '/') : std::string(whole.substr(start, cut - start));
+    if (!part.empty()) {
+      const int next = ::openat(from, part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      if (next < 0) return -1;
+      reached.Reset(next);
+      from = next;
+    }
+    start = cut + 1;
+  }
+  return ::openat(from, path + start, flags, mode);
+}
+
+// stat(2) for a path of any length (see OpenAnyLength); false with errno set.
+bool StatAnyLength(const std::string& path, struct stat& st) {
+  if (::stat(path.c_str(), &st) == 0) return true;
+  if (errno != ENAMETOOLONG) return false;
+  UniqueFd fd(OpenAnyLength(AT_FDCWD, path.c_str(), O_PATH | O_CLOEXEC));
+  return fd.Get() >= 0 && ::fstat(fd.Get(), &st) == 0;
+}
+
 // Opens a file that a listing has just shown as a regular file, relative to dirfd (or by
 // its full path with AT_FDCWD), without examining it: see HostFileSystem::OpenListedFile.
 std::unique_ptr<InputFile> OpenListedAt(int dirfd, const char* path) {
-  const int fd = ::openat(dirfd, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
+  const int fd = OpenAnyLength(dirfd, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
   if (fd < 0) {
     SetLastError(errno);
     return nullptr;
@@ -560,7 +599,7 @@ class HostFileSystem : public FileSystem {
     // Check the kind first so that a FIFO or device is never opened at all, then open
     // without blocking and check again in case the entry was replaced meanwhile.
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) {
+    if (!StatAnyLength(path, st)) {
       SetLastError(errno);
       return nullptr;
     }
@@ -583,7 +622,7 @@ class HostFileSystem : public FileSystem {
   }
 
   std::unique_ptr<DirectoryHandle> OpenDirectoryHandle(const std::string& path) override {
-    const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int fd = OpenAnyLength(AT_FDCWD, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
       SetLastError(errno);
       return nullptr;
@@ -644,7 +683,7 @@ class HostFileSystem : public FileSystem {
 
   bool Stat(const std::string& path, FileInfo& info) override {
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) {
+    if (!StatAnyLength(path, st)) {
       SetLastError(errno);
       return false;
     }
@@ -831,7 +870,7 @@ class HostFileSystem : public FileSystem {
 
   // Opens path without blocking and keeps it only if it is a regular file.
   static std::unique_ptr<InputFile> OpenRegularFile(const std::string& path, int extraFlags) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | extraFlags);
+    const int fd = OpenAnyLength(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | extraFlags);
     if (fd < 0) {
       SetLastError(errno);
       return nullptr;
@@ -854,7 +893,7 @@ class HostFileSystem : public FileSystem {
   static bool List(const std::string& path, std::vector<DirEntry>& entries, bool lean,
                    UniqueFd* keep = nullptr) {
     entries.clear();
-    UniqueFd dfd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd dfd(OpenAnyLength(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dfd.Get() < 0) {
       SetLastError(errno);
       return false;
