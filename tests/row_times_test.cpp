@@ -17,17 +17,24 @@ namespace {
 constexpr uint8_t kExact = 0;
 constexpr uint8_t kCoarse = TimeCoarse;
 
+// Two halves' times and flags, and what CompareRowTimes says of them.
+struct TimeCase {
+  const char* What;
+  int64_t New;
+  uint8_t NewFlags;
+  int64_t Old;
+  uint8_t OldFlags;
+  int Expected;
+};
+
+void ExpectComparisons(const std::vector<TimeCase>& cases) {
+  for (const TimeCase& c : cases)
+    EXPECT_EQ(CompareRowTimes(c.New, c.NewFlags, c.Old, c.OldFlags), c.Expected) << c.What;
+}
+
 TEST(CompareRowTimes, ExactSecondsOrOneSecondOfSlackAgainstACoarseTime) {
   const int64_t t = 1700000000;  // even
-  struct Case {
-    const char* What;
-    int64_t New;
-    uint8_t NewFlags;
-    int64_t Old;
-    uint8_t OldFlags;
-    int Expected;
-  };
-  const std::vector<Case> cases = {
+  ExpectComparisons({
       {"exact, equal", t, kExact, t, kExact, 0},
       {"exact, one second newer", t + 1, kExact, t, kExact, 1},
       {"exact, one second older", t - 1, kExact, t, kExact, -1},
@@ -44,9 +51,7 @@ TEST(CompareRowTimes, ExactSecondsOrOneSecondOfSlackAgainstACoarseTime) {
       {"other flag bits do not count", t + 1, Unreadable, t, kExact, 1},
       {"2044 against 2024, exact", 2346000000, kExact, 1710000000, kExact, 1},
       {"before 1970 against after", -1000, kExact, 1000, kExact, -1},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(CompareRowTimes(c.New, c.NewFlags, c.Old, c.OldFlags), c.Expected) << c.What;
+  });
 }
 
 // A coarse time holds 1980 to 2107 only: an exact time outside that range compares with the
@@ -56,15 +61,7 @@ TEST(CompareRowTimes, ExactTimesOutsideTheDosRangeCompareAsTheyWereStored) {
   const int64_t first = test::LocalSeconds(1980, 1, 1, 0, 0, 0);
   const int64_t last = test::LocalSeconds(2107, 12, 31, 23, 59, 58);
   const int64_t epoch = 0, sixties = -300000000, farFuture = last + 100LL * 365 * 86400;
-  struct Case {
-    const char* What;
-    int64_t New;
-    uint8_t NewFlags;
-    int64_t Old;
-    uint8_t OldFlags;
-    int Expected;
-  };
-  const std::vector<Case> cases = {
+  ExpectComparisons({
       {"1970 against the first DOS second", epoch, kExact, first, kCoarse, 0},
       {"the first DOS second against 1970", first, kCoarse, epoch, kExact, 0},
       {"the 1960s against the first DOS second", sixties, kExact, first, kCoarse, 0},
@@ -73,9 +70,7 @@ TEST(CompareRowTimes, ExactTimesOutsideTheDosRangeCompareAsTheyWereStored) {
       {"2207 against an earlier DOS time", farFuture, kExact, last - 2, kCoarse, 1},
       {"an odd second just inside the range", first + 1, kExact, first, kCoarse, 0},
       {"both exact: 1970 is older", epoch, kExact, first, kExact, -1},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(CompareRowTimes(c.New, c.NewFlags, c.Old, c.OldFlags), c.Expected) << c.What;
+  });
 }
 
 TEST(PackedLocalTime, ShowsTheLocalDosTimeClampedToItsRange) {
