@@ -69,6 +69,8 @@ TEST(CompareRowTimes, ExactTimesOutsideTheDosRangeCompareAsTheyWereStored) {
       {"2207 against the last DOS second", farFuture, kExact, last, kCoarse, 0},
       {"2207 against an earlier DOS time", farFuture, kExact, last - 2, kCoarse, 1},
       {"an odd second just inside the range", first + 1, kExact, first, kCoarse, 0},
+      {"a time beyond what the calendar functions hold", INT64_MAX / 2, kExact, last, kCoarse, 0},
+      {"a time that far before", INT64_MIN / 2, kExact, first, kCoarse, 0},
       {"both exact: 1970 is older", epoch, kExact, first, kExact, -1},
   });
 }

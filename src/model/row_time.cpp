@@ -1,5 +1,7 @@
 #include "model/row_time.h"
 
+#include <algorithm>
+
 #include "model/file_entry.h"
 #include "model/text_forms.h"
 #include "platform/local_time.h"
@@ -18,10 +20,11 @@ constexpr int64_t kSurelyInDosRangeTo = 4354646400;
 // first second of 1980 and one of 2200 as the last of 2107; the exact side is clamped
 // likewise before the two are compared.
 int64_t ClampedToDosRange(int64_t seconds) {
-  if (seconds >= kSurelyInDosRangeFrom && seconds <= kSurelyInDosRangeTo) return seconds;
-  const int64_t clamped = SecondsOfPackedLocalTime(PackedLocalTime(seconds));
-  // Inside the range the packed form only drops an odd second, which the slack covers.
-  return clamped / 2 == seconds / 2 ? seconds : clamped;
+  if (seconds < kSurelyInDosRangeFrom)
+    return std::max(seconds, SecondsOfPackedLocalTime(PackDosDateTime(1980, 1, 1, 0, 0, 0)));
+  if (seconds > kSurelyInDosRangeTo)
+    return std::min(seconds, SecondsOfPackedLocalTime(PackDosDateTime(2107, 12, 31, 23, 59, 58)));
+  return seconds;
 }
 
 }  // namespace
