@@ -40,6 +40,8 @@ TEST(ContentKind, EveryFormatByItsFirstBytes) {
       {"PK\x03\x04"s + std::string(30, '\0'), ContentKind::Zip},
       {ZipEndRecord(0), ContentKind::Zip},  // an empty ZIP
       {"[Plexo LIST]\r\nGenerated on 2026/12/24\r\n", ContentKind::List},
+      {"\xEF\xBB\xBF[Plexo LIST]\r\n",
+       ContentKind::List},  // saved by an editor that writes a byte-order mark
       {At(257,
           "ustar\0"s
           "00",

@@ -494,26 +494,30 @@ std::string ListText(const std::vector<std::string>& entries, const char* lineEn
   return text;
 }
 
+// Read as saved, with either line end, and also after an editor put a UTF-8 byte-order
+// mark in front of the header.
 TEST(ReadList, ClassicListReadsWithItsDatesAndBackslashes) {
-  for (const char* lineEnd : {"\r\n", "\n"}) {
-    SCOPED_TRACE(lineEnd[0] == '\r' ? "CR LF" : "LF");
-    ListReadEnv m;
-    m.PlaceList(ListText({"      1234 97.03.05 14:07:08 0000 CBF43926 SRC\\MAIN.C",
-                          "         0 80.01.01 00:00:00 0000 00000000 README.TXT"},
-                         lineEnd));
-    m.Read();
-    EXPECT_EQ(RowNames(m.State()), (std::vector<std::string>{"README.TXT", "SRC/MAIN.C"}));
-    const FileEntry* main = FindRow(m.State(), "SRC/MAIN.C");
-    ASSERT_NE(main, nullptr);
-    EXPECT_EQ(main->NewSize, 1234);
-    EXPECT_EQ(PackedLocalTime(main->NewTime), When(1997, 3, 5, 14, 7, 8));
-    EXPECT_EQ(main->NewCrc, 0xCBF43926u);
-    EXPECT_EQ(main->NewAttr, 0);
-    EXPECT_EQ(main->Status, Inserted);
-    EXPECT_EQ(m.State().BytesRead, 1234);
-    EXPECT_EQ(m.State().FilesRead, 2);
-    EXPECT_TRUE(m.Ui().Boxes.empty());
-  }
+  for (const std::string mark : {"", "\xEF\xBB\xBF"})
+    for (const char* lineEnd : {"\r\n", "\n"}) {
+      SCOPED_TRACE(std::string(lineEnd[0] == '\r' ? "CR LF" : "LF") +
+                   (mark.empty() ? "" : ", byte-order mark"));
+      ListReadEnv m;
+      m.PlaceList(mark + ListText({"      1234 97.03.05 14:07:08 0000 CBF43926 SRC\\MAIN.C",
+                                   "         0 80.01.01 00:00:00 0000 00000000 README.TXT"},
+                                  lineEnd));
+      m.Read();
+      EXPECT_EQ(RowNames(m.State()), (std::vector<std::string>{"README.TXT", "SRC/MAIN.C"}));
+      const FileEntry* main = FindRow(m.State(), "SRC/MAIN.C");
+      ASSERT_NE(main, nullptr);
+      EXPECT_EQ(main->NewSize, 1234);
+      EXPECT_EQ(PackedLocalTime(main->NewTime), When(1997, 3, 5, 14, 7, 8));
+      EXPECT_EQ(main->NewCrc, 0xCBF43926u);
+      EXPECT_EQ(main->NewAttr, 0);
+      EXPECT_EQ(main->Status, Inserted);
+      EXPECT_EQ(m.State().BytesRead, 1234);
+      EXPECT_EQ(m.State().FilesRead, 2);
+      EXPECT_TRUE(m.Ui().Boxes.empty());
+    }
 }
 
 TEST(ReadList, MalformedLinesAreSkippedSilently) {
@@ -544,6 +548,7 @@ TEST(ReadList, DamagedListsAreRefusedWithTheirMessage) {
       {"other first line", "[Other LIST]\r\n" + ListText({}), header},
       {"header with a trailing blank", "[Plexo LIST] \r\n\r\n", header},
       {"header in lower case", "[plexo list]\r\n", header},
+      {"a byte-order mark before another first line", "\xEF\xBB\xBF[Other LIST]\r\n", header},
       {"no dashed line", "[Plexo LIST]\r\n\r\n.Version 1.1\r\n", "Error in NEW listing.\r(no file ?)"},
       {"header only", ListText({}, "\r\n", false), "Error in NEW listing (no ending line)."},
       {"only malformed lines, no end", ListText({"garbage", "more garbage"}, "\r\n", false),

@@ -267,6 +267,7 @@ TEST_F(SetSelectionTest, ListSuffixComesFromTheSourceLine) {
       {"[Plexo LIST]\r\n.Source label       : [L]\r\n", ""},           // not a ".Source (" line
       {"[Plexo LIST]\r\n------------\r\n.Source (A) : late\r\n", ""},  // after the header
       {"[Plexo LIST]\r\n.Source (DIRECTORY) : \r\n", "  []"},
+      {"\xEF\xBB\xBF[Plexo LIST]\r\n.Source (DIRECTORY) : /b/\r\n", "  [/b/]"},  // a byte-order mark
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     const std::string path = "/sets/l" + std::to_string(i) + ".lst";

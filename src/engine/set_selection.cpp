@@ -18,7 +18,6 @@ namespace vantorel {
 
 namespace {
 
-constexpr char kListHeader[] = "[Plexo LIST]";
 constexpr const char* kNoHeaderMessage = "Can't find Plexo header ([Plexo LIST]) in first line";
 constexpr size_t kMaxSuffixCharacters = 32;
 constexpr size_t kHeaderBudget = 64 * 1024;
@@ -234,7 +233,7 @@ void ChooseArchiveOrList(AppState& state, std::string path, Side side, uint8_t f
     if (!file) Terminate(state, BoxType::Error, "Error opening " + path);
     LineReader reader(std::move(file));
     std::string first;
-    if (!reader.ReadLine(first) || first != kListHeader) Terminate(state, BoxType::Error, kNoHeaderMessage);
+    if (!reader.ReadLine(first) || !IsListHeader(first)) Terminate(state, BoxType::Error, kNoHeaderMessage);
     suffix = ListSuffix(reader);
   }
   if (state.NewSet.Pending && state.OldSet.Pending) StartOver(state);
@@ -345,7 +344,7 @@ void CheckSetSource(AppState& state, Side side) {
       if (!file) Terminate(state, BoxType::Error, "Error opening " + sideWord + " listing :\r\n" + source);
       LineReader reader(std::move(file));
       std::string first;
-      if (!reader.ReadLine(first) || first != kListHeader) Terminate(state, BoxType::Error, kNoHeaderMessage);
+      if (!reader.ReadLine(first) || !IsListHeader(first)) Terminate(state, BoxType::Error, kNoHeaderMessage);
       break;
     }
     default:

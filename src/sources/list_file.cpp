@@ -224,6 +224,12 @@ bool SaveSetAs(AppState& state, const std::string& name, int mode) {
   return true;
 }
 
+bool IsListHeader(std::string_view firstLine) {
+  if (firstLine.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark)
+    firstLine.remove_prefix(kUtf8ByteOrderMark.size());
+  return firstLine == kListHeaderLine;
+}
+
 std::string ListEntryLine(int64_t size, int32_t dateTime, uint16_t crc16, uint32_t crc32,
                           std::string_view name) {
   std::string line;
@@ -392,7 +398,7 @@ ReadStatus ReadListFile(AppState& state, Side side, RowSink& sink) {
   // The header is read within a bound, so that a large file that is no list (one long
   // line, or no dashed line) is refused at once and in little memory.
   std::string line;
-  if (!list.ReadLineWithin(line, kMaxHeaderLength) || line != kListHeaderLine)
+  if (!list.ReadLineWithin(line, kMaxHeaderLength) || !IsListHeader(line))
     return failed("Can't find Vantorel header ([Plexo LIST]) in first line");
   // Only the whole dashed line opens the table: a header line that merely holds "--- "
   // (a source path, a mask) does not.
