@@ -93,6 +93,18 @@ TEST(ProfileFileRead, SurvivesGarbage) {
   EXPECT_EQ(nuls.GetString("S", "K"), "V");
 }
 
+// A file saved by an editor that puts a UTF-8 byte-order mark in front keeps its first
+// section; the mark is not written back.
+TEST(ProfileFileRead, AByteOrderMarkDoesNotHideTheFirstSection) {
+  ProfileFile ini;
+  ini.LoadText("\xEF\xBB\xBF[Options]\r\nRecurse=Y\r\n[Batch]\r\nAutoMode=N\r\n");
+  EXPECT_EQ(ini.GetString("Options", "Recurse"), "Y");
+  EXPECT_EQ(ini.GetString("Batch", "AutoMode"), "N");
+  EXPECT_TRUE(ini.WriteString("Options", "Recurse", "N"));
+  EXPECT_EQ(ini.KeyNames("Options"), std::vector<std::string>{"Recurse"});  // replaced, not added
+  EXPECT_EQ(ini.ToText().rfind("[Options]", 0), 0u) << ini.ToText();
+}
+
 TEST(ProfileFileWrite, ReplacesAddsAndKeepsOtherLines) {
   ProfileFile ini;
   ini.LoadText(

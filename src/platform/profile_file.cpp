@@ -53,6 +53,10 @@ ProfileFile::Line ProfileFile::ParseLine(std::string_view text) {
 void ProfileFile::LoadText(std::string_view text) {
   lines_.clear();
   refuseSave_ = false;
+  // A UTF-8 byte-order mark that an editor put in front would hide the first section's
+  // header, and with it every key of that section; it is dropped (and not written again).
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
