@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/text_file.h"
+
 namespace vantorel {
 
 namespace {
@@ -53,10 +55,9 @@ ProfileFile::Line ProfileFile::ParseLine(std::string_view text) {
 void ProfileFile::LoadText(std::string_view text) {
   lines_.clear();
   refuseSave_ = false;
-  // A UTF-8 byte-order mark that an editor put in front would hide the first section's
-  // header, and with it every key of that section; it is dropped (and not written again).
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+  // A byte-order mark in front would hide the first section's header, and with it every
+  // key of that section; it is dropped (and not written again).
+  text = WithoutByteOrderMark(text);
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);

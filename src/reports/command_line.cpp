@@ -8,6 +8,7 @@
 #include "model/terminate.h"
 #include "model/text_forms.h"
 #include "platform/file_system.h"
+#include "platform/text_file.h"
 
 namespace vantorel {
 
@@ -176,6 +177,7 @@ class Parser {
     for (int64_t n; (n = file->Read(buffer, sizeof buffer)) > 0 && text.size() < kMaxExcludeFile;)
       text.append(buffer, static_cast<size_t>(n));
     file->Close();
+    text.erase(0, text.size() - WithoutByteOrderMark(text).size());
     size_t start = 0;
     while (start < text.size()) {
       size_t end = text.find('\n', start);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/file_system.h"
+#include "platform/text_file.h"
 
 namespace vantorel {
 
@@ -64,8 +65,7 @@ bool EndsWithZipEndRecord(std::string_view tail) {
 ContentKind DetectContentKind(std::string_view head, std::string_view tail) {
   using namespace std::string_view_literals;
   if (HasAt(head, 0, "PK\x03\x04"sv) || HasAt(head, 0, "PK\x05\x06"sv)) return ContentKind::Zip;
-  if (HasAt(head, 0, "[Plexo LIST]"sv) || HasAt(head, 0, "\xEF\xBB\xBF[Plexo LIST]"sv))
-    return ContentKind::List;
+  if (HasAt(WithoutByteOrderMark(head), 0, "[Plexo LIST]"sv)) return ContentKind::List;
   if (HasAt(head, 257, "ustar"sv)) return ContentKind::Tar;
   if (HasAt(head, 0, "\x1F\x8B"sv)) return ContentKind::Gzip;
   if (HasAt(head, 0, "BZh"sv) && head.size() > 3 && head[3] >= '1' && head[3] <= '9')

@@ -13,6 +13,7 @@
 #include "model/row_time.h"
 #include "model/set_kind_names.h"
 #include "model/text_forms.h"
+#include "platform/text_file.h"
 #include "sources/batch_writer.h"
 #include "sources/names.h"
 
@@ -224,11 +225,7 @@ bool SaveSetAs(AppState& state, const std::string& name, int mode) {
   return true;
 }
 
-bool IsListHeader(std::string_view firstLine) {
-  if (firstLine.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark)
-    firstLine.remove_prefix(kUtf8ByteOrderMark.size());
-  return firstLine == kListHeaderLine;
-}
+bool IsListHeader(std::string_view firstLine) { return WithoutByteOrderMark(firstLine) == kListHeaderLine; }
 
 std::string ListEntryLine(int64_t size, int32_t dateTime, uint16_t crc16, uint32_t crc32,
                           std::string_view name) {

@@ -32,10 +32,6 @@ inline constexpr int kSaveNewBatch = 2;
 inline constexpr int kSaveOldBatch = 3;
 
 inline constexpr const char* kListHeaderLine = "[Plexo LIST]";
-// The UTF-8 byte-order mark an editor may put in front of the header when it saves a list
-// (Notepad on Windows did, for every UTF-8 file).
-inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-
 // True for the first line of a list file: the header, with or without a byte-order mark.
 bool IsListHeader(std::string_view firstLine);
 inline constexpr const char* kListDashLine = "---------- -------- -------- ---- -------- ------------";

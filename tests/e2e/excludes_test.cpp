@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -75,6 +76,24 @@ TEST_F(ExcludesTest, LeftOutOfTreesZipsAndListsAlike) {
   const test::ProgramResult list = Vantorel(args);
   EXPECT_EQ(list.Code, 2) << list.Err;
   EXPECT_EQ(test::ReportRowNames(Root / "list.dif"), expected);
+}
+
+// A patterns file saved by an editor with a byte-order mark and CR LF line ends means
+// what the plain file means: its first pattern too.
+TEST_F(ExcludesTest, PatternsFileFromAnotherEditorMeansTheSame) {
+  WriteAll(Root / "plain", "/docs/draft/\n*.o\n");
+  WriteAll(Root / "edited", "\xEF\xBB\xBF/docs/draft/\r\n*.o\r\n");
+  std::vector<std::vector<std::string>> rows;
+  for (const char* patterns : {"plain", "edited"}) {
+    const test::ProgramResult r =
+        Vantorel({"-A", "-R", std::string("--exclude-from=") + patterns, "-Or.dif", "tree", "empty"});
+    EXPECT_EQ(r.Code, 2) << r.Err;
+    rows.push_back(test::ReportRowNames(Root / "r.dif"));
+  }
+  EXPECT_EQ(rows[0], rows[1]);
+  EXPECT_EQ(std::count(rows[1].begin(), rows[1].end(), "docs/draft/a.txt"), 0);
+  EXPECT_EQ(std::count(rows[1].begin(), rows[1].end(), "src/main.o"), 0);
+  EXPECT_EQ(std::count(rows[1].begin(), rows[1].end(), "src/main.c"), 1);
 }
 
 TEST_F(ExcludesTest, BadPatternsAndFilesAreErrors) {
