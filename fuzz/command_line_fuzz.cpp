@@ -45,26 +45,35 @@ bool ValidUtf8(std::string_view s) {
 bool KnownMessage(const std::string& text) {
   static const char* const kExact[] = {
       "Too many filenames/wildcards",
-      "Country Date format must be 0, 1 or 2 : /C0 or /C1 or C2",
-      "/F : You must specify what file attributes to add (any of HS).",
-      "/I : You must specify what to ignore (one of CDS).",
-      "You must specify an output filename after /O",
-      "/X : You must specify what to exclude.",
-      "Automode : You didn't specify an output file (/O) for saving result",
+      "Country Date format must be 0, 1 or 2 : -C0 or -C1 or -C2",
+      "-F : You must specify what file attributes to add (any of HS).",
+      "-I : You must specify what to ignore (one of CDS).",
+      "You must specify an output filename after -O",
+      "-X : You must specify what to exclude.",
+      "Automode : You didn't specify an output file (-O) for saving result",
   };
   static const char* const kPrefixes[] = {
-      "/E : incorrect value specified : ",
-      "/F : Incorrect value specified : ",
-      "/I : Incorrect value specified : ",
-      "/X : Incorrect value specified : ",
+      "-E : incorrect value specified : ",
+      "-F : Incorrect value specified : ",
+      "-I : Incorrect value specified : ",
+      "-X : Incorrect value specified : ",
       "Bad Archive type override for NEW archive : ",
       "Bad Archive type override for OLD archive : ",
-      "Unknown switch : /",
+      "Unknown switch : -",
+      "--report-format : incorrect value specified : ",
+      "--strip-components : incorrect value specified : ",
+      "--exclude : incorrect value specified : ",
+      "--exclude-from : cannot read ",
   };
   for (const char* m : kExact)
     if (text == m) return true;
   for (const char* p : kPrefixes)
     if (text.rfind(p, 0) == 0) return true;
+  // A known long option written without its value, or with one it does not take.
+  if (text.rfind("--", 0) == 0 &&
+      (text.find(" : no value specified (") != std::string::npos ||
+       (text.size() > 15 && text.compare(text.size() - 15, 15, " takes no value") == 0)))
+    return true;
   return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string_view>
 
 #include "model/exclude_options.h"
@@ -126,6 +127,18 @@ class Parser {
     Terminate(state_, BoxType::Custom, "");
   }
 
+  // True for the name (upper case) of a long option that takes a value (withValue) or one
+  // that takes none: a known option written the other way is named as such.
+  static bool IsLongOption(const std::string& name, bool withValue) {
+    static constexpr std::string_view kWithValue[] = {"--REPORT-FORMAT", "--EXCLUDE", "--EXCLUDE-FROM",
+                                                      "--STRIP-COMPONENTS"};
+    static constexpr std::string_view kWithout[] = {"--MOVED", "--IGNORE-CASE", "--QUIET", "--EXCLUDE-VCS"};
+    for (std::string_view known : withValue ? std::span<const std::string_view>(kWithValue)
+                                            : std::span<const std::string_view>(kWithout))
+      if (name == known) return true;
+    return false;
+  }
+
   // A long option is named whole ("--quiet", not "--q"); its name in any letter case,
   // its value after "=".
   void LongOption(const std::string& arg) {
@@ -163,6 +176,10 @@ class Parser {
           !value.empty() && value.size() <= 3 && value.find_first_not_of("0123456789") == std::string::npos;
       if (!digits) Fail(state_, "--strip-components : incorrect value specified : " + value);
       o_.StripComponents = std::stoi(value);
+    } else if (IsLongOption(name, true)) {
+      Fail(state_, arg + " : no value specified (" + arg + "=...)");
+    } else if (IsLongOption(name, false)) {
+      Fail(state_, arg.substr(0, equals) + " takes no value");
     } else {
       Fail(state_, "Unknown switch : " + arg);
     }

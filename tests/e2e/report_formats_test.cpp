@@ -219,8 +219,8 @@ TEST_F(ReportFormatsTest, BadValuesAndQuietRuns) {
        "vantorel: Error: --report-format : incorrect value specified : xml\n"},
       {{"-A", "-Or.dif", "--report-format", "new", "old"},
        1,
-       "vantorel: Error: Unknown switch : --report-format\n"},
-      {{"-A", "-Or.dif", "--moved=yes", "new", "old"}, 1, "vantorel: Error: Unknown switch : --moved=yes\n"},
+       "vantorel: Error: --report-format : no value specified (--report-format=...)\n"},
+      {{"-A", "-Or.dif", "--moved=yes", "new", "old"}, 1, "vantorel: Error: --moved takes no value\n"},
       // Without -R the subdirectories are left out with a warning, which --quiet drops.
       {{"-A", "-Or.dif", "new", "old"}, 2, "vantorel: Warning: 1 subdirectory not compared; use -R\n"},
       {{"-A", "--quiet", "-Or.dif", "new", "old"}, 2, ""},
