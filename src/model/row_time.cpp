@@ -19,11 +19,17 @@ constexpr int64_t kSurelyInDosRangeTo = 4354646400;
 // only, so a file of 1970 (a Nix store's, a tool's that sets no time) was stored as the
 // first second of 1980 and one of 2200 as the last of 2107; the exact side is clamped
 // likewise before the two are compared.
+// The two ends are local times, worked out once (a tree of 1970 files against its list asks
+// for one at every row, and each is a mktime call).
 int64_t ClampedToDosRange(int64_t seconds) {
-  if (seconds < kSurelyInDosRangeFrom)
-    return std::max(seconds, SecondsOfPackedLocalTime(PackDosDateTime(1980, 1, 1, 0, 0, 0)));
-  if (seconds > kSurelyInDosRangeTo)
-    return std::min(seconds, SecondsOfPackedLocalTime(PackDosDateTime(2107, 12, 31, 23, 59, 58)));
+  if (seconds < kSurelyInDosRangeFrom) {
+    static const int64_t first = SecondsOfPackedLocalTime(PackDosDateTime(1980, 1, 1, 0, 0, 0));
+    return std::max(seconds, first);
+  }
+  if (seconds > kSurelyInDosRangeTo) {
+    static const int64_t last = SecondsOfPackedLocalTime(PackDosDateTime(2107, 12, 31, 23, 59, 58));
+    return std::min(seconds, last);
+  }
   return seconds;
 }
 
