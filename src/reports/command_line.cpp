@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <ostream>
-#include <span>
 #include <string_view>
 
 #include "model/exclude_options.h"
@@ -127,18 +126,6 @@ class Parser {
     Terminate(state_, BoxType::Custom, "");
   }
 
-  // True for the name (upper case) of a long option that takes a value (withValue) or one
-  // that takes none: a known option written the other way is named as such.
-  static bool IsLongOption(const std::string& name, bool withValue) {
-    static constexpr std::string_view kWithValue[] = {"--REPORT-FORMAT", "--EXCLUDE", "--EXCLUDE-FROM",
-                                                      "--STRIP-COMPONENTS"};
-    static constexpr std::string_view kWithout[] = {"--MOVED", "--IGNORE-CASE", "--QUIET", "--EXCLUDE-VCS"};
-    for (std::string_view known : withValue ? std::span<const std::string_view>(kWithValue)
-                                            : std::span<const std::string_view>(kWithout))
-      if (name == known) return true;
-    return false;
-  }
-
   // A long option is named whole ("--quiet", not "--q"); its name in any letter case,
   // its value after "=".
   void LongOption(const std::string& arg) {
@@ -146,7 +133,15 @@ class Parser {
     const std::string name = UpperCaseText(arg.substr(0, equals));
     const bool hasValue = equals != std::string::npos;
     const std::string value = hasValue ? arg.substr(equals + 1) : "";
-    if (name == "--REPORT-FORMAT" && hasValue) {
+    // A known option written the other way is named as such.
+    auto needsValue = [&] {
+      if (!hasValue) Fail(state_, arg + " : no value specified (" + arg + "=...)");
+    };
+    auto takesNone = [&] {
+      if (hasValue) Fail(state_, arg.substr(0, equals) + " takes no value");
+    };
+    if (name == "--REPORT-FORMAT") {
+      needsValue();
       const std::string format = UpperCaseText(value);
       if (format == "TEXT")
         o_.DiffFormat = ReportFormat::Text;
@@ -158,28 +153,31 @@ class Parser {
         o_.DiffFormat = ReportFormat::JsonLines;
       else
         Fail(state_, "--report-format : incorrect value specified : " + value);
-    } else if (name == "--MOVED" && !hasValue) {
+    } else if (name == "--MOVED") {
+      takesNone();
       o_.PairMoved = true;
-    } else if (name == "--IGNORE-CASE" && !hasValue) {
+    } else if (name == "--IGNORE-CASE") {
+      takesNone();
       o_.IgnoreCase = true;
-    } else if (name == "--QUIET" && !hasValue) {
+    } else if (name == "--QUIET") {
+      takesNone();
       o_.Quiet = true;
-    } else if (name == "--EXCLUDE" && hasValue) {
+    } else if (name == "--EXCLUDE") {
+      needsValue();
       if (!IsValidExcludePattern(value)) Fail(state_, ExcludePatternMessage(value));
       state_.CommandLineExcludes.Add(value);
-    } else if (name == "--EXCLUDE-FROM" && hasValue) {
+    } else if (name == "--EXCLUDE-FROM") {
+      needsValue();
       ExcludeFrom(value);
-    } else if (name == "--EXCLUDE-VCS" && !hasValue) {
+    } else if (name == "--EXCLUDE-VCS") {
+      takesNone();
       state_.CommandLineExcludes.AddVersionControl();
-    } else if (name == "--STRIP-COMPONENTS" && hasValue) {
+    } else if (name == "--STRIP-COMPONENTS") {
+      needsValue();
       const bool digits =
           !value.empty() && value.size() <= 3 && value.find_first_not_of("0123456789") == std::string::npos;
       if (!digits) Fail(state_, "--strip-components : incorrect value specified : " + value);
       o_.StripComponents = std::stoi(value);
-    } else if (IsLongOption(name, true)) {
-      Fail(state_, arg + " : no value specified (" + arg + "=...)");
-    } else if (IsLongOption(name, false)) {
-      Fail(state_, arg.substr(0, equals) + " takes no value");
     } else {
       Fail(state_, "Unknown switch : " + arg);
     }
