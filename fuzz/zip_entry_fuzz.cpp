@@ -37,7 +37,7 @@ void Run(const uint8_t* data, size_t size) {
   {
     auto file = fs.OpenRead(kArchive);
     FUZZ_CHECK(file != nullptr, "open");
-    if (!FindZipEntry(*file, name, entry, error)) {
+    if (!FindZipEntry(*file, name, 0, entry, error)) {
       FUZZ_CHECK(!error.empty(), "a failed lookup says why");
       return;
     }

@@ -155,7 +155,7 @@ TEST_F(ContentSourceTest, DamagedDeflateDataIsAnError) {
   std::string error;
   {
     auto file = env_.Fs->OpenRead((dir_ / "deflated.zip").string());
-    ASSERT_TRUE(FindZipEntry(*file, "Sub/big.txt", entry, error)) << error;
+    ASSERT_TRUE(FindZipEntry(*file, "Sub/big.txt", 0, entry, error)) << error;
   }
   EXPECT_EQ(entry.Method, 8);
   EXPECT_EQ(entry.Size, big_.size());
@@ -184,7 +184,7 @@ TEST(ZipEntryLookup, Zip64EndRecordAndSelfExtractorPrefix) {
   auto file = env.Fs->OpenRead(path.string());
   ZipEntryLocation entry;
   std::string error;
-  EXPECT_TRUE(FindZipEntry(*file, "dir/Name.bin", entry, error)) << error;
+  EXPECT_TRUE(FindZipEntry(*file, "dir/Name.bin", 0, entry, error)) << error;
   EXPECT_EQ(entry.Crc, 0x1234u);
   EXPECT_EQ(entry.StoredName, "dir\\Name.bin");
   fsys::remove(path);

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -22,11 +21,11 @@
 #include "platform/usable_cpus.h"
 #include "platform/utf8_locale.h"
 #include "sources/archive_file_source.h"
+#include "sources/archive_handles.h"
 #include "sources/content_kind.h"
 #include "sources/crc.h"
 #include "sources/decompression_thread.h"
 #include "sources/link_walk.h"
-#include "sources/raw_archive_decompressor.h"
 #include "sources/spinning_mutex.h"
 #include "sources/stream_decompressor.h"
 #include "sources/zstd_decompressor.h"
@@ -34,129 +33,6 @@
 namespace vantorel {
 
 namespace {
-
-// The data of a member of an outer archive (the data.tar of a Debian package) as the
-// input of an inner one.
-la_ssize_t ReadOuterMember(struct archive* inner, void* outer, const void** block) {
-  size_t size = 0;
-  la_int64_t offset = 0;
-  const int status = archive_read_data_block(static_cast<struct archive*>(outer), block, &size, &offset);
-  if (status == ARCHIVE_EOF) return 0;
-  if (status < ARCHIVE_WARN) {
-    archive_set_error(inner, EIO, "%s", archive_error_string(static_cast<struct archive*>(outer)));
-    return -1;
-  }
-  return static_cast<la_ssize_t>(size);
-}
-
-struct ArchiveCloser {
-  void operator()(struct archive* a) const { archive_read_free(a); }
-};
-using ArchiveHandle = std::unique_ptr<struct archive, ArchiveCloser>;
-
-// Every archive format libarchive reads except mtree: an mtree file is a text manifest
-// that names files and their attributes but holds no data, and its reader takes almost
-// any text for one (a gzip-compressed note was listed as files of zeros).
-ArchiveHandle NewReader() {
-  ArchiveHandle a(archive_read_new());
-  archive_read_support_filter_all(a.get());
-  for (auto support :
-       {archive_read_support_format_7zip, archive_read_support_format_ar, archive_read_support_format_cab,
-        archive_read_support_format_cpio, archive_read_support_format_empty,
-        archive_read_support_format_iso9660, archive_read_support_format_lha, archive_read_support_format_rar,
-        archive_read_support_format_rar5, archive_read_support_format_tar, archive_read_support_format_warc,
-        archive_read_support_format_xar, archive_read_support_format_zip})
-    support(a.get());
-  return a;
-}
-
-// A decompressed stream fed to the handle that reads the archive inside, on the reading
-// thread itself (when there are no helper threads), one block at a time.
-class InlineDecompression {
- public:
-  InlineDecompression(StreamDecompressor& decompressor, size_t blockSize)
-      : decompressor_(decompressor),
-        block_(std::make_unique_for_overwrite<char[]>(blockSize)),
-        size_(blockSize) {}
-
-  // libarchive's read callback: the next block, 0 at the end, -1 with the reason set.
-  static la_ssize_t Read(struct archive* inner, void* self, const void** block) {
-    auto& me = *static_cast<InlineDecompression*>(self);
-    std::string error;
-    const int64_t got = me.decompressor_.Fill(me.block_.get(), me.size_, error);
-    if (got < 0) {
-      archive_set_error(inner, EIO, "%s", error.c_str());
-      return -1;
-    }
-    *block = me.block_.get();
-    return static_cast<la_ssize_t>(got);
-  }
-
-  // Decompresses what the archive inside left unread, so that damage after its end is
-  // found; false, with the reason, when the stream does not end whole.
-  bool DrainToEnd(std::string& error) {
-    for (;;) {
-      const int64_t got = decompressor_.Fill(block_.get(), size_, error);
-      if (got == 0) return true;
-      if (got < 0) return false;
-    }
-  }
-
- private:
-  StreamDecompressor& decompressor_;
-  std::unique_ptr<char[]> block_;
-  const size_t size_;
-};
-
-std::string ErrorText(struct archive* a) {
-  const char* text = archive_error_string(a);
-  return text ? text : "unknown error";
-}
-
-// Why an archive could not be opened. A compressed file whose decompressed data is of no
-// archive format is most often a single compressed file (a log.gz, a Packages.xz): said
-// so, rather than libarchive's bare "Unrecognized archive format".
-std::string OpenFailureText(struct archive* a, ContentKind outer) {
-  const bool compressed = outer == ContentKind::Gzip || outer == ContentKind::Bzip2 ||
-                          outer == ContentKind::Xz || outer == ContentKind::Lzma ||
-                          outer == ContentKind::Zstd || outer == ContentKind::Lz4;
-  // libarchive's code for an unrecognised format is EILSEQ on Linux (its
-  // ARCHIVE_ERRNO_FILE_FORMAT, which it does not export).
-  if (compressed && archive_errno(a) == EILSEQ)
-    return std::string("the ") + ContentKindName(outer) +
-           " data holds no archive (tar, cpio, ...) : a single compressed file is not a set of files";
-  return ErrorText(a);
-}
-
-// The decompressor for the file source reads from its start, whose first bytes are start:
-// libzstd for zstd, libarchive for any other compression. Null when the file is not
-// compressed, or, with error set, when it cannot be read.
-std::unique_ptr<StreamDecompressor> OpenDecompressor(ArchiveFileSource& source, const char* start,
-                                                     size_t startSize, std::string& error) {
-  if (StartsZstdStream(start, startSize)) return std::make_unique<ZstdDecompressor>(source);
-  return RawArchiveDecompressor::Open(source, error);
-}
-
-bool IsAscii(const char* text) {
-  for (; *text; ++text) {
-    if (static_cast<unsigned char>(*text) >= 0x80) return false;
-  }
-  return true;
-}
-
-// A name as UTF-8: an ASCII name as it is stored (asking libarchive to convert it costs a
-// locale conversion per character), any other converted when libarchive knows how, else
-// the stored bytes.
-std::string StoredText(const char* raw, const char* (*utf8)(struct archive_entry*),
-                       struct archive_entry* entry) {
-  if (raw && IsAscii(raw)) return raw;
-  if (const char* converted = utf8(entry)) return converted;
-  return raw ? raw : "";
-}
-
-std::string StoredName(struct archive_entry* entry) {
-  return StoredText(archive_entry_pathname(entry), archive_entry_pathname_utf8, entry);
-}
 
 std::string ParentOf(const std::string& name) {
   const size_t slash = name.rfind('/');
@@ -484,11 +360,6 @@ class ArchiveWalk {
   void Fail(const std::string& where, const std::string& why) {
     status_.Result = ArchiveReadStatus::Outcome::Failed;
     status_.Message = "Error reading archive " + path_ + where + " :\r" + why;
-  }
-
-  static bool IsDebianPackage(struct archive* a, struct archive_entry* entry) {
-    return (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_AR &&
-           StoredName(entry) == "debian-binary";
   }
 
   // The members of a Debian package after debian-binary: the one named data.tar.* is read
@@ -827,8 +698,7 @@ ArchiveReadStatus ReadArchive(FileSystem& fs, const std::string& path, const Arc
     archive_read_set_read_callback(a.get(), DecompressionThread::Read);
   } else if (decompressor) {
     inlineDecompression = std::make_unique<InlineDecompression>(*decompressor, blockSize);
-    archive_read_set_callback_data(a.get(), inlineDecompression.get());
-    archive_read_set_read_callback(a.get(), InlineDecompression::Read);
+    inlineDecompression->FeedHandle(a.get());
   } else {
     source->FeedHandle(a.get());
   }

@@ -6,4 +6,8 @@ namespace vantorel {
 
 ArchiveReaderFunction FindArchiveReader(FileSystem& /*fs*/, std::string& /*why*/) { return &ReadArchive; }
 
+ArchiveEntryOpener FindArchiveEntryOpener(FileSystem& /*fs*/, std::string& /*why*/) {
+  return &OpenArchiveEntry;
+}
+
 }  // namespace vantorel

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "sources/archive_reader_entry.h"
 #include "sources/zip_entry_lookup.h"
 
 namespace vantorel {
@@ -142,11 +143,12 @@ ContentSide SideOfRow(const AppState& state, const FileEntry& row, Side side) {
   // A half the row does not have is all zero; an inserted row has no Old half, a deleted no New.
   result.Present = side == Side::New ? !(row.Status & Deleted) : !(row.Status & Inserted);
   if (state.ListMode) result.Present = side == Side::New;
+  if (set.Kind == KindZip || set.Kind == KindArchive) result.StripFolders = state.Options.StripComponents;
   return result;
 }
 
 bool HasContents(const ContentSide& side) {
-  return side.Present && (side.Kind == KindDirectory || side.Kind == KindZip);
+  return side.Present && (side.Kind == KindDirectory || side.Kind == KindZip || side.Kind == KindArchive);
 }
 
 std::string ContentPath(const ContentSide& side) {
@@ -160,6 +162,10 @@ std::unique_ptr<ContentStream> OpenContent(FileSystem& fs, const ContentSide& si
         side.Present ? "only the size, date and CRC of this file are known" : "the file is not on this side";
     return nullptr;
   }
+  if (side.Kind == KindArchive) {
+    const ArchiveEntryOpener open = FindArchiveEntryOpener(fs, error);
+    return open ? open(fs, side.Source, {side.Name, side.StripFolders}, error) : nullptr;
+  }
   std::unique_ptr<InputFile> file =
       fs.OpenRead(side.Kind == KindDirectory ? side.Source + side.Name : side.Source);
   if (!file) {
@@ -168,7 +174,7 @@ std::unique_ptr<ContentStream> OpenContent(FileSystem& fs, const ContentSide& si
   }
   if (side.Kind == KindDirectory) return std::make_unique<FileStream>(std::move(file));
   ZipEntryLocation entry;
-  if (!FindZipEntry(*file, side.Name, entry, error)) return nullptr;
+  if (!FindZipEntry(*file, side.Name, side.StripFolders, entry, error)) return nullptr;
   return OpenZipEntry(std::move(file), entry, error);
 }
 

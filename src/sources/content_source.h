@@ -1,7 +1,9 @@
 // The contents of one half of a row, for the file view: a file below a directory side,
 // read through the file system; an entry of a ZIP side, found in the archive's central
-// directory and read (stored) or inflated (deflated) as it streams, never extracted; a
-// list side, and archive kinds that are not read, only have the metadata the row holds.
+// directory and read (stored) or inflated (deflated) as it streams, never extracted; an
+// entry of any other archive read (tar, 7z, cpio, ...), streamed from the archive's start
+// through the archive module; a list side, and archive kinds that are not read, only have
+// the metadata the row holds.
 #pragma once
 
 #include <cstddef>
@@ -21,11 +23,12 @@ struct ContentSide {
   std::string Source;       // the directory (ending in "/"), archive or list of the set
   std::string Name;         // the row's name
   bool Present = false;     // the row has this half
+  int StripFolders = 0;     // of an archive side: leading folders its names were read without
 };
 
 ContentSide SideOfRow(const AppState& state, const FileEntry& row, Side side);
 
-// True when the side's bytes can be read (a file of a directory side, a ZIP entry).
+// True when the side's bytes can be read (a file of a directory side, an archive entry).
 bool HasContents(const ContentSide& side);
 
 // The path of the side as the view shows it: the file's path, or "archive : entry".

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "sources/names.h"
+
 namespace vantorel {
 
 namespace {
@@ -209,7 +211,8 @@ bool FindZipEntries(InputFile& archive, const std::unordered_set<std::string>& n
   return true;
 }
 
-bool FindZipEntry(InputFile& archive, std::string_view name, ZipEntryLocation& entry, std::string& error) {
+bool FindZipEntry(InputFile& archive, std::string_view name, int stripFolders, ZipEntryLocation& entry,
+                  std::string& error) {
   CentralDirectory central;
   if (!FindCentralDirectory(archive, central, error)) return false;
   bool byLastComponent = false;
@@ -219,8 +222,9 @@ bool FindZipEntry(InputFile& archive, std::string_view name, ZipEntryLocation& e
       WalkRecords(archive, central, error, [&](const uint8_t* fixed, const uint8_t* variable) {
         const uint16_t nameLength = Get16(fixed + 28);
         const std::string stored(reinterpret_cast<const char*>(variable), nameLength);
-        const std::string rowName = ZipRowName(stored);
+        std::string rowName = ZipRowName(stored);
         if (rowName.empty() || rowName.back() == '/') return false;
+        if (stripFolders > 0 && !StripLeadingComponents(rowName, stripFolders)) return false;
         const bool isExact = rowName == name;
         if (!isExact && (!bare || byLastComponent || LastComponent(rowName) != name)) return false;
         FillLocation(fixed, variable, stored, entry, localOffset);

@@ -26,10 +26,12 @@ struct ZipEntryLocation {
 // The name as rows show it: "\" read as "/", leading separators dropped.
 std::string ZipRowName(std::string_view storedName);
 
-// Looks up the entry whose row name is name; when no entry has that name and name holds
-// no "/", the first entry whose last component is name (rows of a run that kept no paths).
+// Looks up the entry whose row name is name, its stored name read without stripFolders
+// leading folders (as the set was read); when no entry has that name and name holds no
+// "/", the first entry whose last component is name (rows of a run that kept no paths).
 // False with a message when the archive cannot be read or has no such entry.
-bool FindZipEntry(InputFile& archive, std::string_view name, ZipEntryLocation& entry, std::string& error);
+bool FindZipEntry(InputFile& archive, std::string_view name, int stripFolders, ZipEntryLocation& entry,
+                  std::string& error);
 
 // Looks up every entry whose row name (exactly) is one of names, in one pass over the
 // central directory; found maps each name met to its entry. False with a message when the
