@@ -185,7 +185,7 @@ TEST_F(ArchiveEntryStreamTest, FailuresSayWhy) {
   }
 }
 
-TEST_F(ArchiveEntryStreamTest, ZipEntriesAreFoundWithTheirLeadingFoldersLeftOut) {
+TEST_F(ArchiveEntryStreamTest, ZipEntriesAreFoundAsTheirRowsWereMadeAndLinksFollowed) {
   if (!test::HaveTool("zip")) GTEST_SKIP() << "zip is not installed";
   Shell("zip -q -r a.zip project-1.4");
   ContentSide side = Side("a.zip", "src/deep/big.txt");
@@ -193,6 +193,17 @@ TEST_F(ArchiveEntryStreamTest, ZipEntriesAreFoundWithTheirLeadingFoldersLeftOut)
   EXPECT_EQ(View(side), big_);
   side.StripFolders = 0;
   EXPECT_EQ(View(side), "error: the archive holds no entry \"src/deep/big.txt\"");
+  // Links stored as links (zip -y) show the file they name, as their rows' CRCs are its.
+  Shell("zip -q -r -y links.zip project-1.4");
+  for (const char* link : {"src/big-link", "src/through-folder-link"}) {
+    ContentSide linked = Side("links.zip", link);
+    linked.Kind = KindZip;
+    EXPECT_EQ(View(linked), big_) << link;
+  }
+  ContentSide dangling = Side("links.zip", "dangling");
+  dangling.Kind = KindZip;
+  EXPECT_EQ(View(dangling),
+            "error: \"project-1.4/dangling\" is a link to nowhere.txt, which is not a file of the archive");
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "sources/archive_reader_entry.h"
+#include "sources/link_walk.h"
 #include "sources/zip_entry_lookup.h"
 
 namespace vantorel {
@@ -131,6 +134,93 @@ int64_t ReadFull(ContentStream& stream, char* buffer, size_t count) {
   return static_cast<int64_t>(done);
 }
 
+// The longest target a link may name (the kernel's limit on a path).
+constexpr size_t kMaxLinkTarget = 4096;
+
+// The target a stored link's data holds.
+bool ReadZipLinkTarget(FileSystem& fs, const std::string& archive, const ZipEntryLocation& link,
+                       std::string& target, std::string& error) {
+  if (link.Size > kMaxLinkTarget) {
+    error = "the link \"" + link.StoredName + "\" holds no link target";
+    return false;
+  }
+  std::unique_ptr<InputFile> file = fs.OpenRead(archive);
+  if (!file) {
+    error = fs.LastError();
+    return false;
+  }
+  std::unique_ptr<ContentStream> stream = OpenZipEntry(std::move(file), link, error);
+  if (!stream) return false;
+  target.resize(kMaxLinkTarget + 1);
+  const int64_t got = ReadFull(*stream, target.data(), target.size());
+  if (got < 0) {
+    error = stream->Error();
+    return false;
+  }
+  target.resize(static_cast<size_t>(got));
+  return true;
+}
+
+// The entry exactly named name (a full name in the archive); false when there is none.
+bool ZipEntryNamed(FileSystem& fs, const std::string& archive, const std::string& name,
+                   ZipEntryLocation& entry, std::string& error) {
+  std::unique_ptr<InputFile> file = fs.OpenRead(archive);
+  if (!file) {
+    error = fs.LastError();
+    return false;
+  }
+  std::unordered_map<std::string, ZipEntryLocation> found;
+  if (!FindZipEntries(*file, {name}, found, error)) return false;
+  auto it = found.find(name);
+  if (it == found.end()) return false;
+  entry = it->second;
+  return true;
+}
+
+// A link stored as a link shows the file it names inside the archive, as its row took that
+// file's size and CRC (the ZIP reader walks links as the kernel does): entry becomes that
+// file's. False with a message when the link leads out of the archive or to no file.
+bool FollowZipLink(FileSystem& fs, const std::string& archive, ZipEntryLocation& entry, std::string& error) {
+  if (!entry.StoredLink) return true;
+  const std::string linkName = ZipRowName(entry.StoredName);
+  std::string target;
+  if (!ReadZipLinkTarget(fs, archive, entry, target, error)) return false;
+  // The targets of the links met on the way, looked up as the walk asks for them.
+  std::map<std::string, std::optional<std::string>> links;
+  bool failed = false;
+  auto targetOf = [&](const std::string& name) -> const std::string* {
+    auto known = links.find(name);
+    if (known == links.end()) {
+      std::optional<std::string> linked;
+      ZipEntryLocation step;
+      std::string stepError;
+      if (ZipEntryNamed(fs, archive, name, step, stepError) && step.StoredLink) {
+        std::string stepTarget;
+        if (ReadZipLinkTarget(fs, archive, step, stepTarget, stepError)) linked = std::move(stepTarget);
+      }
+      failed = failed || !stepError.empty();
+      known = links.emplace(name, std::move(linked)).first;
+    }
+    return known->second ? &*known->second : nullptr;
+  };
+  std::string end;
+  const LinkWalk walk = WalkStoredLink(linkName, target, targetOf, end);
+  if (walk == LinkWalk::Outside) {
+    error = "\"" + linkName + "\" is a symbolic link to " + target + ", outside the archive";
+    return false;
+  }
+  if (walk == LinkWalk::Broken) {
+    error = "\"" + linkName + "\" is a symbolic link that leads nowhere (" + target + ")";
+    return false;
+  }
+  std::string findError;
+  if (failed || !ZipEntryNamed(fs, archive, end, entry, findError) || entry.StoredLink) {
+    error = "\"" + linkName + "\" is a link to " + target + ", which is not a file of the archive";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 ContentSide SideOfRow(const AppState& state, const FileEntry& row, Side side) {
@@ -175,6 +265,9 @@ std::unique_ptr<ContentStream> OpenContent(FileSystem& fs, const ContentSide& si
   if (side.Kind == KindDirectory) return std::make_unique<FileStream>(std::move(file));
   ZipEntryLocation entry;
   if (!FindZipEntry(*file, side.Name, side.StripFolders, entry, error)) return nullptr;
+  if (entry.StoredLink) {
+    if (!FollowZipLink(fs, side.Source, entry, error)) return nullptr;
+  }
   return OpenZipEntry(std::move(file), entry, error);
 }
 

@@ -186,6 +186,10 @@ void FillLocation(const uint8_t* fixed, const uint8_t* variable, const std::stri
   entry.Crc = Get32(fixed + 16);
   entry.CompressedSize = Get32(fixed + 20);
   entry.Size = Get32(fixed + 24);
+  // Made on Unix (the high byte of "version made by"), with the link type in the mode that
+  // the high half of the external attributes holds.
+  constexpr uint32_t kTypeBits = 0170000, kLinkType = 0120000;
+  entry.StoredLink = fixed[5] == 3 && ((Get32(fixed + 38) >> 16) & kTypeBits) == kLinkType;
   localOffset = Get32(fixed + 42);
   ApplyZip64Extra(variable + nameLength, Get16(fixed + 30), entry.Size, entry.CompressedSize, localOffset);
 }

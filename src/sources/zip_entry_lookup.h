@@ -21,6 +21,7 @@ struct ZipEntryLocation {
   uint64_t CompressedSize = 0;
   uint64_t Size = 0;
   uint64_t DataOffset = 0;  // the first byte of the entry's data in the file
+  bool StoredLink = false;  // a symbolic link stored as one (zip -y): its data is the target
 };
 
 // The name as rows show it: "\" read as "/", leading separators dropped.
