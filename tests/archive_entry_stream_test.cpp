@@ -178,6 +178,12 @@ TEST_F(ArchiveEntryStreamTest, FailuresSayWhy) {
       "error: the gzip data holds no archive (tar, cpio, ...) : a single compressed file is not a set of "
       "files");
   EXPECT_EQ(View(Side("missing.tgz", "README")).rfind("error: ", 0), 0u);
+  // The view's cancel is asked between entries on the way to the wanted one.
+  int asked = 0;
+  ContentSide stopping = Side("a.tgz", "src/deep/big.txt");
+  stopping.Stopped = [&asked] { return ++asked > 2; };
+  EXPECT_EQ(View(stopping), "error: cancelled");
+  EXPECT_EQ(asked, 3);
   if (test::HaveTool("7z")) {
     Shell("7z a -pSecret a.7z project-1.4/README");
     EXPECT_EQ(View(Side("a.7z", "README")),

@@ -269,7 +269,12 @@ std::unique_ptr<ContentStream> OpenArchiveEntry(FileSystem& fs, const std::strin
   long exact = -1, byLastPart = -1;
   const bool bare = wanted.Name.find('/') == std::string::npos;
   struct archive_entry* stored = nullptr;
-  while (archive->Next(stored, error)) {
+  auto stopped = [&] {
+    if (!wanted.Stopped || !wanted.Stopped()) return false;
+    error = "cancelled";
+    return true;
+  };
+  while (!stopped() && archive->Next(stored, error)) {
     SeenEntry seen = Describe(stored);
     std::string row = seen.Name;
     const bool hasRow = seen.What != SeenEntry::Kind::Other &&
@@ -294,6 +299,7 @@ std::unique_ptr<ContentStream> OpenArchiveEntry(FileSystem& fs, const std::strin
   archive = std::make_unique<ArchiveInOrder>();
   if (!archive->Open(fs, path, error)) return nullptr;
   for (long i = 0; i <= holder; ++i) {
+    if (stopped()) return nullptr;
     if (!archive->Next(stored, error)) {
       if (error.empty()) error = "the archive changed while it was read";
       return nullptr;

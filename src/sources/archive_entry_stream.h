@@ -5,6 +5,7 @@
 // of the file it names inside the archive, as the set's row took its size and CRC from it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,9 @@ class FileSystem;
 struct ArchiveEntryWanted {
   std::string Name;      // the row's name
   int StripFolders = 0;  // leading folders left out of the archive's names for the rows
+  // Asked between entries on the way to the wanted one (a large compressed archive takes
+  // a while): true gives up with the error "cancelled".
+  std::function<bool()> Stopped;
 };
 
 // Opens the data of the wanted entry of the archive at path; null with a message when the

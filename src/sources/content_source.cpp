@@ -254,7 +254,7 @@ std::unique_ptr<ContentStream> OpenContent(FileSystem& fs, const ContentSide& si
   }
   if (side.Kind == KindArchive) {
     const ArchiveEntryOpener open = FindArchiveEntryOpener(fs, error);
-    return open ? open(fs, side.Source, {side.Name, side.StripFolders}, error) : nullptr;
+    return open ? open(fs, side.Source, {side.Name, side.StripFolders, side.Stopped}, error) : nullptr;
   }
   std::unique_ptr<InputFile> file =
       fs.OpenRead(side.Kind == KindDirectory ? side.Source + side.Name : side.Source);

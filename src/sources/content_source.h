@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,8 @@ struct ContentSide {
   std::string Name;         // the row's name
   bool Present = false;     // the row has this half
   int StripFolders = 0;     // of an archive side: leading folders its names were read without
+  // Asked while an archive is read up to the entry: true gives up ("cancelled").
+  std::function<bool()> Stopped;
 };
 
 ContentSide SideOfRow(const AppState& state, const FileEntry& row, Side side);

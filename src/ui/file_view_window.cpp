@@ -26,6 +26,12 @@ namespace vantorel {
 
 namespace {
 
+// The side with the worker's cancel asked while an archive is read up to its entry.
+ContentSide StoppedWith(ContentSide side, const WorkerThread::Context& context) {
+  side.Stopped = [&context] { return context.Stopped(); };
+  return side;
+}
+
 // Differing bytes in the hex view.
 const QColor kHexDifference(0xFF, 0xB0, 0x6E);
 
@@ -251,8 +257,10 @@ void FileViewWindow::Load() {
   }
   BeginWork();
   worker_.Start(
-      [this, newSide = newSide_, oldSide = oldSide_, options = options_](
-          const WorkerThread::Context& context) { LoadOnWorker(context, newSide, oldSide, options); },
+      [this, newSide = newSide_, oldSide = oldSide_,
+       options = options_](const WorkerThread::Context& context) {
+        LoadOnWorker(context, StoppedWith(newSide, context), StoppedWith(oldSide, context), options);
+      },
       [this](const std::string& message) { WorkFailed(message); });
 }
 
@@ -269,7 +277,8 @@ void FileViewWindow::LoadOnWorker(const WorkerThread::Context& context, const Co
   bool newCut = false, oldCut = false;
   auto read = [&](const ContentSide& side, size_t limit, std::string& bytes, bool& cut, const char* which) {
     if (!side.Present || ReadContentPrefix(fs_, side, limit, bytes, cut, error)) return true;
-    fail(QString("The %1 file cannot be read: ").arg(which) + FromUtf8(error));
+    fail(context.Stopped() ? QString("The compare was cancelled.")
+                           : QString("The %1 file cannot be read: ").arg(which) + FromUtf8(error));
     return false;
   };
   if (!read(newSide, kBinaryProbeBytes, newBytes, newCut, "New") ||
@@ -438,9 +447,11 @@ void FileViewWindow::CompareBinaryOnWorker(const WorkerThread::Context& context,
     });
   };
   if (newSide.Present && !(newStream = OpenContent(fs_, newSide, error)))
-    return fail("The New file cannot be read: " + FromUtf8(error));
+    return fail(context.Stopped() ? "The compare was cancelled."
+                                  : "The New file cannot be read: " + FromUtf8(error));
   if (oldSide.Present && !(oldStream = OpenContent(fs_, oldSide, error)))
-    return fail("The Old file cannot be read: " + FromUtf8(error));
+    return fail(context.Stopped() ? "The compare was cancelled."
+                                  : "The Old file cannot be read: " + FromUtf8(error));
   NoBytes none;
   using Clock = std::chrono::steady_clock;
   Clock::time_point lastPost = Clock::now();
