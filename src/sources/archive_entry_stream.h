@@ -20,7 +20,7 @@ struct ArchiveEntryWanted {
   int StripFolders = 0;  // leading folders left out of the archive's names for the rows
   // Asked between entries on the way to the wanted one (a large compressed archive takes
   // a while): true gives up with the error "cancelled".
-  std::function<bool()> Stopped;
+  std::function<bool()> Stopped = nullptr;
 };
 
 // Opens the data of the wanted entry of the archive at path; null with a message when the

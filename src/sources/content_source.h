@@ -26,7 +26,7 @@ struct ContentSide {
   bool Present = false;     // the row has this half
   int StripFolders = 0;     // of an archive side: leading folders its names were read without
   // Asked while an archive is read up to the entry: true gives up ("cancelled").
-  std::function<bool()> Stopped;
+  std::function<bool()> Stopped = nullptr;
 };
 
 ContentSide SideOfRow(const AppState& state, const FileEntry& row, Side side);
