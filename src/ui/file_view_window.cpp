@@ -38,6 +38,10 @@ const QColor kHexDifference(0xFF, 0xB0, 0x6E);
 // The hex view shows this many bytes before a difference, and at most this many of it.
 constexpr int64_t kHexLead = 96;
 constexpr int64_t kHexMostBytes = 1024;
+// What the binary compare keeps of each side that can only be read from its start (an
+// archive entry), for the hex panes; differences further in are read from the archive again.
+constexpr size_t kCapturedBytes = size_t{64} << 20;
+static_assert(kBinaryProbeBytes >= kHexMostBytes * 4, "a side alone is shown from the probe's bytes");
 // The binary compare tells the window what it has found this often.
 constexpr std::chrono::milliseconds kProgressInterval{100};
 
@@ -256,16 +260,24 @@ void FileViewWindow::Load() {
     return;
   }
   BeginWork();
+  // A side that can only be read from its start keeps what the binary compare reads of it.
+  auto capture = [](const ContentSide& side) {
+    return side.Present && side.Kind != KindDirectory ? std::make_shared<CapturedBytes>(kCapturedBytes)
+                                                      : nullptr;
+  };
+  captured_ = Captures{capture(newSide_), capture(oldSide_)};
   worker_.Start(
-      [this, newSide = newSide_, oldSide = oldSide_,
-       options = options_](const WorkerThread::Context& context) {
-        LoadOnWorker(context, StoppedWith(newSide, context), StoppedWith(oldSide, context), options);
+      [this, newSide = newSide_, oldSide = oldSide_, options = options_,
+       captured = captured_](const WorkerThread::Context& context) {
+        LoadOnWorker(context, StoppedWith(newSide, context), StoppedWith(oldSide, context), options,
+                     captured);
       },
       [this](const std::string& message) { WorkFailed(message); });
 }
 
 void FileViewWindow::LoadOnWorker(const WorkerThread::Context& context, const ContentSide& newSide,
-                                  const ContentSide& oldSide, const TextDiffOptions& options) {
+                                  const ContentSide& oldSide, const TextDiffOptions& options,
+                                  const Captures& captured) {
   auto fail = [&](const QString& message) {
     context.Post([this, message] {
       EndWork();
@@ -285,8 +297,9 @@ void FileViewWindow::LoadOnWorker(const WorkerThread::Context& context, const Co
       !read(oldSide, kBinaryProbeBytes, oldBytes, oldCut, "Old"))
     return;
   if (LooksBinary(newBytes) || LooksBinary(oldBytes)) {
-    context.Post([this] { BeginBinary(); });
-    CompareBinaryOnWorker(context, newSide, oldSide);
+    // A side alone shows its first bytes, which the probe has read already.
+    context.Post([this, first = newSide.Present ? newBytes : oldBytes] { BeginBinary(first); });
+    CompareBinaryOnWorker(context, newSide, oldSide, captured);
     return;
   }
   if ((newCut && !read(newSide, kTextViewLimit, newBytes, newCut, "New")) ||
@@ -413,7 +426,7 @@ void FileViewWindow::ShowTextDiff(std::shared_ptr<const TextDiff> diff, const Te
   if (!diff_->Changes.empty()) GoToRow(static_cast<int64_t>(diff_->Changes.front()));
 }
 
-void FileViewWindow::BeginBinary() {
+void FileViewWindow::BeginBinary(const std::string& first) {
   mode_ = Mode::Binary;
   binary_ = BinaryComparison{};
   binaryDone_ = false;
@@ -426,10 +439,7 @@ void FileViewWindow::BeginBinary() {
   oldHex_->clear();
   if (!newSide_.Present || !oldSide_.Present) {
     // One file alone: its first bytes.
-    const ContentSide& side = newSide_.Present ? newSide_ : oldSide_;
-    std::string bytes, error;
-    ReadContentRange(fs_, side, 0, kHexMostBytes * 4, bytes, error);
-    (newSide_.Present ? newHex_ : oldHex_)->setPlainText(HexDump(0, bytes));
+    (newSide_.Present ? newHex_ : oldHex_)->setPlainText(HexDump(0, first.substr(0, kHexMostBytes * 4)));
   }
   info_->setVisible(true);
   UpdateBinaryInfo();
@@ -437,7 +447,7 @@ void FileViewWindow::BeginBinary() {
 }
 
 void FileViewWindow::CompareBinaryOnWorker(const WorkerThread::Context& context, const ContentSide& newSide,
-                                           const ContentSide& oldSide) {
+                                           const ContentSide& oldSide, const Captures& captured) {
   std::string error;
   std::unique_ptr<ContentStream> newStream, oldStream;
   auto fail = [&](const QString& message) {
@@ -453,12 +463,23 @@ void FileViewWindow::CompareBinaryOnWorker(const WorkerThread::Context& context,
     return fail(context.Stopped() ? "The compare was cancelled."
                                   : "The Old file cannot be read: " + FromUtf8(error));
   NoBytes none;
+  // What the compare reads of a side that can only be read from its start is kept for the
+  // hex panes.
+  std::unique_ptr<CapturingStream> newCapture, oldCapture;
+  if (newStream && captured.New) newCapture = std::make_unique<CapturingStream>(*newStream, *captured.New);
+  if (oldStream && captured.Old) oldCapture = std::make_unique<CapturingStream>(*oldStream, *captured.Old);
+  auto readFrom = [&none](std::unique_ptr<ContentStream>& stream,
+                          std::unique_ptr<CapturingStream>& capture) -> ContentStream& {
+    if (capture) return *capture;
+    if (stream) return *stream;
+    return none;
+  };
   using Clock = std::chrono::steady_clock;
   Clock::time_point lastPost = Clock::now();
   size_t runsPosted = 0;
   bool firstPosted = false;
   BinaryComparison result = CompareStreams(
-      newStream ? *newStream : none, oldStream ? *oldStream : none, BinaryCompareOptions{},
+      readFrom(newStream, newCapture), readFrom(oldStream, oldCapture), BinaryCompareOptions{},
       [&](const BinaryComparison& soFar, int64_t done) {
         // The first difference goes to the window as soon as it is found; the rest at intervals.
         const bool firstFound = !firstPosted && soFar.FirstDifferenceAt >= 0;
@@ -581,6 +602,13 @@ void FileViewWindow::UpdateBinaryInfo() {
   info_->setText(lines.join('\n'));
 }
 
+void FileViewWindow::ReadHexBytes(const ContentSide& side, const std::shared_ptr<CapturedBytes>& captured,
+                                  int64_t start, size_t count, std::string& out) {
+  if (captured && captured->Read(start, count, out)) return;
+  std::string error;
+  ReadContentRange(fs_, side, start, count, out, error);
+}
+
 void FileViewWindow::ShowBinaryDifference(int64_t index) {
   ByteRange d;
   if (index >= 0 && index < static_cast<int64_t>(binary_.Differences.size())) {
@@ -596,11 +624,11 @@ void FileViewWindow::ShowBinaryDifference(int64_t index) {
   current_ = index;
   const int64_t start = std::max<int64_t>(0, (d.Start & ~int64_t{15}) - kHexLead);
   const int64_t end = std::min(((d.Start + d.Length + 15) & ~int64_t{15}) + kHexLead, start + kHexMostBytes);
-  std::string newBytes, oldBytes, error;
+  std::string newBytes, oldBytes;
   if (newSide_.Present)
-    ReadContentRange(fs_, newSide_, start, static_cast<size_t>(end - start), newBytes, error);
+    ReadHexBytes(newSide_, captured_.New, start, static_cast<size_t>(end - start), newBytes);
   if (oldSide_.Present)
-    ReadContentRange(fs_, oldSide_, start, static_cast<size_t>(end - start), oldBytes, error);
+    ReadHexBytes(oldSide_, captured_.Old, start, static_cast<size_t>(end - start), oldBytes);
   newHex_->setPlainText(HexDump(start, newBytes));
   oldHex_->setPlainText(HexDump(start, oldBytes));
   MarkHexDifferences(newHex_, newBytes, oldBytes);

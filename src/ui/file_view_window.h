@@ -22,6 +22,7 @@
 #include "engine/text_decoding.h"
 #include "engine/text_diff.h"
 #include "platform/file_system.h"
+#include "sources/captured_stream.h"
 #include "sources/content_source.h"
 #include "ui/text_diff_model.h"
 #include "ui/worker_thread.h"
@@ -99,23 +100,30 @@ class FileViewWindow : public QWidget {
   void StartTextDiff();
   // options: those the diff was made with.
   void ShowTextDiff(std::shared_ptr<const TextDiff> diff, const TextDiffOptions& options);
-  void BeginBinary();
+  void BeginBinary(const std::string& first);  // first: the first bytes the probe read
   void ShowBinaryProgress(const BinaryProgress& progress);
   void ShowBinaryResult(const BinaryComparison& result);
   void UpdateBinaryInfo();
   void ShowFacts(const QString& note);
   // These run on the worker thread: they read only their arguments (and the file system)
   // and hand every result to the window through context.Post.
+  // captured: where the binary compare keeps the first bytes of each side it reads.
+  struct Captures {
+    std::shared_ptr<CapturedBytes> New, Old;
+  };
   void LoadOnWorker(const WorkerThread::Context& context, const ContentSide& newSide,
-                    const ContentSide& oldSide, const TextDiffOptions& options);
+                    const ContentSide& oldSide, const TextDiffOptions& options, const Captures& captured);
   void CompareBinaryOnWorker(const WorkerThread::Context& context, const ContentSide& newSide,
-                             const ContentSide& oldSide);
+                             const ContentSide& oldSide, const Captures& captured);
   void DiffOnWorker(const WorkerThread::Context& context, const DecodedText& newText,
                     const DecodedText& oldText, bool single, const TextDiffOptions& options);
   void ShowError(const QString& message);
   void FitColumns();
   void GoToRow(int64_t row);
   void ShowBinaryDifference(int64_t index);
+  // Bytes of a side for a hex pane: from what the binary compare kept when it holds them.
+  void ReadHexBytes(const ContentSide& side, const std::shared_ptr<CapturedBytes>& captured, int64_t start,
+                    size_t count, std::string& out);
   void UpdateTitle();
 
   FileSystem& fs_;
@@ -126,6 +134,7 @@ class FileViewWindow : public QWidget {
   bool busy_ = false;
   bool binaryDone_ = false;
   bool hexProvisional_ = false;  // the hex view shows a run whose end was not yet known
+  Captures captured_;            // of the last load; sides read from a tree are not kept
 
   std::shared_ptr<const DecodedText> newText_, oldText_;
   TextDiffOptions options_;

@@ -84,6 +84,7 @@ class FileViewTest : public QObject {
   void StepsThroughChangesByKeyAndButton();
   void IgnoringWhitespaceAndLineEnds();
   void BinaryPairFirstDifference();
+  void ArchiveSideHexComesFromWhatTheCompareRead();
   void ListSideShowsTheFacts();
   void FileOnOneSideOnly();
   void MainWindowOpensTheViewOfTheCurrentRow();
@@ -196,6 +197,43 @@ void FileViewTest::BinaryPairFirstDifference() {
   view.NextDifference();
   QVERIFY(view.InfoText().contains("at offset 19990 (0x4E16), 10 bytes"));
   QVERIFY(view.HexText(Side::Old).endsWith("|"));
+}
+
+// An archive side can only be read from its start: the hex panes of its differences are
+// shown from the bytes the compare read, not by reading the archive again on the window's
+// thread (here, after the archive is gone, they still show its bytes).
+void FileViewTest::ArchiveSideHexComesFromWhatTheCompareRead() {
+  if (std::system("command -v zip >/dev/null 2>&1") != 0) QSKIP("zip is not installed");
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  const std::string root = dir.path().toStdString();
+  std::filesystem::create_directories(root + "/new");
+  std::filesystem::create_directories(root + "/old");
+  std::string newBytes = BinaryBytes(300000), oldBytes = newBytes;
+  newBytes[0x1234] = 'x';
+  newBytes[0x40000] = 'y';
+  std::ofstream(root + "/new/b.bin", std::ios::binary) << newBytes;
+  std::ofstream(root + "/old/b.bin", std::ios::binary) << oldBytes;
+  QCOMPARE(std::system(("cd '" + root + "/old' && zip -q -X -9 ../old.zip b.bin").c_str()), 0);
+  std::unique_ptr<FileSystem> fs = CreateHostFileSystem();
+  ContentSide zipSide;
+  zipSide.Kind = KindZip;
+  zipSide.Source = root + "/old.zip";
+  zipSide.Name = "b.bin";
+  zipSide.Present = true;
+  FileViewWindow view(*fs, DirectorySide(root + "/new/", "b.bin"), zipSide, Facts(1, "-"), Facts(1, "-"));
+  LoadAndWait(view);
+  QCOMPARE(view.ViewMode(), FileViewWindow::Mode::Binary);
+  QCOMPARE(view.SummaryText(), QString("2 differences"));
+  QVERIFY(view.HexText(Side::Old).contains("0000001230  43 44 45 46 47"));
+  std::filesystem::remove(root + "/old.zip");
+  view.NextDifference();
+  QVERIFY2(view.InfoText().contains("difference 2 of 2 at offset 262144 (0x40000)"),
+           qPrintable(view.InfoText()));
+  QVERIFY2(view.HexText(Side::New).contains("0000040000  79"), qPrintable(view.HexText(Side::New)));
+  char expected[32];
+  std::snprintf(expected, sizeof expected, "0000040000  %02X", static_cast<unsigned char>(oldBytes[0x40000]));
+  QVERIFY2(view.HexText(Side::Old).contains(expected), qPrintable(view.HexText(Side::Old)));
 }
 
 void FileViewTest::ListSideShowsTheFacts() {
