@@ -34,6 +34,8 @@ class DesktopModuleTest : public ::testing::Test {
     fs::create_directories(Root / "bin");
     WriteAll(Root / "new/same.txt", "same");
     WriteAll(Root / "old/same.txt", "same");
+    // One time for both, or a second between the writes would make the row newer or older.
+    fs::last_write_time(Root / "old/same.txt", fs::last_write_time(Root / "new/same.txt"));
     // A copy of the program in a folder of its own: no module beside it, none installed.
     Copy = Root / "bin" / "vantorel";
     fs::copy_file(VANTOREL_BINARY, Copy);

@@ -28,12 +28,15 @@ class MasksEndToEndTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     Root = pattern;
     fs::create_directories(Root / "cfg");
-    // The same files on both sides: every listed row is Same.
+    // The same files on both sides, with the same time (written a second apart, they would
+    // compare as newer and older): every listed row is Same.
+    const auto when = fs::file_time_type::clock::now();
     for (const char* side : {"new", "old"})
       for (const char* name :
            {"main.c", "main.cc", "Makefile", "notes.txt", "x.h", "ab.txt", "abc.txt", "q"}) {
         fs::create_directories(Root / side);
         std::ofstream(Root / side / name) << name;
+        fs::last_write_time(Root / side / name, when);
       }
   }
   void TearDown() override { fs::remove_all(Root); }

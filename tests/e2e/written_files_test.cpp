@@ -145,6 +145,8 @@ TEST_F(WrittenFilesTest, ControlCharactersInNamesNeverReachTheReportOrTheListRaw
 TEST_F(WrittenFilesTest, ReportToDevStdoutIsWrittenInPlace) {
   WriteAll(Root / "new" / "a.txt", "a");
   WriteAll(Root / "old" / "a.txt", "a");
+  // One time for both, or a second between the writes would make the row newer or older.
+  fs::last_write_time(Root / "old" / "a.txt", fs::last_write_time(Root / "new" / "a.txt"));
   // Standard output goes to the file .stdout: the report must be written into that open
   // file, not into a new file renamed over it.
   WriteAll(Root / ".stdout", "");
