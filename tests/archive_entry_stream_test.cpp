@@ -125,12 +125,14 @@ TEST_P(ArchiveEntryKinds, EveryEntryGivesTheBytesOfItsFile) {
                 "dangling\" is a link to nowhere.txt, which is not a file of the archive");
 
   // The prefix and range reads of the view, across the archive's blocks.
-  std::string prefix, range, error;
+  std::string range, error;
+  ContentReader reader;
+  ASSERT_TRUE(reader.Open(*env_.Fs, Side("a", "src/deep/big.txt", strip), error)) << error;
+  ASSERT_TRUE(reader.ReadPast(5000, error)) << error;
   bool cut = false;
-  ASSERT_TRUE(ReadContentPrefix(*env_.Fs, Side("a", "src/deep/big.txt", strip), 5000, prefix, cut, error))
-      << error;
-  EXPECT_EQ(prefix, big_.substr(0, 5000));
+  EXPECT_EQ(reader.Prefix(5000, cut), big_.substr(0, 5000));
   EXPECT_TRUE(cut);
+  EXPECT_EQ(ReadAll(*reader.Replay()), big_);
   ASSERT_TRUE(ReadContentRange(*env_.Fs, Side("a", "src/deep/big.txt", strip), 600000, 300, range, error))
       << error;
   EXPECT_EQ(range, big_.substr(600000, 300));

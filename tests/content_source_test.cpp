@@ -93,12 +93,19 @@ TEST_F(ContentSourceTest, EveryReadableSideGivesTheFileBytes) {
     ASSERT_TRUE(stream) << error;
     EXPECT_EQ(ReadAll(*stream), c.Expected);
 
-    std::string prefix;
+    // Read in steps, as the view does: a first block, then more, then the rest replayed
+    // from the start.
+    ContentReader reader;
+    ASSERT_TRUE(reader.Open(*env_.Fs, Side(c.Kind, c.Source, c.Name), error)) << error;
+    ASSERT_TRUE(reader.ReadPast(1000, error)) << error;
     bool cut = true;
-    ASSERT_TRUE(ReadContentPrefix(*env_.Fs, Side(c.Kind, c.Source, c.Name), 1000, prefix, cut, error))
-        << error;
-    EXPECT_EQ(prefix, c.Expected.substr(0, 1000));
+    EXPECT_EQ(reader.Prefix(1000, cut), c.Expected.substr(0, 1000));
     EXPECT_EQ(cut, c.Expected.size() > 1000);
+    ASSERT_TRUE(reader.ReadPast(300 * 1024, error)) << error;
+    EXPECT_EQ(reader.Prefix(300 * 1024, cut), c.Expected.substr(0, 300 * 1024));
+    EXPECT_EQ(cut, c.Expected.size() > 300 * 1024);
+    auto replayed = reader.Replay();
+    EXPECT_EQ(ReadAll(*replayed), c.Expected);
 
     std::string range;
     ASSERT_TRUE(ReadContentRange(*env_.Fs, Side(c.Kind, c.Source, c.Name), 600 * 1024, 100, range, error));

@@ -278,29 +278,65 @@ std::unique_ptr<ContentStream> OpenZipEntry(std::unique_ptr<InputFile> archive, 
   return stream;
 }
 
-bool ReadContentPrefix(FileSystem& fs, const ContentSide& side, size_t limit, std::string& out, bool& cut,
-                       std::string& error) {
-  out.clear();
-  cut = false;
-  std::unique_ptr<ContentStream> stream = OpenContent(fs, side, error);
-  if (!stream) return false;
+namespace {
+
+// A reader's side from its start: the bytes it holds, then the rest of its stream.
+class ReplayedStream : public ContentStream {
+ public:
+  ReplayedStream(const std::string& bytes, bool ended, ContentStream& rest)
+      : bytes_(bytes), ended_(ended), rest_(rest) {}
+  int64_t Read(void* buffer, size_t count) override {
+    if (at_ < bytes_.size()) {
+      const size_t take = std::min(count, bytes_.size() - at_);
+      bytes_.copy(static_cast<char*>(buffer), take, at_);
+      at_ += take;
+      return static_cast<int64_t>(take);
+    }
+    return ended_ ? 0 : rest_.Read(buffer, count);
+  }
+  std::string Error() const override { return rest_.Error(); }
+
+ private:
+  const std::string& bytes_;
+  const bool ended_;
+  ContentStream& rest_;
+  size_t at_ = 0;
+};
+
+}  // namespace
+
+bool ContentReader::Open(FileSystem& fs, const ContentSide& side, std::string& error) {
+  bytes_.clear();
+  ended_ = false;
+  stream_ = OpenContent(fs, side, error);
+  return stream_ != nullptr;
+}
+
+bool ContentReader::ReadPast(size_t limit, std::string& error) {
   constexpr size_t kStep = 1 << 20;
-  while (out.size() < limit) {
-    const size_t want = std::min(kStep, limit - out.size());
-    const size_t before = out.size();
-    out.resize(before + want);
-    const int64_t got = ReadFull(*stream, out.data() + before, want);
+  while (!ended_ && bytes_.size() <= limit) {
+    const size_t before = bytes_.size();
+    const size_t want = std::min(kStep, limit + 1 - before);
+    bytes_.resize(before + want);
+    const int64_t got = stream_->Read(bytes_.data() + before, want);
     if (got < 0) {
-      error = stream->Error();
+      bytes_.resize(before);
+      error = stream_->Error();
       return false;
     }
-    out.resize(before + static_cast<size_t>(got));
-    if (static_cast<size_t>(got) < want) return true;
+    bytes_.resize(before + static_cast<size_t>(got));
+    ended_ = got == 0;
   }
-  char probe;
-  const int64_t more = stream->Read(&probe, 1);
-  cut = more > 0;
   return true;
+}
+
+std::string ContentReader::Prefix(size_t limit, bool& cut) const {
+  cut = bytes_.size() > limit;
+  return bytes_.substr(0, limit);
+}
+
+std::unique_ptr<ContentStream> ContentReader::Replay() {
+  return std::make_unique<ReplayedStream>(bytes_, ended_, *stream_);
 }
 
 bool ReadContentRange(FileSystem& fs, const ContentSide& side, int64_t offset, size_t count, std::string& out,

@@ -45,9 +45,27 @@ std::unique_ptr<ContentStream> OpenContent(FileSystem& fs, const ContentSide& si
 std::unique_ptr<ContentStream> OpenZipEntry(std::unique_ptr<InputFile> archive, const ZipEntryLocation& entry,
                                             std::string& error);
 
-// Reads at most limit bytes from the start into out. cut tells whether more followed.
-bool ReadContentPrefix(FileSystem& fs, const ContentSide& side, size_t limit, std::string& out, bool& cut,
-                       std::string& error);
+// A side read from its start as far as each step needs (the first block to tell text from
+// binary, then the whole text), opened once: for an archive entry every opening reads the
+// archive up to the entry. Replay hands the side on from its start again (the bytes read so
+// far, then the rest), for a step that reads it to its end.
+class ContentReader {
+ public:
+  // Opens the side; false with a message when it cannot be read.
+  bool Open(FileSystem& fs, const ContentSide& side, std::string& error);
+  bool IsOpen() const { return stream_ != nullptr; }
+  // Reads until more than limit bytes are held or the side ends; false on failure.
+  bool ReadPast(size_t limit, std::string& error);
+  // The first limit bytes of what was read; cut tells whether more followed.
+  std::string Prefix(size_t limit, bool& cut) const;
+  // The side from its start; valid while this reader is, and read by one reader at a time.
+  std::unique_ptr<ContentStream> Replay();
+
+ private:
+  std::unique_ptr<ContentStream> stream_;
+  std::string bytes_;  // read so far
+  bool ended_ = false;
+};
 
 // Reads up to count bytes from offset into out (fewer at the end). A file is read from
 // the offset; an archive entry is inflated from its start and the bytes before skipped.

@@ -24,60 +24,7 @@
 
 namespace vantorel {
 
-// One side as the view reads it: opened once and read from its start as far as each step
-// needs (the probe, then the whole text), so that an archive is read up to its entry once;
-// the binary compare goes on from where the probe stopped.
-struct SideReader {
-  std::unique_ptr<ContentStream> Stream;
-  std::string Bytes;  // read so far
-  bool Ended = false;
-
-  // Reads until more than limit bytes are held or the stream ends; false on failure.
-  bool ReadPast(size_t limit, std::string& error) {
-    constexpr size_t kStep = 1 << 20;
-    while (!Ended && Bytes.size() <= limit) {
-      const size_t before = Bytes.size();
-      const size_t want = std::min(kStep, limit + 1 - before);
-      Bytes.resize(before + want);
-      const int64_t got = Stream->Read(Bytes.data() + before, want);
-      if (got < 0) {
-        Bytes.resize(before);
-        error = Stream->Error();
-        return false;
-      }
-      Bytes.resize(before + static_cast<size_t>(got));
-      Ended = got == 0;
-    }
-    return true;
-  }
-  // The first limit bytes; cut tells whether more followed.
-  std::string Prefix(size_t limit, bool& cut) const {
-    cut = Bytes.size() > limit;
-    return Bytes.substr(0, limit);
-  }
-};
-
 namespace {
-
-// A side's stream with the bytes already read from it put back in front.
-class ReplayedStream : public ContentStream {
- public:
-  explicit ReplayedStream(SideReader& reader) : reader_(reader) {}
-  int64_t Read(void* buffer, size_t count) override {
-    if (at_ < reader_.Bytes.size()) {
-      const size_t take = std::min(count, reader_.Bytes.size() - at_);
-      reader_.Bytes.copy(static_cast<char*>(buffer), take, at_);
-      at_ += take;
-      return static_cast<int64_t>(take);
-    }
-    return reader_.Ended ? 0 : reader_.Stream->Read(buffer, count);
-  }
-  std::string Error() const override { return reader_.Stream->Error(); }
-
- private:
-  SideReader& reader_;
-  size_t at_ = 0;
-};
 
 // The side with the worker's cancel asked while an archive is read up to its entry.
 ContentSide StoppedWith(ContentSide side, const WorkerThread::Context& context) {
@@ -338,12 +285,11 @@ void FileViewWindow::LoadOnWorker(const WorkerThread::Context& context, const Co
     });
   };
   // The first block of each side tells binary from text, before a text is read whole.
-  SideReader newReader, oldReader;
+  ContentReader newReader, oldReader;
   std::string error;
-  auto read = [&](const ContentSide& side, SideReader& reader, size_t limit, const char* which) {
+  auto read = [&](const ContentSide& side, ContentReader& reader, size_t limit, const char* which) {
     if (!side.Present) return true;
-    if (!reader.Stream) reader.Stream = OpenContent(fs_, side, error);
-    if (reader.Stream && reader.ReadPast(limit, error)) return true;
+    if ((reader.IsOpen() || reader.Open(fs_, side, error)) && reader.ReadPast(limit, error)) return true;
     fail(context.Stopped() ? QString("The compare was cancelled.")
                            : QString("The %1 file cannot be read: ").arg(which) + FromUtf8(error));
     return false;
@@ -366,8 +312,8 @@ void FileViewWindow::LoadOnWorker(const WorkerThread::Context& context, const Co
     return;
   newBytes = newReader.Prefix(kTextViewLimit, newCut);
   oldBytes = oldReader.Prefix(kTextViewLimit, oldCut);
-  newReader = SideReader();
-  oldReader = SideReader();
+  newReader = ContentReader();
+  oldReader = ContentReader();
   if (context.Stopped()) return fail("The compare was cancelled.");
   auto newText = std::make_shared<const DecodedText>(DecodeText(WholeLines(newBytes, newCut)));
   auto oldText = std::make_shared<const DecodedText>(DecodeText(WholeLines(oldBytes, oldCut)));
@@ -509,11 +455,11 @@ void FileViewWindow::BeginBinary(const std::string& first) {
   UpdateTitle();
 }
 
-void FileViewWindow::CompareBinaryOnWorker(const WorkerThread::Context& context, SideReader* newReader,
-                                           SideReader* oldReader, const Captures& captured) {
+void FileViewWindow::CompareBinaryOnWorker(const WorkerThread::Context& context, ContentReader* newReader,
+                                           ContentReader* oldReader, const Captures& captured) {
   std::unique_ptr<ContentStream> newStream, oldStream;
-  if (newReader) newStream = std::make_unique<ReplayedStream>(*newReader);
-  if (oldReader) oldStream = std::make_unique<ReplayedStream>(*oldReader);
+  if (newReader) newStream = newReader->Replay();
+  if (oldReader) oldStream = oldReader->Replay();
   NoBytes none;
   // What the compare reads of a side that can only be read from its start is kept for the
   // hex panes.

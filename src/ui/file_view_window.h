@@ -43,8 +43,6 @@ inline constexpr const char* kFileViewHelpTopic = "File_view";
 // The most of each file that the text diff loads; the rest is left out and the view says so.
 inline constexpr size_t kTextViewLimit = 50u * 1024 * 1024;
 
-struct SideReader;  // one side of the view as it is read (file_view_window.cpp)
-
 class FileViewWindow : public QWidget {
   Q_OBJECT
  public:
@@ -116,8 +114,8 @@ class FileViewWindow : public QWidget {
   void LoadOnWorker(const WorkerThread::Context& context, const ContentSide& newSide,
                     const ContentSide& oldSide, const TextDiffOptions& options, const Captures& captured);
   // readers: the sides as the probe left them (null for a side the row does not have).
-  void CompareBinaryOnWorker(const WorkerThread::Context& context, SideReader* newReader,
-                             SideReader* oldReader, const Captures& captured);
+  void CompareBinaryOnWorker(const WorkerThread::Context& context, ContentReader* newReader,
+                             ContentReader* oldReader, const Captures& captured);
   void DiffOnWorker(const WorkerThread::Context& context, const DecodedText& newText,
                     const DecodedText& oldText, bool single, const TextDiffOptions& options);
   void ShowError(const QString& message);
