@@ -3,8 +3,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <map>
-#include <optional>
 #include <vector>
 
 #include "sources/archive_reader_entry.h"
@@ -135,31 +133,7 @@ int64_t ReadFull(ContentStream& stream, char* buffer, size_t count) {
 }
 
 // The longest target a link may name (the kernel's limit on a path).
-constexpr size_t kMaxLinkTarget = 4096;
-
-// The target a stored link's data holds.
-bool ReadZipLinkTarget(FileSystem& fs, const std::string& archive, const ZipEntryLocation& link,
-                       std::string& target, std::string& error) {
-  if (link.Size > kMaxLinkTarget) {
-    error = "the link \"" + link.StoredName + "\" holds no link target";
-    return false;
-  }
-  std::unique_ptr<InputFile> file = fs.OpenRead(archive);
-  if (!file) {
-    error = fs.LastError();
-    return false;
-  }
-  std::unique_ptr<ContentStream> stream = OpenZipEntry(std::move(file), link, error);
-  if (!stream) return false;
-  target.resize(kMaxLinkTarget + 1);
-  const int64_t got = ReadFull(*stream, target.data(), target.size());
-  if (got < 0) {
-    error = stream->Error();
-    return false;
-  }
-  target.resize(static_cast<size_t>(got));
-  return true;
-}
+constexpr uint64_t kMaxLinkTarget = 4096;
 
 // The entry exactly named name (a full name in the archive); false when there is none.
 bool ZipEntryNamed(FileSystem& fs, const std::string& archive, const std::string& name,
@@ -181,27 +155,25 @@ bool ZipEntryNamed(FileSystem& fs, const std::string& archive, const std::string
 // file's size and CRC (the ZIP reader walks links as the kernel does): entry becomes that
 // file's. False with a message when the link leads out of the archive or to no file.
 bool FollowZipLink(FileSystem& fs, const std::string& archive, ZipEntryLocation& entry, std::string& error) {
-  if (!entry.StoredLink) return true;
   const std::string linkName = ZipRowName(entry.StoredName);
-  std::string target;
-  if (!ReadZipLinkTarget(fs, archive, entry, target, error)) return false;
-  // The targets of the links met on the way, looked up as the walk asks for them.
-  std::map<std::string, std::optional<std::string>> links;
-  bool failed = false;
-  auto targetOf = [&](const std::string& name) -> const std::string* {
-    auto known = links.find(name);
-    if (known == links.end()) {
-      std::optional<std::string> linked;
-      ZipEntryLocation step;
-      std::string stepError;
-      if (ZipEntryNamed(fs, archive, name, step, stepError) && step.StoredLink) {
-        std::string stepTarget;
-        if (ReadZipLinkTarget(fs, archive, step, stepTarget, stepError)) linked = std::move(stepTarget);
-      }
-      failed = failed || !stepError.empty();
-      known = links.emplace(name, std::move(linked)).first;
-    }
-    return known->second ? &*known->second : nullptr;
+  std::unique_ptr<InputFile> file = fs.OpenRead(archive);
+  if (!file) {
+    error = fs.LastError();
+    return false;
+  }
+  std::unordered_map<std::string, ZipEntryLocation> links;
+  if (!FindZipStoredLinks(*file, links, error)) return false;
+  file.reset();
+  const std::unordered_map<std::string, std::string> targets = ReadZipLinkTargets(fs, archive, links);
+  const auto own = targets.find(linkName);
+  if (own == targets.end()) {
+    error = "the target of the link \"" + linkName + "\" cannot be read";
+    return false;
+  }
+  const std::string& target = own->second;
+  auto targetOf = [&targets](const std::string& name) -> const std::string* {
+    const auto link = targets.find(name);
+    return link == targets.end() ? nullptr : &link->second;
   };
   std::string end;
   const LinkWalk walk = WalkStoredLink(linkName, target, targetOf, end);
@@ -214,7 +186,7 @@ bool FollowZipLink(FileSystem& fs, const std::string& archive, ZipEntryLocation&
     return false;
   }
   std::string findError;
-  if (failed || !ZipEntryNamed(fs, archive, end, entry, findError) || entry.StoredLink) {
+  if (!ZipEntryNamed(fs, archive, end, entry, findError) || entry.StoredLink) {
     error = "\"" + linkName + "\" is a link to " + target + ", which is not a file of the archive";
     return false;
   }
@@ -276,6 +248,23 @@ std::unique_ptr<ContentStream> OpenZipEntry(std::unique_ptr<InputFile> archive, 
   auto stream = std::make_unique<ZipEntryStream>(std::move(archive), entry);
   if (!stream->Start(error)) return nullptr;
   return stream;
+}
+
+std::unordered_map<std::string, std::string> ReadZipLinkTargets(
+    FileSystem& fs, const std::string& archive,
+    const std::unordered_map<std::string, ZipEntryLocation>& links) {
+  std::unordered_map<std::string, std::string> targets;
+  for (const auto& [name, location] : links) {
+    if (location.Size > kMaxLinkTarget) continue;  // no link target is that long
+    std::unique_ptr<InputFile> file = fs.OpenRead(archive);
+    std::string error;
+    std::unique_ptr<ContentStream> data = file ? OpenZipEntry(std::move(file), location, error) : nullptr;
+    if (!data) continue;
+    std::string target(static_cast<size_t>(location.Size), '\0');
+    if (ReadFull(*data, target.data(), target.size()) == static_cast<int64_t>(target.size()))
+      targets[name] = std::move(target);
+  }
+  return targets;
 }
 
 namespace {

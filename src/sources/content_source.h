@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "model/app_state.h"
 #include "model/file_entry.h"
@@ -66,6 +67,12 @@ class ContentReader {
   std::string bytes_;  // read so far
   bool ended_ = false;
 };
+
+// The targets that links stored as links hold in their data, by row name, each read from
+// the archive at archive; a link whose data cannot be read has none.
+std::unordered_map<std::string, std::string> ReadZipLinkTargets(
+    FileSystem& fs, const std::string& archive,
+    const std::unordered_map<std::string, ZipEntryLocation>& links);
 
 // Reads up to count bytes from offset into out (fewer at the end). A file is read from
 // the offset; an archive entry is inflated from its start and the bytes before skipped.

@@ -156,6 +156,11 @@ std::string ZipRowName(std::string_view storedName) {
   return name;
 }
 
+bool IsStoredLinkRecord(uint8_t host, uint32_t externalAttributes) {
+  constexpr uint32_t kTypeBits = 0170000, kLinkType = 0120000;
+  return host == 3 && ((externalAttributes >> 16) & kTypeBits) == kLinkType;
+}
+
 namespace {
 
 // Where the data of the entry whose central record gave entry and localOffset starts,
@@ -186,15 +191,31 @@ void FillLocation(const uint8_t* fixed, const uint8_t* variable, const std::stri
   entry.Crc = Get32(fixed + 16);
   entry.CompressedSize = Get32(fixed + 20);
   entry.Size = Get32(fixed + 24);
-  // Made on Unix (the high byte of "version made by"), with the link type in the mode that
-  // the high half of the external attributes holds.
-  constexpr uint32_t kTypeBits = 0170000, kLinkType = 0120000;
-  entry.StoredLink = fixed[5] == 3 && ((Get32(fixed + 38) >> 16) & kTypeBits) == kLinkType;
+  entry.StoredLink = IsStoredLinkRecord(fixed[5], Get32(fixed + 38));
   localOffset = Get32(fixed + 42);
   ApplyZip64Extra(variable + nameLength, Get16(fixed + 30), entry.Size, entry.CompressedSize, localOffset);
 }
 
 }  // namespace
+
+bool FindZipStoredLinks(InputFile& archive, std::unordered_map<std::string, ZipEntryLocation>& links,
+                        std::string& error) {
+  CentralDirectory central;
+  if (!FindCentralDirectory(archive, central, error)) return false;
+  std::unordered_map<std::string, uint64_t> offsets;
+  const bool walked =
+      WalkRecords(archive, central, error, [&](const uint8_t* fixed, const uint8_t* variable) {
+        if (!IsStoredLinkRecord(fixed[5], Get32(fixed + 38))) return false;
+        const std::string stored(reinterpret_cast<const char*>(variable), Get16(fixed + 28));
+        const std::string rowName = ZipRowName(stored);
+        if (!links.count(rowName)) FillLocation(fixed, variable, stored, links[rowName], offsets[rowName]);
+        return false;
+      });
+  if (!walked) return false;
+  for (auto& [name, entry] : links)
+    if (!LocateData(archive, central, offsets[name], entry, error)) return false;
+  return true;
+}
 
 bool FindZipEntries(InputFile& archive, const std::unordered_set<std::string>& names,
                     std::unordered_map<std::string, ZipEntryLocation>& found, std::string& error) {

@@ -27,12 +27,22 @@ struct ZipEntryLocation {
 // The name as rows show it: "\" read as "/", leading separators dropped.
 std::string ZipRowName(std::string_view storedName);
 
+// True for a symbolic link stored as a link (zip -y): made on Unix (host, the high byte of
+// "version made by"), with the link type in the file mode that the high half of the
+// external attributes holds; its data is the target path.
+bool IsStoredLinkRecord(uint8_t host, uint32_t externalAttributes);
+
 // Looks up the entry whose row name is name, its stored name read without stripFolders
 // leading folders (as the set was read); when no entry has that name and name holds no
 // "/", the first entry whose last component is name (rows of a run that kept no paths).
 // False with a message when the archive cannot be read or has no such entry.
 bool FindZipEntry(InputFile& archive, std::string_view name, int stripFolders, ZipEntryLocation& entry,
                   std::string& error);
+
+// Every link stored as a link, by row name, in one pass over the central directory. False
+// with a message when the archive cannot be read.
+bool FindZipStoredLinks(InputFile& archive, std::unordered_map<std::string, ZipEntryLocation>& links,
+                        std::string& error);
 
 // Looks up every entry whose row name (exactly) is one of names, in one pass over the
 // central directory; found maps each name met to its entry. False with a message when the

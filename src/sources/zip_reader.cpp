@@ -490,12 +490,7 @@ bool TakeRecord(AppState& state, Side side, RowSink& sink, const CentralRecord& 
   return true;
 }
 
-// A symbolic link stored as a link (zip -y): made on Unix, with the link type in the file
-// mode that the high half of the external attributes holds; its data is the target path.
-bool IsStoredLink(const CentralRecord& record) {
-  constexpr uint32_t kTypeBits = 0170000, kLinkType = 0120000;
-  return record.Host == 3 && ((record.External >> 16) & kTypeBits) == kLinkType;
-}
+bool IsStoredLink(const CentralRecord& record) { return IsStoredLinkRecord(record.Host, record.External); }
 
 // Calls visit for every record of the central directory, in order, until the records end,
 // one does not lie whole in the file, visit returns false or the run is aborted.
@@ -521,25 +516,14 @@ struct StoredLink {
 // has none.
 std::unordered_map<std::string, std::string> ReadLinkTargets(AppState& state, const std::string& archive,
                                                              const std::vector<std::string>& links) {
-  std::unordered_map<std::string, std::string> targets;
   std::unique_ptr<InputFile> file = state.Fs.OpenRead(archive);
-  if (!file) return targets;
+  if (!file) return {};
   std::unordered_map<std::string, ZipEntryLocation> found;
   std::string error;
   if (!FindZipEntries(*file, std::unordered_set<std::string>(links.begin(), links.end()), found, error))
-    return targets;
+    return {};
   file->Close();
-  for (const auto& [name, location] : found) {
-    if (location.Size > 4096) continue;  // no link target is that long
-    std::unique_ptr<ContentStream> data = OpenZipEntry(state.Fs.OpenRead(archive), location, error);
-    if (!data) continue;
-    std::string target(static_cast<size_t>(location.Size), '\0');
-    size_t got = 0;
-    for (int64_t n; got < target.size() && (n = data->Read(target.data() + got, target.size() - got)) > 0;)
-      got += static_cast<size_t>(n);
-    if (got == target.size()) targets[name] = target;
-  }
-  return targets;
+  return ReadZipLinkTargets(state.Fs, archive, found);
 }
 
 // Links stored as links are read as the tree reader reads them: a link to a file of the
