@@ -85,25 +85,8 @@ class ArchiveInOrder {
 
  private:
   bool EnterDebianData(std::string& error) {
-    struct archive_entry* member = nullptr;
-    for (;;) {
-      const int got = archive_read_next_header(outer_.get(), &member);
-      if (got == ARCHIVE_EOF) {
-        error = "no data member (data.tar) in the Debian package";
-        return false;
-      }
-      if (got < ARCHIVE_WARN) {
-        error = ErrorText(outer_.get());
-        return false;
-      }
-      if (StoredName(member).rfind("data.tar", 0) == 0) break;
-    }
-    inner_ = NewReader();
-    if (archive_read_open(inner_.get(), outer_.get(), nullptr, ReadOuterMember, nullptr) != ARCHIVE_OK) {
-      error = ErrorText(inner_.get());
-      return false;
-    }
-    return true;
+    std::string member;
+    return OpenDebianData(outer_.get(), inner_, member, error);
   }
 
   // Freed in the reverse order: each handle before what it reads from.

@@ -40,6 +40,30 @@ bool IsDebianPackage(struct archive* a, struct archive_entry* entry) {
          StoredName(entry) == "debian-binary";
 }
 
+bool OpenDebianData(struct archive* outer, ArchiveHandle& inner, std::string& member, std::string& error) {
+  member.clear();
+  struct archive_entry* entry = nullptr;
+  for (;;) {
+    const int got = archive_read_next_header(outer, &entry);
+    if (got == ARCHIVE_EOF) {
+      error = "no data member (data.tar) in the Debian package";
+      return false;
+    }
+    if (got < ARCHIVE_WARN) {
+      error = ErrorText(outer);
+      return false;
+    }
+    if (StoredName(entry).rfind("data.tar", 0) == 0) break;
+  }
+  member = StoredName(entry);
+  inner = NewReader();
+  if (archive_read_open(inner.get(), outer, nullptr, ReadOuterMember, nullptr) != ARCHIVE_OK) {
+    error = ErrorText(inner.get());
+    return false;
+  }
+  return true;
+}
+
 InlineDecompression::InlineDecompression(StreamDecompressor& decompressor, size_t blockSize)
     : decompressor_(decompressor),
       block_(std::make_unique_for_overwrite<char[]>(blockSize)),

@@ -34,6 +34,11 @@ la_ssize_t ReadOuterMember(struct archive* inner, void* outer, const void** bloc
 // True when entry, the first of a, is the "debian-binary" member of a Debian package.
 bool IsDebianPackage(struct archive* a, struct archive_entry* entry);
 
+// Moves outer, a Debian package past its first member, on to its data member (data.tar.*)
+// and opens inner on that member's data, which is the set. False with the reason in error;
+// member names the data member once it was found (empty before).
+bool OpenDebianData(struct archive* outer, ArchiveHandle& inner, std::string& member, std::string& error);
+
 // libarchive's words for the last error of a.
 std::string ErrorText(struct archive* a);
 

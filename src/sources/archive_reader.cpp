@@ -365,26 +365,13 @@ class ArchiveWalk {
   // The members of a Debian package after debian-binary: the one named data.tar.* is read
   // as the set, the others are passed over.
   bool WalkDebianData(struct archive* outer) {
-    struct archive_entry* entry = nullptr;
-    for (;;) {
-      const int got = archive_read_next_header(outer, &entry);
-      if (got == ARCHIVE_EOF) {
-        Fail("", "no data member (data.tar) in the Debian package");
-        return false;
-      }
-      if (got < ARCHIVE_WARN) {
-        Fail("", ErrorText(outer));
-        return false;
-      }
-      const std::string member = StoredName(entry);
-      if (member.rfind("data.tar", 0) != 0) continue;
-      ArchiveHandle inner = NewReader();
-      if (archive_read_open(inner.get(), outer, nullptr, ReadOuterMember, nullptr) != ARCHIVE_OK) {
-        Fail(" at entry " + member, ErrorText(inner.get()));
-        return false;
-      }
-      return Walk(inner.get(), false);
+    ArchiveHandle inner;
+    std::string member, error;
+    if (!OpenDebianData(outer, inner, member, error)) {
+      Fail(member.empty() ? "" : " at entry " + member, error);
+      return false;
     }
+    return Walk(inner.get(), false);
   }
 
   bool TakeEntry(struct archive* a, struct archive_entry* stored) {
