@@ -7,6 +7,7 @@
 
 #include "engine/comparison_run.h"
 #include "engine/filter.h"
+#include "sources/content_source.h"
 #include "support/memory_file_system.h"
 #include "support/rows.h"
 #include "support/test_env.h"
@@ -465,6 +466,28 @@ TEST_F(SetSelectionTest, LoadSetWithPauseAsksBeforeReadingAnArchive) {
   EXPECT_EQ(FatalText([&] { LoadSet(state(), Side::New); }), "Error opening NEW archive : /sets/two.zip");
   ASSERT_EQ(ui().Boxes.size(), 2u);
   EXPECT_EQ(ui().Boxes[0].Text, "Press a key before reading /sets/two.zip");
+}
+
+// A side read with its top folder stripped keeps that count: the file view finds a row's
+// entry again with it, also once the option has changed (settings loaded meanwhile).
+TEST_F(SetSelectionTest, ASideKeepsTheFoldersItsNamesWereReadWithout) {
+  test::ZipBuilder zip;
+  zip.Add("project-1.4/one.txt", 1, 1);
+  fs->AddFile("/sets/p.zip", zip.Build());
+  ChooseArchiveOrList(state(), "/sets/p.zip", Side::New);
+  ChooseDirectory(state(), "/new", Side::Old);
+  state().Options.StripComponents = 1;
+  LoadSet(state(), Side::New);
+  LoadSet(state(), Side::Old);
+  EXPECT_EQ(state().NewSet.StripFolders, 1);
+  EXPECT_EQ(state().OldSet.StripFolders, 0);  // a tree has no top folder to strip
+  state().Options.StripComponents = 0;
+  const FileEntry* row = state().Comparison->FindExact("one.txt");
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(SideOfRow(state(), *row, Side::New).StripFolders, 1);
+  // Read again under the new value, the side takes it.
+  LoadSet(state(), Side::New);
+  EXPECT_EQ(state().NewSet.StripFolders, 0);
 }
 
 TEST_F(SetSelectionTest, LoadSetEndsTheProgramWithTheMessageOfAReaderThatFails) {

@@ -273,7 +273,8 @@ void RearmSets(AppState& state) {
 }
 
 void LoadSet(AppState& state, Side side) {
-  const FileSet& set = SetOf(state, side);
+  FileSet& set = SetOf(state, side);
+  set.StripFolders = set.Kind == KindDirectory ? 0 : state.Options.StripComponents;
   state.Scratch->Flags = 0;
   ComparisonSink comparison(state);
   // With the Pause option on, a directory or archive side is verified only after the

@@ -31,6 +31,10 @@ struct FileSet {
   // The tree of a directory side keeps its times in 2-second steps (FAT): its rows'
   // times compare as DOS times do. Set by the scan of the side.
   bool TwoSecondTimes = false;
+  // The leading folders its entries' names were read without (an archive or list side,
+  // --strip-components): what the file view strips to find a row's entry again, whatever
+  // the option says by then. Set when the side is read.
+  int StripFolders = 0;
   std::string LastPath;
 };
 

@@ -205,7 +205,7 @@ ContentSide SideOfRow(const AppState& state, const FileEntry& row, Side side) {
   // A half the row does not have is all zero; an inserted row has no Old half, a deleted no New.
   result.Present = side == Side::New ? !(row.Status & Deleted) : !(row.Status & Inserted);
   if (state.ListMode) result.Present = side == Side::New;
-  if (set.Kind == KindZip || set.Kind == KindArchive) result.StripFolders = state.Options.StripComponents;
+  if (set.Kind == KindZip || set.Kind == KindArchive) result.StripFolders = set.StripFolders;
   return result;
 }
 
