@@ -43,8 +43,10 @@ void WalkDirectly(FileSystem& fs, const std::string& path, std::vector<Seen>& se
 }
 
 // The same walk taking every subdirectory's listing from the prefetch.
+// With helps, the walk runs the pool's listings itself while it waits, as the scanner does.
 void WalkPrefetched(FileSystem& fs, WorkerPool& pool, ListingPrefetch& prefetch, const std::string& path,
-                    const ListingPrefetch::Place& place, std::vector<Seen>& seen, int& listedHere) {
+                    const ListingPrefetch::Place& place, std::vector<Seen>& seen, int& listedHere,
+                    bool helps = false) {
   std::vector<DirEntry> entries;
   bool listed = false;
   ListingPrefetch::Outcome outcome;
@@ -53,6 +55,7 @@ void WalkPrefetched(FileSystem& fs, WorkerPool& pool, ListingPrefetch& prefetch,
     const uint64_t news = pool.News();
     outcome = prefetch.Take(place, path, entries, listed);
     if (outcome != ListingPrefetch::Outcome::NotYet || std::chrono::steady_clock::now() > deadline) break;
+    if (helps && pool.RunUrgentTask(pool.FirstHelper())) continue;
     pool.WaitForNews(news, 50);
   }
   ASSERT_NE(outcome, ListingPrefetch::Outcome::NotYet) << "waited in vain for " << path;
@@ -73,7 +76,7 @@ void WalkPrefetched(FileSystem& fs, WorkerPool& pool, ListingPrefetch& prefetch,
     if (entries[i].Info.Type != EntryType::Directory) continue;
     ListingPrefetch::Place child = place;
     child.push_back(static_cast<uint32_t>(i));
-    WalkPrefetched(fs, pool, prefetch, path + "/" + entries[i].Name, child, seen, listedHere);
+    WalkPrefetched(fs, pool, prefetch, path + "/" + entries[i].Name, child, seen, listedHere, helps);
   }
 }
 
@@ -103,6 +106,7 @@ TEST(ListingPrefetch, WalkSeesTheSameListingsUnderAnyLimits) {
     size_t listings;
     size_t entries;
     bool workersRequest;  // workers request the subdirectories of what they list
+    bool walkHelps = false;
   };
   const ListingPrefetch::Enters directories = [](const std::string& /*directory*/, const DirEntry& e) {
     return e.Info.Type == EntryType::Directory;
@@ -110,16 +114,17 @@ TEST(ListingPrefetch, WalkSeesTheSameListingsUnderAnyLimits) {
   // From no room at all (every listing waited for is listed on demand) to plenty.
   for (const Limits limits :
        {Limits{1, 1, false}, Limits{2, 1000, false}, Limits{3, 8, false}, Limits{100, 100000, false},
-        Limits{1, 1, true}, Limits{2, 1000, true}, Limits{3, 8, true}, Limits{100, 100000, true}}) {
-    WorkerPool pool(3);
+        Limits{1, 1, true}, Limits{2, 1000, true}, Limits{3, 8, true}, Limits{100, 100000, true},
+        Limits{1, 1, true, true}, Limits{3, 8, true, true}, Limits{100, 100000, true, true}}) {
+    WorkerPool pool(3, 0, false, limits.walkHelps ? 1 : 0);
     ListingPrefetch prefetch(fs, pool, limits.listings, limits.entries,
                              limits.workersRequest ? directories : nullptr);
     std::vector<Seen> seen;
     int listedHere = 0;
     // The root is listed by the walk itself; everything below comes from the workers.
-    WalkPrefetched(fs, pool, prefetch, "/t", {}, seen, listedHere);
+    WalkPrefetched(fs, pool, prefetch, "/t", {}, seen, listedHere, limits.walkHelps);
     EXPECT_EQ(listedHere, 1) << limits.listings;
-    EXPECT_EQ(seen, direct) << limits.listings << " " << limits.entries;
+    EXPECT_EQ(seen, direct) << limits.listings << " " << limits.entries << " " << limits.walkHelps;
   }
 }
 
@@ -269,6 +274,86 @@ TEST(ListingPrefetch, ReadingsComeWithTheirListing) {
   std::lock_guard lock(mutex);
   for (const auto& [directory, worker] : readBy) EXPECT_LT(worker, pool.Size()) << directory;
   for (const char* directory : {"/t/a1", "/t/a1/b0"}) EXPECT_TRUE(keptOpen[directory]) << directory;
+}
+
+// The walk's thread, helping while it waits, lists one directory a call and goes back to
+// the walk; it reads that directory's files itself only when they are few bytes, and
+// leaves the others to the workers.
+TEST(ListingPrefetch, AHelperListsOneDirectoryAndReadsOnlyAFewBytes) {
+  MemoryFileSystem fs;
+  fs.AddDirectory("/t/dirs/a");
+  fs.AddDirectory("/t/dirs/b");
+  fs.AddFile("/t/small/f0", "one");
+  fs.AddFile("/t/small/f1", "two");
+  fs.AddFile("/t/big/f", std::string(600 << 10, 'x'));
+  std::mutex mutex;
+  std::map<std::string, unsigned> readBy;
+  WorkerPool pool(1, 0, false, /*helpers=*/1);
+  const unsigned helper = pool.FirstHelper();
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  struct Releaser {  // lets the held worker go however the test ends
+    std::promise<void>& promise;
+    bool done = false;
+    void Release() {
+      if (!done) promise.set_value();
+      done = true;
+    }
+    ~Releaser() { Release(); }
+  } releaser{release};
+  std::promise<void> started;
+  pool.Post([&](unsigned) {
+    started.set_value();
+    released.wait();
+  });
+  started.get_future().wait();  // the only worker is held: the helper does what runs now
+  ListingPrefetch prefetch(fs, pool, 8, 1000, nullptr,
+                           [&](const std::string& directory, const std::vector<DirEntry>& entries,
+                               std::unique_ptr<DirectoryHandle>) {
+                             ListingPrefetch::FileReads reads;
+                             reads.Tickets.resize(entries.size());
+                             for (const DirEntry& entry : entries)
+                               if (entry.Info.Type == EntryType::File) reads.Bytes += entry.Info.Size;
+                             if (reads.Bytes == 0) return reads;
+                             reads.Read = [&, directory](unsigned worker) {
+                               std::lock_guard lock(mutex);
+                               readBy[directory] = worker;
+                             };
+                             return reads;
+                           });
+  prefetch.Request({0}, "/t/dirs");
+  prefetch.Request({1}, "/t/small");
+  std::vector<DirEntry> entries;
+  bool listed = false;
+  ASSERT_TRUE(pool.RunUrgentTask(helper));
+  // One listing a call: the second is still waiting for a worker.
+  EXPECT_EQ(prefetch.Take({1}, "/t/small", entries, listed), ListingPrefetch::Outcome::NotYet);
+  ASSERT_EQ(prefetch.Take({0}, "/t/dirs", entries, listed), ListingPrefetch::Outcome::Taken);
+  EXPECT_EQ(Describe(entries), (std::vector<std::string>{"a/", "b/"}));
+  ASSERT_TRUE(pool.RunUrgentTask(helper));
+  ASSERT_EQ(prefetch.Take({1}, "/t/small", entries, listed), ListingPrefetch::Outcome::Taken);
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(readBy, (std::map<std::string, unsigned>{{"/t/small", helper}}));
+  }
+  prefetch.Request({2}, "/t/big");
+  ASSERT_TRUE(pool.RunUrgentTask(helper));
+  ASSERT_EQ(prefetch.Take({2}, "/t/big", entries, listed), ListingPrefetch::Outcome::Taken);
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(readBy.count("/t/big"), 0u);  // left to the held worker
+  }
+  EXPECT_FALSE(pool.RunUrgentTask(helper));  // the reading is no listing
+  releaser.Release();
+  for (int i = 0; i < 300; ++i) {
+    {
+      std::lock_guard lock(mutex);
+      if (readBy.count("/t/big")) break;
+    }
+    pool.WaitForNews(pool.News(), 50);
+  }
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(readBy, (std::map<std::string, unsigned>{{"/t/small", helper}, {"/t/big", 0u}}));
 }
 
 }  // namespace

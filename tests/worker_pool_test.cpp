@@ -51,6 +51,47 @@ TEST(WorkerPool, EveryTaskRunsOnceOnAWorkerOfItsOwn) {
   EXPECT_EQ(badWorker.load(), 0);
 }
 
+// A helper (a thread of the caller's) runs the urgent tasks that wait, one a call, under
+// an index of its own after the workers'; the others it leaves to the workers.
+TEST(WorkerPool, AHelperRunsOneUrgentTaskUnderItsOwnIndex) {
+  WorkerPool pool(1, 0, false, /*helpers=*/1);
+  ASSERT_EQ(pool.Size(), 2u);
+  ASSERT_EQ(pool.FirstHelper(), 1u);
+  EXPECT_FALSE(pool.RunUrgentTask(1));  // nothing waits
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::promise<void> started;
+  pool.Post([&](unsigned) {
+    started.set_value();
+    released.wait();
+  });
+  started.get_future().wait();                        // the only worker is held: what follows waits
+  std::vector<std::pair<std::string, unsigned>> ran;  // on this thread, or after the release
+  std::mutex mutex;
+  auto record = [&](std::string name) {
+    return [&, name](unsigned worker) {
+      std::lock_guard lock(mutex);
+      ran.emplace_back(name, worker);
+      pool.Announce();
+    };
+  };
+  pool.Post(record("normal"));
+  EXPECT_FALSE(pool.RunUrgentTask(1));  // only a normal task waits
+  pool.Post(record("urgent 1"), true);
+  pool.Post(record("urgent 2"), true);
+  EXPECT_TRUE(pool.RunUrgentTask(1));
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(ran, (std::vector<std::pair<std::string, unsigned>>{{"urgent 1", 1u}}));
+  }
+  release.set_value();
+  uint64_t seen = 0;
+  for (int i = 0; i < 300 && seen < 3; ++i) seen = pool.WaitForNews(seen, 100);
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(ran, (std::vector<std::pair<std::string, unsigned>>{
+                     {"urgent 1", 1u}, {"urgent 2", 0u}, {"normal", 0u}}));
+}
+
 TEST(WorkerPool, UrgentTasksGoFirst) {
   WorkerPool pool(1);
   std::promise<void> release;

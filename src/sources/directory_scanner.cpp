@@ -190,8 +190,10 @@ class Scan {
     // Workers only when there is something for them: file contents or subdirectories.
     if (readers > 1 && (!state.Options.Quick || state.Options.Recurse)) {
       // The workers open, read and close every file and directory they take on
-      // themselves: each with a descriptor table of its own.
-      pool_ = std::make_unique<WorkerPool>(readers, RequestedWorkerNice(), /*ownDescriptors=*/true);
+      // themselves: each with a descriptor table of its own. This thread helps with the
+      // listings when it has nothing to take (one worker index more).
+      pool_ = std::make_unique<WorkerPool>(readers, RequestedWorkerNice(), /*ownDescriptors=*/true,
+                                           /*helpers=*/1);
       spent_ = std::make_unique<SpentOnWorkers>(*pool_);
       if (!state.Options.Quick)
         pipeline_ = std::make_unique<ChecksumPipeline>(state.Fs, *pool_, RunChecksumKinds(state));
@@ -211,7 +213,7 @@ class Scan {
             ChecksumPipeline::DirectoryFiles files = pipeline->PrepareDirectoryFiles(
                 directory, entries, FilesToReadWithListing(*scanned, top, directory, entries),
                 std::move(held));
-            return ListingPrefetch::FileReads{std::move(files.Tickets), std::move(files.Read)};
+            return ListingPrefetch::FileReads{std::move(files.Tickets), std::move(files.Read), files.Bytes};
           };
         }
         prefetch_ = std::make_unique<ListingPrefetch>(
@@ -402,6 +404,13 @@ class Scan {
       if (pipeline_) pipeline_->Flush();
       if (frames_.empty() && waiting_.empty()) return;
       if (progressed) continue;
+      // Nothing to take in order yet: rather than sleep (and leave a processor idle
+      // while the workers wait for the walk), list a directory ahead, as a worker would.
+      if (prefetch_ && pool_->RunUrgentTask(pool_->FirstHelper())) {
+        PumpIfDue(state_);
+        if (state_.AbortRequested) return Stop();
+        continue;
+      }
       // Waiting for a listing: woken by the first news. Waiting for the first result: woken
       // once the workers have finished a batch of tasks (or run short of work), so that it
       // takes many results for each time it sleeps.

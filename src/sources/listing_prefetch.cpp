@@ -10,6 +10,9 @@ namespace vantorel {
 
 // Listings the walk's thread lets free before it posts tasks for more.
 constexpr size_t kTakerRefill = 8;
+// The most bytes of a listing's files that a helper (the walk's thread) reads itself; the
+// files of a listing with more are left to the workers.
+constexpr int64_t kHelperReadBytes = int64_t{512} << 10;
 
 struct ListingPrefetch::Shared {
   enum class State : uint8_t { Pending, Running, Ready };
@@ -126,6 +129,7 @@ struct ListingPrefetch::Shared {
     // The place being listed, in a node of the pending set that moves to the ready set
     // once it is listed: nothing allocated or freed with the lock held.
     std::set<Place>::node_type node;
+    const bool helper = worker >= pool.FirstHelper();
     {
       std::lock_guard lock(mutex);
       --posted;
@@ -178,9 +182,10 @@ struct ListingPrefetch::Shared {
         // With no files to read here, this worker goes on with the next listing no task
         // is posted for: one visit to the lock for each listing, and no task to post and
         // no worker to wake for it. (A worker with files to read leaves the next one to
-        // the others, so that the walk does not wait for the reading.)
-        more =
-            !reads.Read && !cancelled && pending.size() > posted && WithinLimits() && TakePending(node, path);
+        // the others, so that the walk does not wait for the reading; a helper goes back
+        // to the walk.)
+        more = !helper && !reads.Read && !cancelled && pending.size() > posted && WithinLimits() &&
+               TakePending(node, path);
         Refill(self, tasks);
       }
       Post(tasks);
@@ -188,7 +193,12 @@ struct ListingPrefetch::Shared {
       // The walk goes on with the listing while the files are read; the readings are
       // announced as done. Dropped or cancelled meanwhile, they are read for nobody, as
       // a reading handed out by the pipeline would be.
-      if (reads.Read) {
+      if (reads.Read && helper && reads.Bytes > kHelperReadBytes) {
+        pool.Post([read = std::move(reads.Read), &pool = pool](unsigned other) {
+          read(other);
+          pool.Announce();
+        });
+      } else if (reads.Read) {
         reads.Read(worker);
         pool.Announce();
       }

@@ -20,8 +20,8 @@ constexpr int kMaxSpinners = 2;
 
 }  // namespace
 
-WorkerPool::WorkerPool(unsigned workers, int priorityDrop, bool ownDescriptors)
-    : priorityDrop_(priorityDrop), ownDescriptors_(ownDescriptors) {
+WorkerPool::WorkerPool(unsigned workers, int priorityDrop, bool ownDescriptors, unsigned helpers)
+    : priorityDrop_(priorityDrop), ownDescriptors_(ownDescriptors), helpers_(helpers) {
   if (workers == 0) workers = 1;
   threads_.reserve(workers);
   for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this, i] { Work(i); });
@@ -100,6 +100,20 @@ uint64_t WorkerPool::WaitForNews(uint64_t seen, int timeoutMs, uint64_t batch) {
   news_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return NewsForListener(); });
   --listeners_;
   return announcements_;
+}
+
+bool WorkerPool::RunUrgentTask(unsigned worker) {
+  if (queued_.load(std::memory_order_relaxed) == 0) return false;
+  Task task;
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_ || urgent_.empty()) return false;
+    task = std::move(urgent_.front());
+    urgent_.pop_front();
+    queued_.fetch_sub(1, std::memory_order_relaxed);
+  }
+  task(worker);
+  return true;
 }
 
 void WorkerPool::Work(unsigned worker) {

@@ -26,13 +26,23 @@ class WorkerPool {
   // that makes the pool, so that they yield to it when processors are short. With
   // ownDescriptors each worker gets a descriptor table of its own (UseOwnDescriptorTable):
   // for tasks that open and close files themselves, by the thousand.
-  explicit WorkerPool(unsigned workers, int priorityDrop = 0, bool ownDescriptors = false);
+  // helpers: threads of the caller's that run urgent tasks through RunUrgentTask while
+  // they wait; each gets a worker index of its own after the pool's threads.
+  explicit WorkerPool(unsigned workers, int priorityDrop = 0, bool ownDescriptors = false,
+                      unsigned helpers = 0);
   // Drops the tasks that have not started and waits for the running ones to end.
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  unsigned Size() const { return static_cast<unsigned>(threads_.size()); }
+  // The worker indices tasks may get: the pool's threads, then the helpers.
+  unsigned Size() const { return static_cast<unsigned>(threads_.size()) + helpers_; }
+  // The index of the first helper.
+  unsigned FirstHelper() const { return static_cast<unsigned>(threads_.size()); }
+
+  // Runs the first urgent task waiting on the calling thread as worker `worker` (a helper's
+  // index); false when none waits.
+  bool RunUrgentTask(unsigned worker);
 
   void Post(Task task, bool urgent = false);
   // Posts several tasks at once (one lock, and only as many wake-ups as are needed).
@@ -70,6 +80,7 @@ class WorkerPool {
   bool stopping_ = false;
   const int priorityDrop_;
   const bool ownDescriptors_;
+  const unsigned helpers_;
   std::vector<std::thread> threads_;
 };
 
