@@ -412,6 +412,64 @@ TEST(ParallelScan, TheWorkersFollowTheAffinityMask) {
   EXPECT_GT(files, 800);
 }
 
+// The thread of a window only takes the workers' results and lists a directory now and
+// then: it reads no file the workers were to read (a slow or stalled mount would hold the
+// windows), only the one they could not (the broken link, asked about there).
+class OpenNotingFileSystem : public test::ThreadedFileSystem {
+ public:
+  OpenNotingFileSystem(FileSystem& host, unsigned readers) : ThreadedFileSystem(host, readers) {}
+  std::unique_ptr<InputFile> OpenListedFile(const std::string& p) override {
+    Note(p);
+    return ThreadedFileSystem::OpenListedFile(p);
+  }
+  std::unique_ptr<InputFile> OpenRead(const std::string& p) override {
+    Note(p);
+    return ThreadedFileSystem::OpenRead(p);
+  }
+  std::set<std::string> OpenedOn(std::thread::id thread) {
+    std::lock_guard lock(mutex_);
+    std::set<std::string> paths;
+    for (const auto& [path, by] : opens_)
+      if (by == thread) paths.insert(path);
+    return paths;
+  }
+
+ private:
+  void Note(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    opens_.emplace_back(path, std::this_thread::get_id());
+  }
+  std::mutex mutex_;
+  std::vector<std::pair<std::string, std::thread::id>> opens_;
+};
+
+class WindowUi : public ScriptedUi {
+ public:
+  bool HasWindows() const override { return true; }
+};
+
+TEST(ParallelScan, TheThreadOfAWindowLeavesTheReadingToTheWorkers) {
+  HostTree tree;
+  tree.Build();
+  std::unique_ptr<FileSystem> host = CreateHostFileSystem();
+  OpenNotingFileSystem fs(*host, 4);
+  WindowUi ui;
+  ui.AskAnswers.assign(10, FileErrorAnswer::Skip);
+  Log unused;
+  LoggingClock clock{unused};
+  AppState state(ui, fs, clock);
+  CreateLongLivedObjects(state);
+  state.Options.Recurse = true;
+  state.Options.HiddenDirs = true;
+  state.RunCrcKind = Crc32;
+  state.NewSet.Source = tree.Root();
+  test::ScanIntoComparison(state, tree.Root(), Side::New);
+  SettleComparison(state);
+  EXPECT_GT(state.FilesRead, 800);
+  const std::set<std::string> here = fs.OpenedOn(std::this_thread::get_id());
+  EXPECT_EQ(here, (std::set<std::string>{tree.Root() + "a/b/broken"}));
+}
+
 // The workers that list a directory read the files the walk will take there: the masks
 // and the hidden rule decide as on one thread, a file left out is never opened, every
 // file taken is opened once, and a file too large to read with its listing is read on

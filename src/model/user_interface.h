@@ -98,6 +98,10 @@ class UserInterface {
   // Whether the whole run's share is shown to anybody: only then is it worth listing the
   // sets before reading them to find the totals.
   virtual bool ShowsRunShare() const { return false; }
+  // Whether windows are to be kept answering while a run reads: the thread that takes the
+  // scan's results then does no file reading of its own (a slow or stalled mount would
+  // hold them).
+  virtual bool HasWindows() const { return false; }
 
   // Report progress dialog (TPrintProgress): caption, LStatus, LStatus2.
   virtual void SetReportProgress(const std::string& /*caption*/, const std::string& /*status*/) {}

@@ -190,10 +190,12 @@ class Scan {
     // Workers only when there is something for them: file contents or subdirectories.
     if (readers > 1 && (!state.Options.Quick || state.Options.Recurse)) {
       // The workers open, read and close every file and directory they take on
-      // themselves: each with a descriptor table of its own. This thread helps with the
-      // listings when it has nothing to take (one worker index more).
+      // themselves: each with a descriptor table of its own. Without windows to keep
+      // answering, this thread helps with the listings when it has nothing to take (one
+      // worker index more).
+      helps_ = !state.Ui.HasWindows();
       pool_ = std::make_unique<WorkerPool>(readers, RequestedWorkerNice(), /*ownDescriptors=*/true,
-                                           /*helpers=*/1);
+                                           /*helpers=*/helps_ ? 1 : 0);
       spent_ = std::make_unique<SpentOnWorkers>(*pool_);
       if (!state.Options.Quick)
         pipeline_ = std::make_unique<ChecksumPipeline>(state.Fs, *pool_, RunChecksumKinds(state));
@@ -406,7 +408,7 @@ class Scan {
       if (progressed) continue;
       // Nothing to take in order yet: rather than sleep (and leave a processor idle
       // while the workers wait for the walk), list a directory ahead, as a worker would.
-      if (prefetch_ && pool_->RunUrgentTask(pool_->FirstHelper())) {
+      if (helps_ && prefetch_ && pool_->RunUrgentTask(pool_->FirstHelper())) {
         PumpIfDue(state_);
         if (state_.AbortRequested) return Stop();
         continue;
@@ -495,6 +497,7 @@ class Scan {
   std::unique_ptr<WorkerPool> pool_;
   std::unique_ptr<SpentOnWorkers> spent_;  // after pool_: freed on this thread at the end
   std::string fullPath_;                   // reused by AddWorkerReadFile
+  bool helps_ = false;                     // runs listings of the pool's while it waits
 };
 
 std::vector<bool> FilesToReadWithListing(const AppState& state, const std::string& root,

@@ -11,7 +11,7 @@
 // and the walk takes the finished readings with the listing. The walk's thread may run
 // a listing itself while it waits (as a helper of the pool's, WorkerPool::RunUrgentTask):
 // then it lists that one directory only, and reads its files only when they are few
-// bytes, so that it is soon back to its own work (and to the messages of a window).
+// bytes, so that it is soon back to its own work.
 #pragma once
 
 #include <cstdint>

@@ -43,6 +43,7 @@ class QtUi : public UserInterface {
   void ShowProgressDialog(DialogShow show) override;
   void SetRunProgress(const RunProgressText& text) override;
   bool ShowsRunShare() const override { return true; }
+  bool HasWindows() const override { return true; }
 
   void SetReportProgress(const std::string& caption, const std::string& status) override;
   void SetReportProgressStatus2(const std::string& text) override;
