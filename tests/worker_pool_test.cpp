@@ -92,6 +92,54 @@ TEST(WorkerPool, AHelperRunsOneUrgentTaskUnderItsOwnIndex) {
                      {"urgent 1", 1u}, {"urgent 2", 0u}, {"normal", 0u}}));
 }
 
+// Threads start as the tasks need them: one for a task while none is free, none while
+// one is free, never more than the pool's size.
+TEST(WorkerPool, ThreadsStartAsTheTasksNeedThem) {
+  WorkerPool pool(4);
+  EXPECT_EQ(pool.Size(), 4u);
+  EXPECT_EQ(pool.Started(), 0u);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> running{0};
+  std::atomic<int> done{0};
+  auto held = [&](unsigned) {
+    ++running;
+    released.wait();
+    ++done;
+    pool.Announce();
+  };
+  pool.Post(held);
+  EXPECT_EQ(pool.Started(), 1u);
+  for (int i = 0; i < 100 && running < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(running.load(), 1);
+  pool.Post(held);  // the one thread is busy
+  EXPECT_EQ(pool.Started(), 2u);
+  std::vector<WorkerPool::Task> more(6, held);
+  pool.PostMany(more);
+  EXPECT_EQ(pool.Started(), 4u);  // and no more than four
+  release.set_value();
+  uint64_t seen = 0;
+  for (int i = 0; i < 300 && done < 8; ++i) seen = pool.WaitForNews(seen, 100);
+  EXPECT_EQ(done.load(), 8);
+}
+
+TEST(WorkerPool, TasksOneAfterTheOtherNeedOneThread) {
+  WorkerPool pool(4);
+  std::atomic<int> done{0};
+  uint64_t seen = 0;
+  for (int i = 1; i <= 5; ++i) {
+    pool.Post([&](unsigned) {
+      ++done;
+      pool.Announce();
+    });
+    for (int j = 0; j < 300 && done < i; ++j) seen = pool.WaitForNews(seen, 100);
+    ASSERT_EQ(done.load(), i);
+    // The thread is back from its task well before the next one comes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_LE(pool.Started(), 2u);
+}
+
 TEST(WorkerPool, UrgentTasksGoFirst) {
   WorkerPool pool(1);
   std::promise<void> release;

@@ -21,11 +21,11 @@ constexpr int kMaxSpinners = 2;
 }  // namespace
 
 WorkerPool::WorkerPool(unsigned workers, int priorityDrop, bool ownDescriptors, unsigned helpers)
-    : priorityDrop_(priorityDrop), ownDescriptors_(ownDescriptors), helpers_(helpers) {
-  if (workers == 0) workers = 1;
-  threads_.reserve(workers);
-  for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this, i] { Work(i); });
-}
+    : priorityDrop_(priorityDrop),
+      ownDescriptors_(ownDescriptors),
+      workers_(workers == 0 ? 1 : workers),
+      helpers_(helpers),
+      threads_(workers_) {}
 
 WorkerPool::~WorkerPool() {
   {
@@ -36,40 +36,80 @@ WorkerPool::~WorkerPool() {
     queued_.store(0, std::memory_order_relaxed);
   }
   taskReady_.notify_all();
-  for (std::thread& t : threads_) t.join();
+  // A worker may be starting another one: once joined_ is set, none does. (The threads
+  // are joined without the lock, which a worker ending its task may still ask for.)
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard lock(startMutex_);
+    joined_ = true;
+    threads.swap(threads_);
+  }
+  for (std::thread& t : threads)
+    if (t.joinable()) t.join();
+}
+
+unsigned WorkerPool::Started() {
+  std::lock_guard lock(startMutex_);
+  return filled_;
+}
+
+unsigned WorkerPool::ThreadsToStart() {
+  if (stopping_ || started_ == workers_) return 0;
+  // The threads started and not in a task take the waiting tasks first.
+  const size_t idle = started_ - std::min(started_, running_.load(std::memory_order_relaxed));
+  const size_t queued = queued_.load(std::memory_order_relaxed);
+  if (queued <= idle) return 0;
+  const unsigned count = static_cast<unsigned>(std::min<size_t>(queued - idle, workers_ - started_));
+  started_ += count;
+  return count;
+}
+
+void WorkerPool::Start(unsigned count) {
+  if (count == 0) return;
+  std::lock_guard lock(startMutex_);
+  for (; count > 0 && !joined_ && filled_ < workers_; --count) {
+    const unsigned index = filled_++;
+    threads_[index] = std::thread([this, index] { Work(index); });
+  }
 }
 
 void WorkerPool::Post(Task task, bool urgent) {
   bool wake = false;
+  unsigned start = 0;
   {
     std::lock_guard lock(mutex_);
     (urgent ? urgent_ : normal_).push_back(std::move(task));
     queued_.fetch_add(1, std::memory_order_relaxed);
     wake = NeedsWaking();
+    start = ThreadsToStart();
   }
   if (wake) taskReady_.notify_one();
+  Start(start);
 }
 
 bool WorkerPool::NeedsWaking() const {
   if (sleepers_ == 0 || spinners_.load(std::memory_order_relaxed) != 0) return false;
   // Waking costs the waker more than a small task takes: a sleeper is woken only when
   // more tasks wait than the workers awake will take when they finish theirs.
-  const size_t awake = threads_.size() - sleepers_;
+  const size_t awake = started_ - sleepers_;
   return queued_.load(std::memory_order_relaxed) > awake;
 }
 
 void WorkerPool::PostMany(std::vector<Task>& tasks, bool urgent) {
   if (tasks.empty()) return;
   bool wake = false;
+  unsigned start = 0;
   {
     std::lock_guard lock(mutex_);
     std::deque<Task>& queue = urgent ? urgent_ : normal_;
     for (Task& task : tasks) queue.push_back(std::move(task));
     queued_.fetch_add(tasks.size(), std::memory_order_relaxed);
     wake = NeedsWaking();
+    start = ThreadsToStart();
   }
   tasks.clear();
   if (wake) taskReady_.notify_one();  // the worker woken wakes the next one when more is waiting
+  Start(start);
 }
 
 void WorkerPool::Announce() {
@@ -141,9 +181,11 @@ void WorkerPool::Work(unsigned worker) {
       queue.pop_front();
       queued_.fetch_sub(1, std::memory_order_relaxed);
       wakeNext = queued_.load(std::memory_order_relaxed) > 0 && NeedsWaking();
+      running_.fetch_add(1, std::memory_order_relaxed);
     }
     if (wakeNext) taskReady_.notify_one();
     task(worker);
+    running_.fetch_sub(1, std::memory_order_relaxed);
   }
 }
 

@@ -1,6 +1,8 @@
 // A fixed set of worker threads for the directory scanner: they run posted tasks (reading
 // files for their checksums, listing directories ahead of the walk) while the GUI thread
-// consumes the results in order. Urgent tasks run before the others; among tasks of the
+// consumes the results in order. A thread is started when a task is posted and every
+// thread started is busy, so a scan of a few files starts a few threads, not one per
+// processor. Urgent tasks run before the others; among tasks of the
 // same kind the first posted runs first. The GUI thread waits for "something finished"
 // with a timeout so that it can keep pumping messages.
 #pragma once
@@ -36,9 +38,11 @@ class WorkerPool {
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   // The worker indices tasks may get: the pool's threads, then the helpers.
-  unsigned Size() const { return static_cast<unsigned>(threads_.size()) + helpers_; }
+  unsigned Size() const { return workers_ + helpers_; }
   // The index of the first helper.
-  unsigned FirstHelper() const { return static_cast<unsigned>(threads_.size()); }
+  unsigned FirstHelper() const { return workers_; }
+  // The threads started so far.
+  unsigned Started();
 
   // Runs the first urgent task waiting on the calling thread as worker `worker` (a helper's
   // index); false when none waits.
@@ -64,24 +68,34 @@ class WorkerPool {
   void Work(unsigned worker);
   bool NewsForListener() const;  // with the lock held: the waiting thread has news enough
   bool NeedsWaking() const;      // with the lock held: work waits and nobody looks for it
+  // With the lock held: how many threads to start for the tasks waiting, counted as
+  // started; the caller starts them with Start once it has unlocked.
+  unsigned ThreadsToStart();
+  void Start(unsigned count);
 
   std::mutex mutex_;
   std::condition_variable taskReady_;
   std::condition_variable news_;
   std::deque<Task> urgent_;
   std::deque<Task> normal_;
-  std::atomic<size_t> queued_{0};  // tasks not started, read without the lock by idle workers
-  std::atomic<int> spinners_{0};   // idle workers looking for work without sleeping
-  unsigned sleepers_ = 0;          // workers waiting on taskReady_
-  unsigned listeners_ = 0;         // threads in WaitForNews
+  std::atomic<size_t> queued_{0};     // tasks not started, read without the lock by idle workers
+  std::atomic<int> spinners_{0};      // idle workers looking for work without sleeping
+  std::atomic<unsigned> running_{0};  // workers in a task
+  unsigned started_ = 0;              // threads started or about to be
+  unsigned sleepers_ = 0;             // workers waiting on taskReady_
+  unsigned listeners_ = 0;            // threads in WaitForNews
   uint64_t announcements_ = 0;
   uint64_t listenerSeen_ = 0;   // what the waiting thread has seen
   uint64_t listenerWants_ = 0;  // the announcement that wakes it
   bool stopping_ = false;
   const int priorityDrop_;
   const bool ownDescriptors_;
+  const unsigned workers_;
   const unsigned helpers_;
-  std::vector<std::thread> threads_;
+  std::mutex startMutex_;             // over threads_ and the two fields below
+  std::vector<std::thread> threads_;  // workers_ slots, filled as threads start
+  unsigned filled_ = 0;
+  bool joined_ = false;  // the destructor has begun joining: nothing more starts
 };
 
 }  // namespace vantorel
