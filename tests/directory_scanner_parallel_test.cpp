@@ -365,6 +365,23 @@ class ThreadNotingFileSystem : public test::ThreadedFileSystem {
   std::set<std::thread::id> threads_;
 };
 
+// Scans the host tree's New side through fs as a run does, hidden folders too, the
+// tree's unreadable entries skipped; the files read.
+int32_t ScanHostTree(const HostTree& tree, FileSystem& fs, ScriptedUi& ui) {
+  ui.AskAnswers.assign(100, FileErrorAnswer::Skip);
+  Log unused;
+  LoggingClock clock{unused};
+  AppState state(ui, fs, clock);
+  CreateLongLivedObjects(state);
+  state.Options.Recurse = true;
+  state.Options.HiddenDirs = true;
+  state.RunCrcKind = Crc32;
+  state.NewSet.Source = tree.Root();
+  test::ScanIntoComparison(state, tree.Root(), Side::New);
+  SettleComparison(state);
+  return state.FilesRead;
+}
+
 // As under "taskset -c 0-1": a scan from a thread allowed two processors reads with two
 // workers, whatever the machine has.
 TEST(ParallelScan, TheWorkersFollowTheAffinityMask) {
@@ -390,18 +407,7 @@ TEST(ParallelScan, TheWorkersFollowTheAffinityMask) {
     if (::sched_setaffinity(0, sizeof two, &two) != 0) return;
     scanning = std::this_thread::get_id();
     ScriptedUi ui;
-    ui.AskAnswers.assign(100, FileErrorAnswer::Skip);  // the tree's unreadable entries
-    Log unused;
-    LoggingClock clock{unused};
-    AppState state(ui, fs, clock);
-    CreateLongLivedObjects(state);
-    state.Options.Recurse = true;
-    state.Options.HiddenDirs = true;
-    state.RunCrcKind = Crc32;
-    state.NewSet.Source = tree.Root();
-    test::ScanIntoComparison(state, tree.Root(), Side::New);
-    SettleComparison(state);
-    files = state.FilesRead;
+    files = ScanHostTree(tree, fs, ui);
   });
   scan.join();
   EXPECT_EQ(fs.Readers, 2u);
@@ -454,18 +460,7 @@ TEST(ParallelScan, TheThreadOfAWindowLeavesTheReadingToTheWorkers) {
   std::unique_ptr<FileSystem> host = CreateHostFileSystem();
   OpenNotingFileSystem fs(*host, 4);
   WindowUi ui;
-  ui.AskAnswers.assign(10, FileErrorAnswer::Skip);
-  Log unused;
-  LoggingClock clock{unused};
-  AppState state(ui, fs, clock);
-  CreateLongLivedObjects(state);
-  state.Options.Recurse = true;
-  state.Options.HiddenDirs = true;
-  state.RunCrcKind = Crc32;
-  state.NewSet.Source = tree.Root();
-  test::ScanIntoComparison(state, tree.Root(), Side::New);
-  SettleComparison(state);
-  EXPECT_GT(state.FilesRead, 800);
+  EXPECT_GT(ScanHostTree(tree, fs, ui), 800);
   const std::set<std::string> here = fs.OpenedOn(std::this_thread::get_id());
   EXPECT_EQ(here, (std::set<std::string>{tree.Root() + "a/b/broken"}));
 }

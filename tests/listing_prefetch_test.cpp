@@ -80,6 +80,17 @@ void WalkPrefetched(FileSystem& fs, WorkerPool& pool, ListingPrefetch& prefetch,
   }
 }
 
+// Lets a worker held on release go however a test ends.
+struct Releaser {
+  std::promise<void>& promise;
+  bool done = false;
+  void Release() {
+    if (!done) promise.set_value();
+    done = true;
+  }
+  ~Releaser() { Release(); }
+};
+
 // A tree that is wide at the top and deep below, so that listings asked for early (the
 // top level) are needed late.
 void BuildTree(MemoryFileSystem& fs) {
@@ -203,17 +214,7 @@ TEST(ListingPrefetch, ReadingsComeWithTheirListing) {
   // After what the readings use: the workers, which go on reading after the listings are
   // handed over, are joined before it goes away.
   WorkerPool pool(2);
-  // Lets the held worker go however the test ends, before the pool is joined.
-  struct Releaser {
-    std::promise<void>& promise;
-    bool done = false;
-    void Release() {
-      if (!done) promise.set_value();
-      done = true;
-    }
-    ~Releaser() { Release(); }
-  };
-  Releaser releaser{release};
+  Releaser releaser{release};  // before the pool is joined
   ListingPrefetch prefetch(
       fs, pool, 8, 1000,
       [](const std::string&, const DirEntry& e) { return e.Info.Type == EntryType::Directory; },
@@ -292,15 +293,7 @@ TEST(ListingPrefetch, AHelperListsOneDirectoryAndReadsOnlyAFewBytes) {
   const unsigned helper = pool.FirstHelper();
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
-  struct Releaser {  // lets the held worker go however the test ends
-    std::promise<void>& promise;
-    bool done = false;
-    void Release() {
-      if (!done) promise.set_value();
-      done = true;
-    }
-    ~Releaser() { Release(); }
-  } releaser{release};
+  Releaser releaser{release};
   std::promise<void> started;
   pool.Post([&](unsigned) {
     started.set_value();
