@@ -180,9 +180,16 @@ TEST(WorkerPool, WorkersCanRunBelowTheThreadThatMadeThem) {
   if (mine > 19 - 3) GTEST_SKIP() << "already at the lowest priority";
   for (int drop : {0, 3}) {
     WorkerPool pool(2, drop);
-    std::promise<int> seen;
-    pool.Post([&](unsigned) { seen.set_value(niceOfThisThread()); });
-    EXPECT_EQ(seen.get_future().get(), mine + drop) << drop;
+    // The second worker is started by the first, from within a task that waits for it.
+    std::promise<int> first, second;
+    std::shared_future<int> secondSeen = second.get_future().share();
+    pool.Post([&](unsigned) {
+      first.set_value(niceOfThisThread());
+      pool.Post([&](unsigned) { second.set_value(niceOfThisThread()); });
+      secondSeen.wait();
+    });
+    EXPECT_EQ(first.get_future().get(), mine + drop) << drop;
+    EXPECT_EQ(secondSeen.get(), mine + drop) << drop;
   }
   EXPECT_EQ(niceOfThisThread(), mine);  // the calling thread keeps its own
 }

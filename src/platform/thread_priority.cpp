@@ -23,14 +23,16 @@ int RequestedWorkerNice() {
 
 void UseOwnDescriptorTable() { ::unshare(CLONE_FILES); }
 
-void LowerCurrentThreadPriority(int steps) {
-  // On Linux the nice value belongs to each thread: PRIO_PROCESS with a thread id
-  // changes that thread alone.
-  const id_t thread = static_cast<id_t>(::syscall(SYS_gettid));
+// On Linux the nice value belongs to each thread: PRIO_PROCESS with a thread id reads
+// and changes that thread alone.
+int CurrentThreadNice() {
   errno = 0;
-  const int now = ::getpriority(PRIO_PROCESS, thread);
-  if (now == -1 && errno != 0) return;
-  ::setpriority(PRIO_PROCESS, thread, now + steps);
+  const int now = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+  return now == -1 && errno != 0 ? 0 : now;
+}
+
+void SetCurrentThreadNice(int nice) {
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), nice);
 }
 
 }  // namespace vantorel

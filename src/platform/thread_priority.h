@@ -18,8 +18,10 @@ int RequestedWorkerNice();
 // itself. No effect when the system refuses.
 void UseOwnDescriptorTable();
 
-// Lowers the calling thread's priority by steps (nice levels); no effect when the
-// system refuses.
-void LowerCurrentThreadPriority(int steps);
+// The calling thread's nice value (0 when the system does not tell), and setting it
+// (no effect when the system refuses). A thread starts with the nice value of the thread
+// that started it.
+int CurrentThreadNice();
+void SetCurrentThreadNice(int nice);
 
 }  // namespace vantorel

@@ -22,6 +22,9 @@ constexpr int kMaxSpinners = 2;
 
 WorkerPool::WorkerPool(unsigned workers, int priorityDrop, bool ownDescriptors, unsigned helpers)
     : priorityDrop_(priorityDrop),
+      // Set, not lowered, in each worker: one started by another worker starts at that
+      // worker's nice value already.
+      workerNice_(priorityDrop > 0 ? CurrentThreadNice() + priorityDrop : 0),
       ownDescriptors_(ownDescriptors),
       workers_(workers == 0 ? 1 : workers),
       helpers_(helpers),
@@ -157,7 +160,7 @@ bool WorkerPool::RunUrgentTask(unsigned worker) {
 }
 
 void WorkerPool::Work(unsigned worker) {
-  if (priorityDrop_ > 0) LowerCurrentThreadPriority(priorityDrop_);
+  if (priorityDrop_ > 0) SetCurrentThreadNice(workerNice_);
   if (ownDescriptors_) UseOwnDescriptorTable();
   for (;;) {
     if (queued_.load(std::memory_order_relaxed) == 0) {

@@ -89,6 +89,7 @@ class WorkerPool {
   uint64_t listenerWants_ = 0;  // the announcement that wakes it
   bool stopping_ = false;
   const int priorityDrop_;
+  const int workerNice_;  // with priorityDrop_: the nice value of every worker
   const bool ownDescriptors_;
   const unsigned workers_;
   const unsigned helpers_;
