@@ -179,11 +179,12 @@ TEST(WorkerPool, WorkersCanRunBelowTheThreadThatMadeThem) {
   const int mine = niceOfThisThread();
   if (mine > 19 - 3) GTEST_SKIP() << "already at the lowest priority";
   for (int drop : {0, 3}) {
-    WorkerPool pool(2, drop);
     // The second worker is started by the first, from within a task that waits for it.
+    // (The pool, made after the promises, is joined before they go.)
     std::promise<int> first, second;
     std::shared_future<int> secondSeen = second.get_future().share();
-    pool.Post([&](unsigned) {
+    WorkerPool pool(2, drop);
+    pool.Post([&, secondSeen](unsigned) {
       first.set_value(niceOfThisThread());
       pool.Post([&](unsigned) { second.set_value(niceOfThisThread()); });
       secondSeen.wait();
