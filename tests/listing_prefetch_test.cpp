@@ -295,7 +295,7 @@ TEST(ListingPrefetch, AHelperListsOneDirectoryAndReadsOnlyAFewBytes) {
   std::shared_future<void> released = release.get_future().share();
   Releaser releaser{release};
   std::promise<void> started;
-  pool.Post([&](unsigned) {
+  pool.Post([&started, released](unsigned) {
     started.set_value();
     released.wait();
   });

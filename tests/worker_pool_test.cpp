@@ -61,7 +61,7 @@ TEST(WorkerPool, AHelperRunsOneUrgentTaskUnderItsOwnIndex) {
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
   std::promise<void> started;
-  pool.Post([&](unsigned) {
+  pool.Post([&started, released](unsigned) {
     started.set_value();
     released.wait();
   });
@@ -102,7 +102,7 @@ TEST(WorkerPool, ThreadsStartAsTheTasksNeedThem) {
   std::shared_future<void> released = release.get_future().share();
   std::atomic<int> running{0};
   std::atomic<int> done{0};
-  auto held = [&](unsigned) {
+  auto held = [&running, &done, &pool, released](unsigned) {
     ++running;
     released.wait();
     ++done;
