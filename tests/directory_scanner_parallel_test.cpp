@@ -481,6 +481,50 @@ void BuildMaskedTree(MemoryFileSystem& fs) {
   fs.AddFile("/r/d2/big.txt", std::string((size_t{3} << 20) + 5, 'b'), 1600000300);
 }
 
+// On the host, every directory held open from its listing gives its own files: each of
+// many directories holds files of the same names with contents of its own, and every row
+// has the CRC of its own file, whichever thread (a worker, or the walking thread helping)
+// listed and read it.
+TEST(ParallelScan, EachFileIsReadFromItsOwnDirectory) {
+  std::string pattern = (fsys::temp_directory_path() / "vantorel-same-names-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::string root = pattern;
+  std::map<std::string, uint32_t> expected;
+  for (int d = 0; d < 30; ++d) {
+    const std::string dir = "d" + std::to_string(d / 10) + "/e" + std::to_string(d);
+    fsys::create_directories(root + "/" + dir);
+    for (int f = 0; f < 20; ++f) {
+      // 40 KB each, 800 KB a directory: more than a small directory's worth.
+      const std::string contents = std::string(40000, static_cast<char>('a' + f)) + dir;
+      std::ofstream(root + "/" + dir + "/same" + std::to_string(f), std::ios::binary) << contents;
+      expected[dir + "/same" + std::to_string(f)] =
+          ~Crc32Bytewise(0xFFFFFFFFu, contents.data(), contents.size());
+    }
+  }
+  std::unique_ptr<FileSystem> host = CreateHostFileSystem();
+  if (host->ConcurrentReaders(root) < 2) GTEST_SKIP() << "needs two processors or more";
+  for (int round = 0; round < 8; ++round) {  // which thread reads what varies from run to run
+    ScriptedUi ui;                           // no windows: the walking thread helps
+    Log unused;
+    LoggingClock clock{unused};
+    AppState state(ui, *host, clock);
+    CreateLongLivedObjects(state);
+    state.Options.Recurse = true;
+    state.RunCrcKind = Crc32;
+    state.NewSet.Source = root + "/";
+    test::ScanIntoComparison(state, root + "/", Side::New);
+    SettleComparison(state);
+    EXPECT_EQ(state.ErrorFiles, 0);
+    std::map<std::string, uint32_t> seen;
+    for (int32_t i = 0; i < state.Comparison->Count(); ++i) {
+      const FileEntry& e = *state.Comparison->ItemAt(i);
+      seen[std::string(e.Name)] = e.NewCrc;
+    }
+    EXPECT_EQ(seen, expected) << round;
+  }
+  fsys::remove_all(root);
+}
+
 TEST(ParallelScan, FilesReadWithTheirListingFollowTheRules) {
   Outcome outcomes[2];
   std::vector<std::string> opened;

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sources/checksum_pipeline.h"
@@ -278,9 +280,9 @@ TEST(ListingPrefetch, ReadingsComeWithTheirListing) {
 }
 
 // The walk's thread, helping while it waits, lists one directory a call and goes back to
-// the walk; it reads that directory's files itself only when they are few bytes, and
-// leaves the others to the workers.
-TEST(ListingPrefetch, AHelperListsOneDirectoryAndReadsOnlyAFewBytes) {
+// the walk; it reads that directory's files itself, on the thread whose descriptor table
+// holds the directory it listed (a worker's table is its own).
+TEST(ListingPrefetch, AHelperListsOneDirectoryAndReadsItsFiles) {
   MemoryFileSystem fs;
   fs.AddDirectory("/t/dirs/a");
   fs.AddDirectory("/t/dirs/b");
@@ -288,7 +290,7 @@ TEST(ListingPrefetch, AHelperListsOneDirectoryAndReadsOnlyAFewBytes) {
   fs.AddFile("/t/small/f1", "two");
   fs.AddFile("/t/big/f", std::string(600 << 10, 'x'));
   std::mutex mutex;
-  std::map<std::string, unsigned> readBy;
+  std::map<std::string, std::thread::id> readOn;
   WorkerPool pool(1, 0, false, /*helpers=*/1);
   const unsigned helper = pool.FirstHelper();
   std::promise<void> release;
@@ -305,12 +307,14 @@ TEST(ListingPrefetch, AHelperListsOneDirectoryAndReadsOnlyAFewBytes) {
                                std::unique_ptr<DirectoryHandle>) {
                              ListingPrefetch::FileReads reads;
                              reads.Tickets.resize(entries.size());
-                             for (const DirEntry& entry : entries)
-                               if (entry.Info.Type == EntryType::File) reads.Bytes += entry.Info.Size;
-                             if (reads.Bytes == 0) return reads;
+                             const bool files = std::any_of(
+                                 entries.begin(), entries.end(),
+                                 [](const DirEntry& e) { return e.Info.Type == EntryType::File; });
+                             if (!files) return reads;
                              reads.Read = [&, directory](unsigned worker) {
+                               EXPECT_EQ(worker, helper) << directory;
                                std::lock_guard lock(mutex);
-                               readBy[directory] = worker;
+                               readOn[directory] = std::this_thread::get_id();
                              };
                              return reads;
                            });
@@ -325,28 +329,13 @@ TEST(ListingPrefetch, AHelperListsOneDirectoryAndReadsOnlyAFewBytes) {
   EXPECT_EQ(Describe(entries), (std::vector<std::string>{"a/", "b/"}));
   ASSERT_TRUE(pool.RunUrgentTask(helper));
   ASSERT_EQ(prefetch.Take({1}, "/t/small", entries, listed), ListingPrefetch::Outcome::Taken);
-  {
-    std::lock_guard lock(mutex);
-    EXPECT_EQ(readBy, (std::map<std::string, unsigned>{{"/t/small", helper}}));
-  }
   prefetch.Request({2}, "/t/big");
   ASSERT_TRUE(pool.RunUrgentTask(helper));
   ASSERT_EQ(prefetch.Take({2}, "/t/big", entries, listed), ListingPrefetch::Outcome::Taken);
-  {
-    std::lock_guard lock(mutex);
-    EXPECT_EQ(readBy.count("/t/big"), 0u);  // left to the held worker
-  }
-  EXPECT_FALSE(pool.RunUrgentTask(helper));  // the reading is no listing
-  releaser.Release();
-  for (int i = 0; i < 300; ++i) {
-    {
-      std::lock_guard lock(mutex);
-      if (readBy.count("/t/big")) break;
-    }
-    pool.WaitForNews(pool.News(), 50);
-  }
+  EXPECT_FALSE(pool.RunUrgentTask(helper));  // nothing is left for anybody
   std::lock_guard lock(mutex);
-  EXPECT_EQ(readBy, (std::map<std::string, unsigned>{{"/t/small", helper}, {"/t/big", 0u}}));
+  const auto here = std::this_thread::get_id();
+  EXPECT_EQ(readOn, (std::map<std::string, std::thread::id>{{"/t/small", here}, {"/t/big", here}}));
 }
 
 }  // namespace

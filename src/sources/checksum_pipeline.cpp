@@ -153,7 +153,6 @@ ChecksumPipeline::DirectoryFiles ChecksumPipeline::PrepareDirectoryFiles(
     group->bytes += std::max<int64_t>(reading.size_, 0);
     tickets[i] = std::shared_ptr<FileReading>(group, &reading);
   }
-  files.Bytes = group->bytes;
   files.Read = [shared = shared_, group](unsigned worker) { RunGroup(*shared, *group, worker); };
   return files;
 }

@@ -118,7 +118,6 @@ class ChecksumPipeline {
   struct DirectoryFiles {
     std::vector<std::shared_ptr<FileReading>> Tickets;
     std::function<void(unsigned worker)> Read;  // empty when no entry is flagged
-    int64_t Bytes = 0;                          // what Read reads
   };
   // held: the directory, kept open from its listing (FileSystem::ListDirectoryHeld), for
   // opening the files through; they are read through one of their own otherwise.

@@ -215,7 +215,7 @@ class Scan {
             ChecksumPipeline::DirectoryFiles files = pipeline->PrepareDirectoryFiles(
                 directory, entries, FilesToReadWithListing(*scanned, top, directory, entries),
                 std::move(held));
-            return ListingPrefetch::FileReads{std::move(files.Tickets), std::move(files.Read), files.Bytes};
+            return ListingPrefetch::FileReads{std::move(files.Tickets), std::move(files.Read)};
           };
         }
         prefetch_ = std::make_unique<ListingPrefetch>(

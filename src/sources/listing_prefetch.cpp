@@ -10,9 +10,6 @@ namespace vantorel {
 
 // Listings the walk's thread lets free before it posts tasks for more.
 constexpr size_t kTakerRefill = 8;
-// The most bytes of a listing's files that a helper (the walk's thread) reads itself; the
-// files of a listing with more are left to the workers.
-constexpr int64_t kHelperReadBytes = int64_t{512} << 10;
 
 struct ListingPrefetch::Shared {
   enum class State : uint8_t { Pending, Running, Ready };
@@ -192,13 +189,10 @@ struct ListingPrefetch::Shared {
       pool.Announce();
       // The walk goes on with the listing while the files are read; the readings are
       // announced as done. Dropped or cancelled meanwhile, they are read for nobody, as
-      // a reading handed out by the pipeline would be.
-      if (reads.Read && helper && reads.Bytes > kHelperReadBytes) {
-        pool.Post([read = std::move(reads.Read), &pool = pool](unsigned other) {
-          read(other);
-          pool.Announce();
-        });
-      } else if (reads.Read) {
+      // a reading handed out by the pipeline would be. They are read on the thread that
+      // listed the directory, a helper too: the directory held open for them is a
+      // descriptor of that thread's table (a worker's table is its own).
+      if (reads.Read) {
         reads.Read(worker);
         pool.Announce();
       }

@@ -10,8 +10,7 @@
 // (after requesting its subdirectories, so that other workers list those meanwhile),
 // and the walk takes the finished readings with the listing. The walk's thread may run
 // a listing itself while it waits (as a helper of the pool's, WorkerPool::RunUrgentTask):
-// then it lists that one directory only, and reads its files only when they are few
-// bytes, so that it is soon back to its own work.
+// then it lists that one directory only, reads its files and goes back to the walk.
 #pragma once
 
 #include <cstdint>
@@ -42,13 +41,11 @@ class ListingPrefetch {
   // The files of a listed directory that the walk will take, read by the worker that
   // listed it: a reading for each entry to read (null for the others), handed to the
   // walk with the listing before they are read, and the work that reads them, which the
-  // same worker does next (worker is its index; empty: nothing to read), and the bytes
-  // it reads.
+  // same worker does next (worker is its index; empty: nothing to read).
   using Readings = std::vector<std::shared_ptr<FileReading>>;
   struct FileReads {
     Readings Tickets;
     std::function<void(unsigned worker)> Read;
-    int64_t Bytes = 0;
   };
   // held: the directory, kept open from its listing (null when it could not be kept).
   using ReadFiles = std::function<FileReads(const std::string& directory, const std::vector<DirEntry>&,
