@@ -97,7 +97,7 @@ TEST(WorkerPool, AHelperRunsOneUrgentTaskUnderItsOwnIndex) {
 TEST(WorkerPool, ThreadsStartAsTheTasksNeedThem) {
   WorkerPool pool(4);
   EXPECT_EQ(pool.Size(), 4u);
-  EXPECT_EQ(pool.Started(), 0u);
+  EXPECT_EQ(pool.Started(), 1u);  // one from the start
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
   std::atomic<int> running{0};
@@ -109,7 +109,7 @@ TEST(WorkerPool, ThreadsStartAsTheTasksNeedThem) {
     pool.Announce();
   };
   pool.Post(held);
-  EXPECT_EQ(pool.Started(), 1u);
+  EXPECT_EQ(pool.Started(), 1u);  // taken by the one that is free
   for (int i = 0; i < 100 && running < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_EQ(running.load(), 1);
   pool.Post(held);  // the one thread is busy

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <system_error>
 
 #include "platform/thread_priority.h"
 #include "sources/spinning_mutex.h"
@@ -28,7 +29,14 @@ WorkerPool::WorkerPool(unsigned workers, int priorityDrop, bool ownDescriptors, 
       ownDescriptors_(ownDescriptors),
       workers_(workers == 0 ? 1 : workers),
       helpers_(helpers),
-      threads_(workers_) {}
+      threads_(workers_) {
+  // One thread from the start, on this thread: should it fail, the pool fails here, as a
+  // pool that cannot run anything must; the others start as the work needs them.
+  started_ = 1;
+  std::lock_guard lock(startMutex_);
+  threads_[0] = std::thread([this] { Work(0); });
+  filled_ = 1;
+}
 
 WorkerPool::~WorkerPool() {
   {
@@ -71,8 +79,17 @@ void WorkerPool::Start(unsigned count) {
   if (count == 0) return;
   std::lock_guard lock(startMutex_);
   for (; count > 0 && !joined_ && filled_ < workers_; --count) {
-    const unsigned index = filled_++;
-    threads_[index] = std::thread([this, index] { Work(index); });
+    const unsigned index = filled_;
+    try {
+      threads_[index] = std::thread([this, index] { Work(index); });
+    } catch (const std::system_error&) {
+      // The system gives no more threads (a limit of processes): the ones started do the
+      // work. The slots not filled are given back, for a later post to try again.
+      std::lock_guard counts(mutex_);
+      started_ -= count;
+      return;
+    }
+    ++filled_;
   }
 }
 

@@ -1,8 +1,8 @@
 // Worker threads for the directory scanner, up to a fixed number: they run posted tasks
 // (reading files for their checksums, listing directories ahead of the walk) while the GUI
-// thread consumes the results in order. A thread is started when a task is posted and
-// every thread started is busy, so a scan of a few files starts a few threads, not one per
-// processor. Urgent tasks run before the others; among tasks of the same kind the first
+// thread consumes the results in order. One thread starts with the pool, the others when
+// a task is posted and every thread started is busy, so a scan of a few files starts a few
+// threads, not one per processor. Urgent tasks run before the others; among tasks of the same kind the first
 // posted runs first. The GUI thread waits for "something finished" with a timeout so that
 // it can keep pumping messages.
 #pragma once
