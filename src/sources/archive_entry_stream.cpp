@@ -206,21 +206,17 @@ long DataHolder(const std::vector<SeenEntry>& entries, long index, std::string& 
         }
         break;
       case SeenEntry::Kind::SymbolicLink:
-        switch (WalkStoredLink(e.Name, e.Target, targetOf, next)) {
-          case LinkWalk::Reached: break;
-          case LinkWalk::Outside:
-            error = "\"" + e.Name + "\" is a symbolic link to " + e.Target + ", outside the archive";
-            return -1;
-          case LinkWalk::Broken:
-            error = "\"" + e.Name + "\" is a symbolic link that leads nowhere (" + e.Target + ")";
-            return -1;
+        if (const LinkWalk walk = WalkStoredLink(e.Name, e.Target, targetOf, next);
+            walk != LinkWalk::Reached) {
+          error = LinkWalkFailure(walk, e.Name, e.Target);
+          return -1;
         }
         break;
       case SeenEntry::Kind::Other: return -1;
     }
     const long target = FileNamed(entries, next);
     if (target < 0) {
-      error = "\"" + e.Name + "\" is a link to " + e.Target + ", which is not a file of the archive";
+      error = LinkToNoFile(e.Name, e.Target);
       return -1;
     }
     index = target;

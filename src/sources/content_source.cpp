@@ -177,17 +177,13 @@ bool FollowZipLink(FileSystem& fs, const std::string& archive, ZipEntryLocation&
   };
   std::string end;
   const LinkWalk walk = WalkStoredLink(linkName, target, targetOf, end);
-  if (walk == LinkWalk::Outside) {
-    error = "\"" + linkName + "\" is a symbolic link to " + target + ", outside the archive";
-    return false;
-  }
-  if (walk == LinkWalk::Broken) {
-    error = "\"" + linkName + "\" is a symbolic link that leads nowhere (" + target + ")";
+  if (walk != LinkWalk::Reached) {
+    error = LinkWalkFailure(walk, linkName, target);
     return false;
   }
   std::string findError;
   if (!ZipEntryNamed(fs, archive, end, entry, findError) || entry.StoredLink) {
-    error = "\"" + linkName + "\" is a link to " + target + ", which is not a file of the archive";
+    error = LinkToNoFile(linkName, target);
     return false;
   }
   return true;

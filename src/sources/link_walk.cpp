@@ -65,4 +65,14 @@ LinkWalk WalkStoredLink(const std::string& link, const std::string& target,
   return LinkWalk::Reached;
 }
 
+std::string LinkWalkFailure(LinkWalk walk, const std::string& link, const std::string& target) {
+  if (walk == LinkWalk::Outside)
+    return "\"" + link + "\" is a symbolic link to " + target + ", outside the archive";
+  return "\"" + link + "\" is a symbolic link that leads nowhere (" + target + ")";
+}
+
+std::string LinkToNoFile(const std::string& link, const std::string& target) {
+  return "\"" + link + "\" is a link to " + target + ", which is not a file of the archive";
+}
+
 }  // namespace vantorel

@@ -24,4 +24,10 @@ LinkWalk WalkStoredLink(const std::string& link, const std::string& target,
                         const std::function<const std::string*(const std::string&)>& targetOf,
                         std::string& end);
 
+// Why a stored link shows no file, as the file view says it: walk is Outside or Broken
+// for the symbolic link named link with that target; LinkToNoFile when it reached a name
+// that is no file of the archive.
+std::string LinkWalkFailure(LinkWalk walk, const std::string& link, const std::string& target);
+std::string LinkToNoFile(const std::string& link, const std::string& target);
+
 }  // namespace vantorel
