@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 
 #include "engine/comparison_engine.h"
 #include "engine/filter.h"
+#include "engine/moved_files.h"
 #include "model/masks.h"
 #include "model/state_setup.h"
 #include "model/text_forms.h"
@@ -451,6 +453,43 @@ TEST_F(DiffReportTest, HeaderShowsMasksAndOtherKinds) {
                 Lines({"New ARCHIVE/LIST : /lists/new.lst  [/work/]", "Old DIRECTORY    : /data/old/  [DATA]",
                        "File Pattern     : *.TXT", "Exclude Pattern  : *.BAK;*.TMP"})),
             std::string::npos);
+}
+
+// A saved report of many rows is made in chunks on worker threads; the printer, which
+// takes styled pieces, gets it row by row. Both texts are the same to the byte, with
+// every column, moved pairs whose rows fall into different chunks, names with control
+// characters in several chunks (counted once each) and the summary.
+TEST_F(DiffReportTest, ALongReportSavedInChunksIsThePrintedTextToTheByte) {
+  opt().DiffDblColumn = opt().DiffSize = opt().DiffDate = opt().DiffCRC = true;
+  opt().DiffAppendStatus = true;
+  opt().PairMoved = true;
+  opt().FilterSave = opt().FilterPrint = false;
+  constexpr int kRows = 7000;
+  for (int i = 0; i < kRows; ++i) {
+    char name[40];
+    std::snprintf(name, sizeof name, "d%02d/f%05d%s.txt", i / 400, i, i % 1500 == 3 ? "\x01" : "");
+    const uint32_t crc = 0x9E3779B1u * static_cast<uint32_t>(i + 1);
+    const int64_t time = kOldDate + (i % 9) * 86400 + i;
+    if (i % 50 != 1) AddRow(s(), Side::New, name, crc, time, i);
+    if (i % 70 != 2)
+      AddRow(s(), Side::Old, name, i % 7 == 0 ? crc ^ 1 : crc, i % 11 == 0 ? time - 60 : time, i);
+  }
+  // One moved file: Old row in the first chunk, New row in the last.
+  AddRow(s(), Side::Old, "a/moved.bin", 0xABCDEF01, kOldDate, 123456);
+  AddRow(s(), Side::New, "z/moved.bin", 0xABCDEF01, kOldDate, 123456);
+  SettleComparison(s());
+  ASSERT_EQ(PairMovedFiles(s()), 1);
+  ApplyFilter(s());
+
+  RecordingOutput printer;
+  ASSERT_TRUE(WriteDiffReport(s(), "Printer", true, &printer));
+  const std::string saved = Report();
+  EXPECT_EQ(saved, printer.Text);
+  EXPECT_NE(saved.find("ABCDEF01  a/ -> z/\r\n"), std::string::npos);
+  EXPECT_NE(saved.find("                           Moved       :     1\r\n"), std::string::npos);
+  EXPECT_NE(saved.find("\r\n5 names with control characters shown with ?\r\n"), std::string::npos);
+  EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'),
+            std::count(printer.Text.begin(), printer.Text.end(), '\n'));
 }
 
 TEST_F(DiffReportTest, ProgressPercentRoundsHalvesToEven) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -325,6 +326,44 @@ TEST(SaveList, NameWithALineBreakIsLeftOut) {
   const std::string text = m.fs->Contents("/out/x.lst");
   EXPECT_EQ(NamesOf(EntryLines(text)), std::vector<std::string>{"fine"});
   EXPECT_NE(text.find("\r\n1 files listed.\r\n"), std::string::npos);
+}
+
+// A list of many rows is made in chunks on worker threads: every saved row once, in
+// order, each with its own fields; rows the list cannot hold are left out and named in
+// the box in their order, wherever their chunk was.
+TEST(SaveList, ALongListHasEveryRowInOrderWithItsOwnFields) {
+  MemoryEnv m;
+  AppState& s = m.State();
+  constexpr int kRows = 9000;
+  std::vector<std::string> expectedLines, leftOut;
+  for (int i = 0; i < kRows; ++i) {
+    char name[40];
+    std::snprintf(name, sizeof name, "d%02d/f%05d%s", i / 500, i, i % 2999 == 7 ? "\\x" : "");
+    const int64_t time = Seconds(2000 + i % 20, 1 + i % 12, 1 + i % 28, i % 24, i % 60, (i % 30) * 2);
+    AddRow(s, Side::New, name, 0x9E3779B1u * static_cast<uint32_t>(i), time, i * 37);
+    if (i % 2999 == 7)
+      leftOut.push_back(name);
+    else
+      expectedLines.push_back(
+          ListEntryLine(i * 37, PackedLocalTime(time), 0, 0x9E3779B1u * static_cast<uint32_t>(i), name));
+  }
+  SettleComparison(s);
+  ASSERT_EQ(s.Comparison->Count(), kRows);
+  s.Options.AutoMode = true;
+  EXPECT_TRUE(SaveSetAs(s, "/out/long.lst", kSaveNewList));
+  const std::string text = m.fs->Contents("/out/long.lst");
+  EXPECT_EQ(EntryLines(text), expectedLines);
+  EXPECT_NE(text.find("\r\n" + std::to_string(expectedLines.size()) + " files listed.\r\n"),
+            std::string::npos);
+  ASSERT_EQ(m.Ui().Boxes.size(), 1u);
+  const std::string& box = m.Ui().Boxes[0].Text;
+  EXPECT_EQ(box.rfind("3 files were left out of the list", 0), 0u) << box;
+  size_t at = 0;
+  for (const std::string& name : leftOut) {
+    const size_t found = box.find(name, at);
+    EXPECT_NE(found, std::string::npos) << name;
+    at = found;
+  }
 }
 
 TEST(AskOverwrite, AsksOnlyForAnExistingFileWhenConfirmationIsOn) {

@@ -21,7 +21,7 @@ bool FileReportOutput::Write(std::string_view piece, int /*styleStatus*/) {
   return file_->Write(piece.data(), piece.size()) || Fail();
 }
 
-bool FileReportOutput::EndLine() { return Write("\r\n"); }
+bool FileReportOutput::EndLine() { return Write(kReportLineEnd); }
 
 bool FileReportOutput::Close() {
   if (!file_) return false;

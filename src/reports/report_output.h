@@ -27,6 +27,8 @@
 namespace vantorel {
 
 inline constexpr int kPlainPiece = -1;
+// How a line of a saved report ends.
+inline constexpr std::string_view kReportLineEnd = "\r\n";
 
 class ReportOutput {
  public:
@@ -49,6 +51,9 @@ class ReportOutput {
   // The device the report goes to, as the progress dialog names it: the printer's name,
   // or the file's path.
   virtual std::string DeviceName() const = 0;
+  // False for an output that ignores the styles: its lines may be made as plain text
+  // elsewhere (on worker threads) and written as one piece.
+  virtual bool CarriesStyles() const { return true; }
 };
 
 class FileReportOutput : public ReportOutput {
@@ -62,6 +67,7 @@ class FileReportOutput : public ReportOutput {
   void Abandon() override;
   std::string LastError() const override { return error_; }
   std::string DeviceName() const override { return path_; }
+  bool CarriesStyles() const override { return false; }
 
  private:
   bool Fail();
@@ -70,6 +76,27 @@ class FileReportOutput : public ReportOutput {
   std::string path_;
   std::unique_ptr<OutputFile> file_;
   std::string error_;
+};
+
+// Collects lines of a report, without styles, in a string the caller owns: a part of a
+// saved report made on a worker thread and written out in order afterwards.
+class StringReportOutput : public ReportOutput {
+ public:
+  explicit StringReportOutput(std::string& text) : text_(text) {}
+
+  bool Open() override { return true; }
+  bool Write(std::string_view piece, int /*styleStatus*/ = kPlainPiece) override {
+    text_ += piece;
+    return true;
+  }
+  bool EndLine() override { return Write(kReportLineEnd); }
+  bool Close() override { return true; }
+  std::string LastError() const override { return std::string(); }
+  std::string DeviceName() const override { return std::string(); }
+  bool CarriesStyles() const override { return false; }
+
+ private:
+  std::string& text_;
 };
 
 }  // namespace vantorel

@@ -14,7 +14,9 @@
 #include "model/set_kind_names.h"
 #include "model/text_forms.h"
 #include "platform/text_file.h"
+#include "platform/usable_cpus.h"
 #include "sources/batch_writer.h"
+#include "sources/chunks_in_order.h"
 #include "sources/names.h"
 
 namespace vantorel {
@@ -22,6 +24,8 @@ namespace vantorel {
 namespace {
 
 constexpr const char* kLineEnd = "\r\n";
+// List lines a worker thread formats at a time: about 160 KB of text.
+constexpr int32_t kListRowsPerChunk = 2048;
 constexpr const char* kClosingLineStart = "---------- ";
 constexpr size_t kSizeColumns = 10;
 // From the end of the size field: blank, date (8), blank, time (8), blank, CR16 (4),
@@ -133,24 +137,40 @@ std::string HeaderText(AppState& state, Side side) {
 bool WriteListFile(AppState& state, OutputFile& out, Side side, std::vector<std::string>& leftOut) {
   if (!out.Write(HeaderText(state, side))) return false;
   const ComparisonList& rows = *state.Comparison;
+  const bool isNew = side == Side::New;
+  // What each chunk of rows left out, and how many lines it has; the chunks are made on
+  // worker threads when there are many rows, and only read the rows and the options.
+  struct Chunk {
+    std::vector<std::string> LeftOut;
+    int32_t Written = 0;
+  };
+  std::vector<Chunk> chunks(static_cast<size_t>((rows.Count() + kListRowsPerChunk - 1) / kListRowsPerChunk));
   int32_t written = 0;
-  std::string line;
-  PackedLocalTimes times;
-  for (int32_t i = 0; i < rows.Count(); ++i) {
-    const FileEntry& row = *rows.ItemAt(i);
-    if (!RowSavedFor(state, row, side)) continue;
-    if (!ListCanHold(row.Name)) {
-      leftOut.emplace_back(row.Name);
-      continue;
+  ChunkWork work;
+  work.Format = [&](int32_t index, int32_t begin, int32_t end, std::string& text) {
+    Chunk& chunk = chunks[static_cast<size_t>(index)];
+    PackedLocalTimes times;
+    for (int32_t i = begin; i < end; ++i) {
+      const FileEntry& row = *rows.ItemAt(i);
+      if (!RowSavedFor(state, row, side)) continue;
+      if (!ListCanHold(row.Name)) {
+        chunk.LeftOut.emplace_back(row.Name);
+        continue;
+      }
+      AppendListEntryLine(text, isNew ? row.NewSize : row.OldSize,
+                          times.Of(isNew ? row.NewTime : row.OldTime), state.ListMode ? row.Status : 0,
+                          isNew ? row.NewCrc : row.OldCrc, row.Name);
+      text += kLineEnd;
+      ++chunk.Written;
     }
-    const bool isNew = side == Side::New;
-    line.clear();
-    AppendListEntryLine(line, isNew ? row.NewSize : row.OldSize, times.Of(isNew ? row.NewTime : row.OldTime),
-                        state.ListMode ? row.Status : 0, isNew ? row.NewCrc : row.OldCrc, row.Name);
-    line += kLineEnd;
-    if (!out.Write(line)) return false;
-    ++written;
-  }
+  };
+  work.Emit = [&](int32_t index, const std::string& text) {
+    Chunk& chunk = chunks[static_cast<size_t>(index)];
+    for (std::string& name : chunk.LeftOut) leftOut.push_back(std::move(name));
+    written += chunk.Written;
+    return out.Write(text);
+  };
+  if (!MakeChunksInOrder(rows.Count(), kListRowsPerChunk, UsableCpus(), work)) return false;
   return out.Write(std::string(kListDashLine) + kLineEnd + std::to_string(written) + " files listed." +
                    kLineEnd);
 }
