@@ -88,6 +88,30 @@ TEST_F(HostFs, AtomicCreateReplacesOnCloseAndDiscardLeavesTheTargetUntouched) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);  // the replaced file keeps its permissions
 }
 
+// A file of many megabytes is sent to the disk as it is written (before the flush at
+// Close): every byte arrives once and in order, whether written in small pieces through
+// the buffer or in large ones past it, and nothing shows before Close.
+TEST_F(HostFs, ALargeAtomicFileArrivesWholeInPiecesOfEverySize) {
+  Put("big.dat", "old");
+  auto out = fs->Create(P("big.dat"), CreateMode::Atomic);
+  ASSERT_NE(out, nullptr);
+  std::string expected;
+  uint32_t seed = 12345;
+  const size_t sizes[] = {1, 70000, 13, 300000, 65536, 2, 1 << 20, 4095};
+  while (expected.size() < (20u << 20)) {
+    for (size_t size : sizes) {
+      std::string piece(size, '\0');
+      for (char& c : piece) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+      ASSERT_TRUE(out->Write(piece));
+      expected += piece;
+    }
+  }
+  EXPECT_EQ(Slurp(P("big.dat")), "old");
+  ASSERT_TRUE(out->Close()) << out->LastError();
+  EXPECT_TRUE(Slurp(P("big.dat")) == expected);
+  EXPECT_EQ(Names(), std::vector<std::string>{"big.dat"});
+}
+
 TEST_F(HostFs, AtomicCreateOfTheLongestNameWorks) {
   const std::string name(255, 'n');
   Put(name, "old");

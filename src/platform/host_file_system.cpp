@@ -190,16 +190,21 @@ bool WriteAll(int fd, const char* data, size_t count, int& error) {
 }
 
 // Buffers writes to fd; the first failure sticks and is reported by Write and Close.
+// A file that is to be flushed to disk when it is closed (syncsOnClose) has its data
+// sent to the disk as it is written, a few megabytes at a time, so that the flush at the
+// end waits for the last of it only: a 60 MB report's fsync took 85-107 ms.
 class BufferedOutputFile : public OutputFile {
  public:
-  explicit BufferedOutputFile(int fd) : fd_(fd) { buffer_.reserve(kBufferSize); }
+  BufferedOutputFile(int fd, bool syncsOnClose) : fd_(fd), syncsOnClose_(syncsOnClose) {
+    buffer_.reserve(kBufferSize);
+  }
 
   bool Write(const void* data, size_t count) override {
     if (error_ != 0 || fd_ < 0) return false;
     const char* bytes = static_cast<const char*>(data);
     if (buffer_.size() + count > kBufferSize) {
       if (!Flush()) return false;
-      if (count >= kBufferSize) return WriteAll(fd_, bytes, count, error_);
+      if (count >= kBufferSize) return WriteThrough(bytes, count);
     }
     buffer_.append(bytes, count);
     return true;
@@ -210,9 +215,21 @@ class BufferedOutputFile : public OutputFile {
  protected:
   bool Flush() {
     if (error_ != 0) return false;
-    const bool ok = WriteAll(fd_, buffer_.data(), buffer_.size(), error_);
+    const bool ok = WriteThrough(buffer_.data(), buffer_.size());
     buffer_.clear();
     return ok;
+  }
+
+  bool WriteThrough(const char* data, size_t count) {
+    if (!WriteAll(fd_, data, count, error_)) return false;
+    written_ += static_cast<int64_t>(count);
+    if (syncsOnClose_ && written_ - sentToDisk_ >= kWritebackStep) {
+      // Starts the writing of what is not on its way yet and returns without waiting for
+      // it; a failure shows in the fsync at the end.
+      ::sync_file_range(fd_, sentToDisk_, written_ - sentToDisk_, SYNC_FILE_RANGE_WRITE);
+      sentToDisk_ = written_;
+    }
+    return true;
   }
 
   // Flushes the file to disk; a file system that cannot sync (EINVAL, ENOSYS, ENOTSUP)
@@ -235,10 +252,14 @@ class BufferedOutputFile : public OutputFile {
   }
 
   static constexpr size_t kBufferSize = 64 * 1024;
+  static constexpr int64_t kWritebackStep = 8 << 20;
 
   int fd_;
+  const bool syncsOnClose_;
   std::string buffer_;
   int error_ = 0;
+  int64_t written_ = 0;     // bytes written to fd
+  int64_t sentToDisk_ = 0;  // of those, the ones whose writing to the disk was started
 };
 
 // In atomic mode the data goes to a temporary file beside the target that Close flushes
@@ -246,7 +267,9 @@ class BufferedOutputFile : public OutputFile {
 class HostOutputFile : public BufferedOutputFile {
  public:
   HostOutputFile(int fd, std::string target, std::string temporary)
-      : BufferedOutputFile(fd), target_(std::move(target)), temporary_(std::move(temporary)) {}
+      : BufferedOutputFile(fd, !temporary.empty()),
+        target_(std::move(target)),
+        temporary_(std::move(temporary)) {}
   ~HostOutputFile() override {
     if (fd_ >= 0) Discard();
   }
@@ -307,7 +330,7 @@ class HostOutputFile : public BufferedOutputFile {
 class TreeOutputFile : public BufferedOutputFile {
  public:
   TreeOutputFile(int fd, int dirFd, std::string temporary, std::string leaf, const FileFacts& keep)
-      : BufferedOutputFile(fd),
+      : BufferedOutputFile(fd, /*syncsOnClose=*/true),
         dirFd_(dirFd),
         temporary_(std::move(temporary)),
         leaf_(std::move(leaf)),
