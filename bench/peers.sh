@@ -197,7 +197,9 @@ if has tar; then
   shm=$data
   [ -d /dev/shm ] && [ -w /dev/shm ] && shm=$(mktemp -d /dev/shm/vantorel-bench-XXXXXX)
   mkdir -p "$shm/config"
-  vts="env XDG_CONFIG_HOME=$shm/config $vt"
+  # The variable set by the shell, not by env(1): one process more would be the
+  # benchmark's cost (about 1 ms), not the program's.
+  vts="XDG_CONFIG_HOME=$shm/config $vt"
   pair "tar.zst of the 20k tree, read as a set" "<= 1.2" "zstd -dc" \
     "$vts -L -A -R -O $shm/tar.lst $data/mixed.tar.zst" "zstd -dc $data/mixed.tar.zst > /dev/null"
   pair "tar.gz of the 20k tree, read as a set" "<= 1.2" "gzip -dc" \
