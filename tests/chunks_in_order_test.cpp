@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 #include <thread>
@@ -119,6 +120,31 @@ TEST(ChunksInOrder, AFailedEmitOrAStopFromThePollEndsTheWork) {
     ASSERT_FALSE(polled.empty());
     EXPECT_EQ(polled.back(), 15);
     for (size_t i = 1; i < polled.size(); ++i) EXPECT_LE(polled[i - 1], polled[i]);
+  }
+}
+
+// A chunk that cannot be made (no memory for its text) fails the whole work on the
+// calling thread, after the chunks before it, and not the program on a worker.
+TEST(ChunksInOrder, WhatAChunkThrowsIsThrownByTheCaller) {
+  for (unsigned threads : {1u, 4u}) {
+    std::vector<int32_t> emitted;
+    ChunkWork work;
+    work.Format = [](int32_t chunk, int32_t begin, int32_t end, std::string& text) {
+      if (chunk == 5) throw std::bad_alloc();
+      // The chunks before the failing one take longer, so that on several threads it
+      // fails while they are still being made.
+      if (chunk < 5) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      for (int32_t i = begin; i < end; ++i) text += RowText(i);
+    };
+    std::string out;
+    work.Emit = [&](int32_t chunk, const std::string& text) {
+      emitted.push_back(chunk);
+      out += text;
+      return true;
+    };
+    EXPECT_THROW(MakeChunksInOrder(100, 5, threads, work), std::bad_alloc);
+    EXPECT_EQ(emitted, (std::vector<int32_t>{0, 1, 2, 3, 4})) << threads << " threads";
+    EXPECT_EQ(out, AllRows(25)) << threads << " threads";  // those before it whole
   }
 }
 

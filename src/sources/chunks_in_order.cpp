@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <vector>
 
 #include "sources/worker_pool.h"
@@ -27,6 +28,7 @@ bool MakeChunksOneByOne(int32_t count, int32_t rowsPerChunk, const ChunkWork& wo
 // as many chunks as there are slots wait in memory.
 struct Slot {
   std::string Text;
+  std::exception_ptr Failure;  // what the making threw, thrown again on the calling thread
   std::atomic<bool> Ready{false};
 };
 
@@ -43,7 +45,9 @@ bool MakeChunksInOrder(int32_t count, int32_t rowsPerChunk, unsigned threads, co
   // the calling thread writes out the oldest.
   const int32_t inFlight = std::min<int32_t>(chunks, static_cast<int32_t>(2 * threads));
   std::vector<Slot> slots(static_cast<size_t>(inFlight));
-  std::atomic<bool> stop{false};
+  // Chunks from this one on are not wanted any more: the work stopped, or one before
+  // them failed.
+  std::atomic<int32_t> unwantedFrom{chunks};
   // threads - 1 workers; the calling thread makes chunks too while it waits (the helper).
   // Declared after what its tasks use, so that it is gone (its tasks ended) before them.
   WorkerPool pool(threads - 1, 0, false, /*helpers=*/1);
@@ -52,9 +56,18 @@ bool MakeChunksInOrder(int32_t count, int32_t rowsPerChunk, unsigned threads, co
     pool.Post(
         [&, chunk](unsigned) {
           Slot& slot = slots[static_cast<size_t>(chunk % inFlight)];
-          if (!stop.load(std::memory_order_relaxed)) {
+          if (chunk < unwantedFrom.load(std::memory_order_relaxed)) {
             const int32_t begin = chunk * rowsPerChunk;
-            work.Format(chunk, begin, std::min(count, begin + rowsPerChunk), slot.Text);
+            try {
+              work.Format(chunk, begin, std::min(count, begin + rowsPerChunk), slot.Text);
+            } catch (...) {
+              // Not on a worker, where it would end the program: the calling thread throws
+              // it when this chunk's turn comes, as it would have made it itself.
+              slot.Failure = std::current_exception();
+              int32_t from = unwantedFrom.load(std::memory_order_relaxed);
+              while (chunk + 1 < from && !unwantedFrom.compare_exchange_weak(from, chunk + 1)) {
+              }
+            }
           }
           slot.Ready.store(true, std::memory_order_release);
           pool.Announce();
@@ -64,7 +77,7 @@ bool MakeChunksInOrder(int32_t count, int32_t rowsPerChunk, unsigned threads, co
   for (int32_t chunk = 0; chunk < inFlight; ++chunk) post(chunk);
 
   auto stopped = [&] {
-    stop.store(true, std::memory_order_relaxed);
+    unwantedFrom.store(0, std::memory_order_relaxed);
     return false;
   };
   for (int32_t chunk = 0; chunk < chunks; ++chunk) {
@@ -78,6 +91,7 @@ bool MakeChunksInOrder(int32_t count, int32_t rowsPerChunk, unsigned threads, co
       if (!slot.Ready.load(std::memory_order_acquire) && work.Poll && !work.Poll(chunk * rowsPerChunk))
         return stopped();
     }
+    if (slot.Failure) std::rethrow_exception(slot.Failure);
     if (!work.Emit(chunk, slot.Text)) return stopped();
     slot.Text.clear();
     slot.Ready.store(false, std::memory_order_relaxed);

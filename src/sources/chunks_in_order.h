@@ -29,7 +29,8 @@ struct ChunkWork {
 // Makes and emits the chunks of rows [0, count), rowsPerChunk rows each (the last
 // fewer). On up to `threads` threads when there is more than one chunk and more than one
 // thread; otherwise every chunk on the calling thread, one after the other. True when
-// every chunk was emitted.
+// every chunk was emitted. What Format throws is thrown here, on the calling thread, in
+// the turn of the chunk that threw (the chunks before it emitted, none after).
 bool MakeChunksInOrder(int32_t count, int32_t rowsPerChunk, unsigned threads, const ChunkWork& work);
 
 }  // namespace vantorel
