@@ -2,7 +2,8 @@
 // (1,600,000 New files, 1,600,000 Old, 1,200,000 of them in both), shows it in the grid,
 // and times what a user does with it: sorting by name, size and date (ascending,
 // descending, back to the comparison order), typing a quick-filter text letter by
-// letter, scrolling a page, selecting all. Every step includes the repaint of the grid.
+// letter, hiding and showing the Same rows with the status filter, scrolling a page,
+// selecting all. Every step includes the repaint of the grid.
 // Prints the median and the spread of several runs, and the resident memory from
 // /proc/self/status.
 //
@@ -169,6 +170,26 @@ int main(int argc, char** argv) {
       [&] { filterTo("*7.cpp"); });
   timed(
       "sorted by size, filter cleared", [&] { filterTo("12"); }, [&] { filterTo(""); });
+  // The status filter of the options dialog: the filter pass over every row, then the
+  // rows shown arranged again (re-sorted when sorted), as after the dialog closes.
+  auto statusFilter = [&](uint16_t show) {
+    state.Comparison->ShowMask = show;
+    ApplyFilter(state);
+    grid.ShowRows(state.DisplayIndex->Count(), state.Options);
+  };
+  const uint16_t sameHidden = static_cast<uint16_t>(0xFFFF & ~Identical);
+  state.Arrangement = {};
+  arrange();
+  for (bool sorted : {false, true}) {
+    if (sorted) sortBy(SortKey::NewSize, false), arrange();
+    const std::string order = sorted ? "sorted by size, " : "";
+    timed(
+        order + "status filter: Same hidden", [&] { statusFilter(0xFFFF); },
+        [&] { statusFilter(sameHidden); });
+    timed(
+        order + "status filter: all shown", [&] { statusFilter(sameHidden); }, [&] { statusFilter(0xFFFF); });
+  }
+  statusFilter(0xFFFF);
   state.Arrangement = {};
   arrange();
 

@@ -1,6 +1,13 @@
 #include "engine/filter.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+
+#include <array>
+#include <cstdio>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "support/rows.h"
 #include "support/test_env.h"
@@ -27,9 +34,7 @@ class FilterTest : public ::testing::Test {
     AddRow(s, Side::Old, "deleted", 1, 100, 5);
   }
   AppState& state() { return *env.State; }
-  std::vector<std::string> Shown() {
-    return test::ShownNames(state());
-  }
+  std::vector<std::string> Shown() { return test::ShownNames(state()); }
   uint16_t StatusOf(const std::string& n) { return test::FindRow(state(), n)->Status; }
   test::TestEnv env;
 };
@@ -126,6 +131,69 @@ TEST(Filter, LargeListsUseTheWaitBoxWithPercentages) {
   EXPECT_EQ(env.Ui.WaitTexts[1].rfind("Preparing data... ", 0), 0u);
   EXPECT_EQ(env.Ui.WaitTexts.back().back(), '%');
   EXPECT_FALSE(env.Ui.WaitShown);
+}
+
+// A pass over rows enough for several threads (the parts of more than 131,072 rows each)
+// gives what the pass on one processor gives: every row's Identical bit, the rows shown
+// in order and every count, also when the options change which rows are Identical.
+TEST(Filter, APassOnSeveralThreadsGivesWhatOneThreadGives) {
+  struct Result {
+    std::vector<uint16_t> Statuses;
+    std::vector<std::string_view> Shown;
+    std::array<int32_t, 8> Total, Matching;
+    int32_t MatchingCount;
+  };
+  test::TestEnv env;
+  AppState& s = *env.State;
+  constexpr int kRows = 300000;
+  auto name = [](int i) {
+    char text[24];
+    std::snprintf(text, sizeof text, "d%03d/f%06d", i % 997, i);
+    return std::string(text);
+  };
+  // The New side, then the Old side, as a run reads them. Rows differ by CRC (every
+  // 17th), size (every 7th) and date (in two of three), or not at all.
+  for (int i = 0; i < kRows; ++i)
+    if (i % 11 != 3)
+      AddRow(s, Side::New, name(i), static_cast<uint32_t>(i), 1000 + i % 3, i % 7 == 0 ? 1 : 2);
+  for (int i = 0; i < kRows; ++i)
+    if (i % 13 != 4) AddRow(s, Side::Old, name(i), static_cast<uint32_t>(i % 17 == 0 ? i + 1 : i), 1000, 2);
+  auto pass = [&](bool oneProcessor, uint16_t compareMask, uint16_t showMask) {
+    cpu_set_t all, one;
+    sched_getaffinity(0, sizeof all, &all);
+    CPU_ZERO(&one);
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+      if (CPU_ISSET(c, &all)) {
+        CPU_SET(c, &one);
+        break;
+      }
+    if (oneProcessor) sched_setaffinity(0, sizeof one, &one);
+    s.Comparison->CompareMask = compareMask;
+    s.Comparison->ShowMask = showMask;
+    ApplyFilter(s);
+    sched_setaffinity(0, sizeof all, &all);
+    Result r{{}, {}, s.TotalCounts, s.MatchingCounts, s.Comparison->MatchingCount};
+    for (int32_t i = 0; i < s.Comparison->Count(); ++i) r.Statuses.push_back(s.Comparison->ItemAt(i)->Status);
+    for (int32_t i = 0; i < s.DisplayIndex->Count(); ++i) r.Shown.push_back(s.DisplayIndex->ItemAt(i)->Name);
+    return r;
+  };
+  const uint16_t noDates = static_cast<uint16_t>(0xFFFF & ~(Newer | Older));
+  const uint16_t noSame = static_cast<uint16_t>(0xFFFF & ~Identical);
+  for (auto [compare, show] :
+       {std::pair<uint16_t, uint16_t>{0xFFFF, 0xFFFF}, {noDates, noSame}, {0xFFFF, noSame}}) {
+    const Result one = pass(true, compare, show);
+    const Result other =
+        pass(true, compare == 0xFFFF ? noDates : 0xFFFF, 0xFFFF);  // other Identical bits in between
+    EXPECT_NE(other.Statuses, one.Statuses);
+    const Result several = pass(false, compare, show);
+    EXPECT_EQ(several.Statuses, one.Statuses);
+    EXPECT_EQ(several.Shown, one.Shown);
+    EXPECT_EQ(several.Total, one.Total);
+    EXPECT_EQ(several.Matching, one.Matching);
+    EXPECT_EQ(several.MatchingCount, one.MatchingCount);
+    EXPECT_GT(one.Shown.size(), 50000u);
+    EXPECT_LT(one.Total[0], s.Comparison->Count());  // not every row is the same
+  }
 }
 
 }  // namespace

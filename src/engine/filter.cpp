@@ -1,8 +1,11 @@
 #include "engine/filter.h"
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "engine/comparison_engine.h"
+#include "engine/row_parts.h"
 #include "engine/shown_rows.h"
 #include "model/pump.h"
 
@@ -54,6 +57,56 @@ void FilterRow(AppState& state, FileEntry& row, int32_t index, uint16_t maskA, u
   CountStatusBits(row.Status, state.TotalCounts);
 }
 
+namespace {
+
+// What the pass over one part of the rows counted.
+struct PartCounts {
+  std::array<int32_t, 8> Total{};
+  std::array<int32_t, 8> Matching{};
+};
+
+// The pass of FilterRow over many rows, cut into parts on several threads (each row's
+// Identical bit and its mark are its own, the counts are the part's), then the rows
+// marked shown appended in order; no wait box: 2,000,000 rows take some tens of
+// milliseconds. A byte a row, not a list of the rows shown: the peak memory of the grid
+// at 2,000,000 rows stays where it was.
+void FilterRowsInParts(AppState& state, size_t parts, uint16_t maskA, uint16_t maskB) {
+  ComparisonList& list = *state.Comparison;
+  const uint16_t compareMask = list.CompareMask;
+  const size_t n = static_cast<size_t>(list.Count());
+  std::vector<uint8_t> shown(n);
+  std::vector<PartCounts> counts(parts);
+  VisitRowParts(n, parts, [&](size_t part, size_t begin, size_t end) {
+    // Counted in a local and handed back at the end: the parts' counts lie side by side.
+    PartCounts mine;
+    for (size_t i = begin; i < end; ++i) {
+      FileEntry& row = *list.ItemAt(static_cast<int32_t>(i));
+      uint16_t status = static_cast<uint16_t>(row.Status & ~Identical);
+      if ((status & compareMask) == 0 && ((row.NewFlags | row.OldFlags) & Unreadable) == 0)
+        status |= Identical;
+      // Written only when it changes: a row written is a cache line to write back.
+      if (status != row.Status) row.Status = status;
+      if ((status & maskA) == (status & maskB)) {
+        shown[i] = 1;
+        CountStatusBits(status, mine.Matching);
+      }
+      CountStatusBits(status, mine.Total);
+    }
+    counts[part] = mine;
+  });
+  for (const PartCounts& part : counts) {
+    for (size_t b = 0; b < 8; ++b) {
+      state.TotalCounts[b] += part.Total[b];
+      state.MatchingCounts[b] += part.Matching[b];
+    }
+  }
+  for (size_t i = 0; i < n; ++i)
+    if (shown[i]) state.DisplayIndex->Append(list.ItemAt(static_cast<int32_t>(i)));
+  list.MatchingCount = state.DisplayIndex->Count();
+}
+
+}  // namespace
+
 void ApplyFilter(AppState& state) {
   UserInterface& ui = state.Ui;
   ComparisonList& list = *state.Comparison;
@@ -74,7 +127,11 @@ void ApplyFilter(AppState& state) {
 
   const uint16_t maskA = state.ListMode ? 0xFFFF : list.CompareMask;
   const uint16_t maskB = state.ListMode ? 0xFFFF : (list.CompareMask & list.ShowMask);
-  for (int32_t i = 0; i < rows; ++i) FilterRow(state, *list.ItemAt(i), i, maskA, maskB);
+  const size_t parts = RowPartsFor(static_cast<size_t>(rows));
+  if (parts > 1 && !state.ListMode)
+    FilterRowsInParts(state, parts, maskA, maskB);
+  else
+    for (int32_t i = 0; i < rows; ++i) FilterRow(state, *list.ItemAt(i), i, maskA, maskB);
 
   if (!FilterActive(list)) {
     list.MatchingCount = rows;

@@ -1,41 +1,25 @@
 #include "engine/shown_rows.h"
 
 #include <algorithm>
-#include <thread>
 #include <vector>
 
 #include "engine/quick_filter.h"
 #include "engine/row_order.h"
+#include "engine/row_parts.h"
 #include "platform/memory_info.h"
-#include "platform/usable_cpus.h"
 
 namespace vantorel {
 
 namespace {
-
-constexpr size_t kRowsPerThread = 1 << 17;
-constexpr unsigned kMostThreads = 8;
 
 // Calls visit(row, i) for rows 0 .. n - 1, on several threads when there are many:
 // matching a text against 2,000,000 paths waits mostly on memory, which threads overlap.
 template <typename Visit>
 void VisitRows(const ChunkList<FileEntry>& rows, const Visit& visit) {
   const size_t n = static_cast<size_t>(rows.Count());
-  auto run = [&](size_t begin, size_t end) {
+  VisitRowParts(n, RowPartsFor(n), [&](size_t, size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) visit(*rows.ItemAt(static_cast<int32_t>(i)), i);
-  };
-  const size_t threads =
-      std::min<size_t>({std::max(1u, std::min(UsableCpus(), kMostThreads)), n / kRowsPerThread + 1});
-  if (threads <= 1) {
-    run(0, n);
-    return;
-  }
-  std::vector<std::thread> workers;
-  const size_t part = (n + threads - 1) / threads;
-  for (size_t t = 1; t < threads; ++t)
-    workers.emplace_back(run, std::min(n, t * part), std::min(n, (t + 1) * part));
-  run(0, std::min(n, part));
-  for (std::thread& w : workers) w.join();
+  });
 }
 
 // Which of rows 0 .. n - 1 pass (1) or not (0).

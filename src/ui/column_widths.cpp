@@ -3,6 +3,7 @@
 #include <QString>
 #include <algorithm>
 
+#include "engine/row_parts.h"
 #include "reports/grid_cells.h"
 
 namespace vantorel {
@@ -45,7 +46,14 @@ void WidestText::Add(std::string_view text, int leadingBlanks) {
       static_cast<int64_t>(text.size()) * widestByte_ + int64_t{leadingBlanks} * ascii_[' '] <=
           best_.front().Estimate)
     return;
-  const Candidate candidate{Estimate(text, leadingBlanks), leadingBlanks, text};
+  Offer({Estimate(text, leadingBlanks), leadingBlanks, text});
+}
+
+void WidestText::Take(const WidestText& other) {
+  for (const Candidate& candidate : other.best_) Offer(candidate);
+}
+
+void WidestText::Offer(const Candidate& candidate) {
   if (best_.size() < limit_) {
     best_.push_back(candidate);
     std::push_heap(best_.begin(), best_.end(), kLargerEstimateFirst);
@@ -67,18 +75,41 @@ int WidestText::Width() const {
 
 ContentWidths MeasureContentWidths(const ChunkList<FileEntry>& shown, int32_t rows, bool fixedPitch,
                                    const QFontMetrics& metrics) {
-  WidestText names(metrics), directories(metrics);
-  int64_t largest = 0;
-  rows = std::min(rows, shown.Count());
-  for (int32_t r = 0; r < rows; ++r) {
-    const FileEntry& e = *shown.ItemAt(r);
-    const size_t slash = e.Name.rfind('/');
-    const std::string_view file = slash == std::string_view::npos ? e.Name : e.Name.substr(slash + 1);
-    names.Add(file, fixedPitch ? AlignmentBlanks(file) : 0);
-    if (slash != std::string_view::npos) directories.Add(e.Name.substr(0, slash));
-    largest = std::max({largest, e.NewSize, e.OldSize});
+  const size_t n = static_cast<size_t>(std::max(0, std::min(rows, shown.Count())));
+  // Many rows are estimated on several threads, each part with finders of its own (they
+  // read only their tables of advances); the font measures the best of them all here.
+  const size_t parts = RowPartsFor(n);
+  const WidestText none(metrics);
+  std::vector<WidestText> names(parts, none), directories(parts, none);
+  std::vector<int64_t> largest(parts, 0);
+  VisitRowParts(n, parts, [&](size_t part, size_t begin, size_t end) {
+    // The part's finders and largest size are worked on through locals and handed back at
+    // the end: neighbouring elements of the vectors share cache lines between threads.
+    WidestText partNames = names[part], partDirectories = directories[part];
+    int64_t partLargest = 0;
+    std::string_view lastDirectory;  // rows in name order come a directory at a time
+    for (size_t r = begin; r < end; ++r) {
+      const FileEntry& e = *shown.ItemAt(static_cast<int32_t>(r));
+      const std::string_view name = e.Name;
+      const size_t slash = name.rfind('/');
+      const std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
+      partNames.Add(file, fixedPitch ? AlignmentBlanks(file) : 0);
+      if (slash != std::string_view::npos && name.substr(0, slash) != lastDirectory) {
+        lastDirectory = name.substr(0, slash);
+        partDirectories.Add(lastDirectory);
+      }
+      partLargest = std::max({partLargest, e.NewSize, e.OldSize});
+    }
+    names[part].Take(partNames);
+    directories[part].Take(partDirectories);
+    largest[part] = partLargest;
+  });
+  for (size_t part = 1; part < parts; ++part) {
+    names[0].Take(names[part]);
+    directories[0].Take(directories[part]);
   }
-  return {names.Width(), directories.Width(), DecimalDigits(largest)};
+  return {names[0].Width(), directories[0].Width(),
+          DecimalDigits(*std::max_element(largest.begin(), largest.end()))};
 }
 
 }  // namespace vantorel

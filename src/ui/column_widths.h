@@ -2,7 +2,7 @@
 // directory and size among the shown rows, in pixels of the display font. Cheap on
 // millions of rows: every text gets an estimate from a table of character advances (one
 // look-up per byte), and only the few texts with the largest estimates are measured with
-// the font itself.
+// the font itself. Many rows are estimated on several threads.
 #pragma once
 
 #include <QFontMetrics>
@@ -25,6 +25,9 @@ class WidestText {
   void Add(std::string_view text, int leadingBlanks = 0);
   // The width in pixels of the widest text added, measured with the font; 0 when none.
   int Width() const;
+  // Adds the texts other kept (a finder of the same font that saw other texts): the
+  // widest of both is then found here.
+  void Take(const WidestText& other);
 
  private:
   struct Candidate {
@@ -33,6 +36,7 @@ class WidestText {
     std::string_view Text;
   };
   int Estimate(std::string_view text, int leadingBlanks) const;
+  void Offer(const Candidate& candidate);
 
   const QFontMetrics& metrics_;
   size_t limit_;

@@ -1,6 +1,8 @@
 // Column sizing of the result grid: columns as wide as their widest cell in the display
 // font, long names reachable by scrolling and shown whole in the tooltip, and column
 // widths the user drags kept as minimums.
+#include <sched.h>
+
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QtTest>
@@ -31,9 +33,7 @@ int Advance(const QFontMetrics& fm, const std::string& text) {
 // A 200-character file name whose last characters are wide ones.
 const std::string kLongName = std::string(186, 'i') + "WWWWWWMMMM.txt";
 
-int RowOf(const AppState& s, std::string_view name) {
-  return test::ShownIndexOf(s, name);
-}
+int RowOf(const AppState& s, std::string_view name) { return test::ShownIndexOf(s, name); }
 
 // Dark pixels (text) in the columns [left, right) of rect in image.
 int DarkPixels(const QImage& image, const QRect& rect, int left, int right) {
@@ -68,6 +68,7 @@ class ColumnSizingTest : public QObject {
   void DirectoryAndSizeColumnsGrow();
   void DraggedWidthsAreMinimums();
   void ManyRowsAreSizedFromTheirLongestNames();
+  void RowsMeasuredOnSeveralThreadsGiveTheWidthsOfOne();
 };
 
 void ColumnSizingTest::WidestTextMatchesTheFontOnEveryText() {
@@ -242,6 +243,45 @@ void ColumnSizingTest::ManyRowsAreSizedFromTheirLongestNames() {
   grid.ShowRows(s.DisplayIndex->Count(), s.Options);
   const QFontMetrics fm(grid.font());
   QCOMPARE(grid.GridColumnWidth(1), std::max(13 * grid.Metrics().LetterWidth, Advance(fm, wide) + 8));
+}
+
+// Enough rows to be measured in parts on several threads (more than 131,072 a part):
+// the widest name, directory and size, each in another part, are found as on one
+// processor, whose measure goes through the rows one by one.
+void ColumnSizingTest::RowsMeasuredOnSeveralThreadsGiveTheWidthsOfOne() {
+  test::TestEnv env;
+  AppState& s = *env.State;
+  const std::string wideName = std::string("f").append(50, 'W');
+  const std::string wideDirectory = std::string("d").append(70, 'M');
+  for (int i = 0; i < 300000; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "d%03d/f%06d", i % 997, i);
+    std::string path = name;
+    if (i == 150001) path = "d500/" + wideName;    // near the middle in name order
+    if (i == 290001) path = wideDirectory + "/x";  // after every "dNNN"
+    test::AddRow(s, Side::New, path, 1, 0, i == 7 ? 123456789012 : i);
+  }
+  ApplyFilter(s);
+  const QFontMetrics fm(DisplayFont(s.Options));
+  const int32_t rows = s.DisplayIndex->Count();
+  const ContentWidths several = MeasureContentWidths(*s.DisplayIndex, rows, false, fm);
+  cpu_set_t all, one;
+  sched_getaffinity(0, sizeof all, &all);
+  CPU_ZERO(&one);
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &all)) {
+      CPU_SET(c, &one);
+      break;
+    }
+  sched_setaffinity(0, sizeof one, &one);
+  const ContentWidths single = MeasureContentWidths(*s.DisplayIndex, rows, false, fm);
+  sched_setaffinity(0, sizeof all, &all);
+  QCOMPARE(several.Name, single.Name);
+  QCOMPARE(several.Directory, single.Directory);
+  QCOMPARE(several.SizeDigits, single.SizeDigits);
+  QCOMPARE(several.Name, Advance(fm, wideName));
+  QCOMPARE(several.Directory, Advance(fm, wideDirectory));
+  QCOMPARE(several.SizeDigits, 12);
 }
 
 QTEST_MAIN(ColumnSizingTest)
