@@ -80,6 +80,9 @@ void FilterRowsInParts(AppState& state, size_t parts, uint16_t maskA, uint16_t m
     // Counted in a local and handed back at the end: the parts' counts lie side by side.
     PartCounts mine;
     for (size_t i = begin; i < end; ++i) {
+      // A row is a cache miss unless asked for early (the rows of the list lie in the
+      // order they were read, not in name order).
+      if (i + 16 < end) __builtin_prefetch(list.ItemAt(static_cast<int32_t>(i + 16)));
       FileEntry& row = *list.ItemAt(static_cast<int32_t>(i));
       uint16_t status = static_cast<uint16_t>(row.Status & ~Identical);
       if ((status & compareMask) == 0 && ((row.NewFlags | row.OldFlags) & Unreadable) == 0)

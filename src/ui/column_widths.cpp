@@ -89,6 +89,11 @@ ContentWidths MeasureContentWidths(const ChunkList<FileEntry>& shown, int32_t ro
     int64_t partLargest = 0;
     std::string_view lastDirectory;  // rows in name order come a directory at a time
     for (size_t r = begin; r < end; ++r) {
+      // The rows shown lie anywhere in memory (sorted, or the Old side's own rows among
+      // the New side's), and each row and then its name would be a cache miss waited
+      // for: the row 16 ahead and the name 8 ahead are asked for early.
+      if (r + 16 < end) __builtin_prefetch(shown.ItemAt(static_cast<int32_t>(r + 16)));
+      if (r + 8 < end) __builtin_prefetch(shown.ItemAt(static_cast<int32_t>(r + 8))->Name.data());
       const FileEntry& e = *shown.ItemAt(static_cast<int32_t>(r));
       const std::string_view name = e.Name;
       const size_t slash = name.rfind('/');
