@@ -21,6 +21,7 @@
 
 #include "engine/comparison_engine.h"
 #include "engine/filter.h"
+#include "engine/options_apply.h"
 #include "engine/shown_rows.h"
 #include "model/app_state.h"
 #include "model/state_setup.h"
@@ -170,12 +171,14 @@ int main(int argc, char** argv) {
       [&] { filterTo("*7.cpp"); });
   timed(
       "sorted by size, filter cleared", [&] { filterTo("12"); }, [&] { filterTo(""); });
-  // The status filter of the options dialog: the filter pass over every row, then the
-  // rows shown arranged again (re-sorted when sorted), as after the dialog closes.
+  // The status filter of the options dialog, as after the dialog closes: the filter pass
+  // over every row (the rows shown narrowed in place when only more rows are left out,
+  // else arranged again), then the grid laid out for the rows shown.
   auto statusFilter = [&](uint16_t show) {
+    const uint16_t before = state.Comparison->ShowMask;
     state.Comparison->ShowMask = show;
-    ApplyFilter(state);
-    grid.ShowRows(state.DisplayIndex->Count(), state.Options);
+    if (RefilterAfterOptions(state, state.Comparison->CompareMask, before))
+      grid.ShowRows(state.DisplayIndex->Count(), state.Options);
   };
   const uint16_t sameHidden = static_cast<uint16_t>(0xFFFF & ~Identical);
   state.Arrangement = {};

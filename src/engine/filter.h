@@ -12,6 +12,14 @@ bool FilterActive(const ComparisonList& list);
 
 void ApplyFilter(AppState& state);
 
+// The pass after the status filter was changed so that it only leaves out more rows,
+// with the same comparison options (the ignored differences) and the rows shown as the
+// last pass left them: the counts as ApplyFilter makes them, and of the rows shown,
+// which keep their order, those the filter now leaves out are taken out. Sorted rows
+// are not sorted again (the same order: the sort breaks its ties by the comparison's
+// order). Otherwise, and for rows not sorted, ApplyFilter.
+void ApplyNarrowerFilter(AppState& state);
+
 // One row of the pass, with its index for the wait box percentage.
 void FilterRow(AppState& state, FileEntry& row, int32_t index, uint16_t maskA, uint16_t maskB);
 

@@ -292,7 +292,12 @@ bool RefilterAfterOptions(AppState& state, uint16_t compareMaskBefore, uint16_t 
   const ComparisonList& list = *state.Comparison;
   if (list.Count() == 0) return false;
   if (list.CompareMask == compareMaskBefore && list.ShowMask == showMaskBefore) return false;
-  ApplyFilter(state);
+  // Only more statuses left out, the same differences ignored: the rows shown need not
+  // be sorted again.
+  if (list.CompareMask == compareMaskBefore && (list.ShowMask & ~showMaskBefore) == 0)
+    ApplyNarrowerFilter(state);
+  else
+    ApplyFilter(state);
   return true;
 }
 

@@ -94,6 +94,18 @@ class ChunkList {
     count_ = 0;
   }
 
+  // Keeps the items i whose keep[i] is not 0, in their order (a list of references:
+  // nothing is freed).
+  void KeepMarked(const std::vector<uint8_t>& keep) {
+    int32_t kept = 0;
+    for (int32_t i = 0; i < count_ && static_cast<size_t>(i) < keep.size(); ++i) {
+      if (!keep[static_cast<size_t>(i)]) continue;
+      chunks_[kept / kChunkItems][kept % kChunkItems] = ItemAt(i);
+      ++kept;
+    }
+    count_ = kept;
+  }
+
   // Replaces the whole contents with items (already in the wanted order), growing the
   // capacity as needed. Used by the bulk merge of the comparison list and by the sort
   // and quick filter of the shown rows.
