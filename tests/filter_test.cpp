@@ -1,7 +1,6 @@
 #include "engine/filter.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <array>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "engine/options_apply.h"
+#include "support/affinity.h"
 #include "support/rows.h"
 #include "support/test_env.h"
 
@@ -160,20 +160,14 @@ TEST(Filter, APassOnSeveralThreadsGivesWhatOneThreadGives) {
       AddRow(s, Side::New, name(i), static_cast<uint32_t>(i), 1000 + i % 3, i % 7 == 0 ? 1 : 2);
   for (int i = 0; i < kRows; ++i)
     if (i % 13 != 4) AddRow(s, Side::Old, name(i), static_cast<uint32_t>(i % 17 == 0 ? i + 1 : i), 1000, 2);
+  const std::vector<int> cpus = test::AllowedCpus();
   auto pass = [&](bool oneProcessor, uint16_t compareMask, uint16_t showMask) {
-    cpu_set_t all, one;
-    sched_getaffinity(0, sizeof all, &all);
-    CPU_ZERO(&one);
-    for (int c = 0; c < CPU_SETSIZE; ++c)
-      if (CPU_ISSET(c, &all)) {
-        CPU_SET(c, &one);
-        break;
-      }
-    if (oneProcessor) sched_setaffinity(0, sizeof one, &one);
     s.Comparison->CompareMask = compareMask;
     s.Comparison->ShowMask = showMask;
-    ApplyFilter(s);
-    sched_setaffinity(0, sizeof all, &all);
+    if (oneProcessor)
+      EXPECT_TRUE(test::RunOnCpus(cpus, 1, [&] { ApplyFilter(s); }));
+    else
+      ApplyFilter(s);
     Result r{{}, {}, s.TotalCounts, s.MatchingCounts, s.Comparison->MatchingCount};
     for (int32_t i = 0; i < s.Comparison->Count(); ++i) r.Statuses.push_back(s.Comparison->ItemAt(i)->Status);
     for (int32_t i = 0; i < s.DisplayIndex->Count(); ++i) r.Shown.push_back(s.DisplayIndex->ItemAt(i)->Name);

@@ -1,7 +1,6 @@
 // Column sizing of the result grid: columns as wide as their widest cell in the display
 // font, long names reachable by scrolling and shown whole in the tooltip, and column
 // widths the user drags kept as minimums.
-#include <sched.h>
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -11,6 +10,7 @@
 
 #include "engine/comparison_engine.h"
 #include "engine/filter.h"
+#include "support/affinity.h"
 #include "support/rows.h"
 #include "support/test_env.h"
 #include "ui/column_widths.h"
@@ -265,17 +265,9 @@ void ColumnSizingTest::RowsMeasuredOnSeveralThreadsGiveTheWidthsOfOne() {
   const QFontMetrics fm(DisplayFont(s.Options));
   const int32_t rows = s.DisplayIndex->Count();
   const ContentWidths several = MeasureContentWidths(*s.DisplayIndex, rows, false, fm);
-  cpu_set_t all, one;
-  sched_getaffinity(0, sizeof all, &all);
-  CPU_ZERO(&one);
-  for (int c = 0; c < CPU_SETSIZE; ++c)
-    if (CPU_ISSET(c, &all)) {
-      CPU_SET(c, &one);
-      break;
-    }
-  sched_setaffinity(0, sizeof one, &one);
-  const ContentWidths single = MeasureContentWidths(*s.DisplayIndex, rows, false, fm);
-  sched_setaffinity(0, sizeof all, &all);
+  ContentWidths single;
+  QVERIFY(test::RunOnCpus(test::AllowedCpus(), 1,
+                          [&] { single = MeasureContentWidths(*s.DisplayIndex, rows, false, fm); }));
   QCOMPARE(several.Name, single.Name);
   QCOMPARE(several.Directory, single.Directory);
   QCOMPARE(several.SizeDigits, single.SizeDigits);
