@@ -85,7 +85,8 @@ bool MakeChunksInOrder(int32_t count, int32_t rowsPerChunk, unsigned threads, co
     for (;;) {
       const uint64_t seen = pool.News();
       if (slot.Ready.load(std::memory_order_acquire)) break;
-      // Nothing to make here: wait for a worker's chunk, answering now and then.
+      // Not made yet: make a chunk still waiting for a thread, or else wait for the
+      // workers, answering now and then.
       if (pool.RunUrgentTask(pool.FirstHelper())) continue;
       pool.WaitForNews(seen, work.PollMs);
       if (!slot.Ready.load(std::memory_order_acquire) && work.Poll && !work.Poll(chunk * rowsPerChunk))
