@@ -192,48 +192,56 @@ TEST(Filter, APassOnSeveralThreadsGivesWhatOneThreadGives) {
   }
 }
 
-// Leaving out more statuses on sorted rows (with a quick filter, on one thread and on
+// Leaving out more statuses on sorted or quick-filtered rows (on one thread and on
 // several) narrows the rows shown in place: the same rows in the same order, the same
-// counts and texts as a whole pass with its sort gives. Showing more, or other options
-// ignored, takes the whole pass.
+// counts and texts as a whole pass with its sort and quick filter gives. Showing more,
+// or other options ignored, takes the whole pass.
 TEST(Filter, ANarrowerStatusFilterKeepsTheSortedRowsAsAWholePassWouldShowThem) {
-  for (int rows : {3000, 300000}) {
-    test::TestEnv env;
-    AppState& s = *env.State;
-    auto name = [](int i) {
-      char text[24];
-      std::snprintf(text, sizeof text, "d%03d/f%06d", i % 97, i);
-      return std::string(text);
-    };
-    for (int i = 0; i < rows; ++i)
-      if (i % 11 != 3) AddRow(s, Side::New, name(i), static_cast<uint32_t>(i), 1000 + i % 3, i % 29);
-    for (int i = 0; i < rows; ++i)
-      if (i % 13 != 4)
-        AddRow(s, Side::Old, name(i), static_cast<uint32_t>(i % 17 == 0 ? i + 1 : i), 1000, i % 29);
-    s.Arrangement.Order = {SortKey::NewSize, true};
-    s.Arrangement.QuickFilter = "7";
-    ApplyFilter(s);
-    auto snapshot = [&] {
-      std::vector<std::string_view> shown;
-      for (int32_t i = 0; i < s.DisplayIndex->Count(); ++i) shown.push_back(s.DisplayIndex->ItemAt(i)->Name);
-      return std::make_tuple(shown, s.TotalCounts, s.MatchingCounts, s.Comparison->MatchingCount,
-                             env.Ui.Texts[MainText::LMatching].first,
-                             env.Ui.Texts[MainText::LFilterActive].first);
-    };
-    const uint16_t compare = s.Comparison->CompareMask;
-    const uint16_t noSame = static_cast<uint16_t>(0xFFFF & ~Identical);
-    const uint16_t noSameNoNewer = static_cast<uint16_t>(noSame & ~Newer);
-    // Narrower twice, then wider twice.
-    for (const uint16_t show : {noSame, noSameNoNewer, noSame, uint16_t{0xFFFF}}) {
-      const uint16_t before = s.Comparison->ShowMask;
-      s.Comparison->ShowMask = show;
-      ASSERT_TRUE(RefilterAfterOptions(s, compare, before));
-      const auto narrowed = snapshot();
-      ApplyFilter(s);  // the whole pass, sort and quick filter again
-      EXPECT_EQ(narrowed, snapshot()) << rows << " rows, show mask " << show;
-      EXPECT_GT(std::get<0>(narrowed).size(), 10u);
+  struct Arrangement {
+    SortOrder Order;
+    const char* QuickFilter;
+  };
+  for (const Arrangement& arrangement :
+       {Arrangement{{SortKey::NewSize, true}, "7"}, Arrangement{{SortKey::None, false}, "7"},
+        Arrangement{{SortKey::OldSize, false}, ""}})
+    for (int rows : {3000, 300000}) {
+      test::TestEnv env;
+      AppState& s = *env.State;
+      auto name = [](int i) {
+        char text[24];
+        std::snprintf(text, sizeof text, "d%03d/f%06d", i % 97, i);
+        return std::string(text);
+      };
+      for (int i = 0; i < rows; ++i)
+        if (i % 11 != 3) AddRow(s, Side::New, name(i), static_cast<uint32_t>(i), 1000 + i % 3, i % 29);
+      for (int i = 0; i < rows; ++i)
+        if (i % 13 != 4)
+          AddRow(s, Side::Old, name(i), static_cast<uint32_t>(i % 17 == 0 ? i + 1 : i), 1000, i % 29);
+      s.Arrangement.Order = arrangement.Order;
+      s.Arrangement.QuickFilter = arrangement.QuickFilter;
+      ApplyFilter(s);
+      auto snapshot = [&] {
+        std::vector<std::string_view> shown;
+        for (int32_t i = 0; i < s.DisplayIndex->Count(); ++i)
+          shown.push_back(s.DisplayIndex->ItemAt(i)->Name);
+        return std::make_tuple(shown, s.TotalCounts, s.MatchingCounts, s.Comparison->MatchingCount,
+                               env.Ui.Texts[MainText::LMatching].first,
+                               env.Ui.Texts[MainText::LFilterActive].first);
+      };
+      const uint16_t compare = s.Comparison->CompareMask;
+      const uint16_t noSame = static_cast<uint16_t>(0xFFFF & ~Identical);
+      const uint16_t noSameNoNewer = static_cast<uint16_t>(noSame & ~Newer);
+      // Narrower twice, then wider twice.
+      for (const uint16_t show : {noSame, noSameNoNewer, noSame, uint16_t{0xFFFF}}) {
+        const uint16_t before = s.Comparison->ShowMask;
+        s.Comparison->ShowMask = show;
+        ASSERT_TRUE(RefilterAfterOptions(s, compare, before));
+        const auto narrowed = snapshot();
+        ApplyFilter(s);  // the whole pass, sort and quick filter again
+        EXPECT_EQ(narrowed, snapshot()) << rows << " rows, show mask " << show;
+        EXPECT_GT(std::get<0>(narrowed).size(), 10u);
+      }
     }
-  }
 }
 
 }  // namespace

@@ -205,7 +205,10 @@ void ApplyFilter(AppState& state) {
 }
 
 void ApplyNarrowerFilter(AppState& state) {
-  if (state.ListMode || state.Arrangement.Order.Key == SortKey::None) return ApplyFilter(state);
+  // Rows in the comparison's order with no quick filter: the whole pass costs no more.
+  if (state.ListMode ||
+      (state.Arrangement.Order.Key == SortKey::None && state.Arrangement.QuickFilter.empty()))
+    return ApplyFilter(state);
   StartFilterPass(state);
   const uint16_t maskA = MaskA(state), maskB = MaskB(state);
   FilterRowsInParts(state, RowPartsFor(static_cast<size_t>(state.Comparison->Count())), maskA, maskB,

@@ -17,7 +17,8 @@ void ApplyFilter(AppState& state);
 // last pass left them: the counts as ApplyFilter makes them, and of the rows shown,
 // which keep their order, those the filter now leaves out are taken out. Sorted rows
 // are not sorted again (the same order: the sort breaks its ties by the comparison's
-// order). Otherwise, and for rows not sorted, ApplyFilter.
+// order), a quick filter not matched again. Otherwise, and for rows neither sorted nor
+// quick-filtered, ApplyFilter.
 void ApplyNarrowerFilter(AppState& state);
 
 // One row of the pass, with its index for the wait box percentage.
