@@ -18,7 +18,12 @@ template <typename Visit>
 void VisitRows(const ChunkList<FileEntry>& rows, const Visit& visit) {
   const size_t n = static_cast<size_t>(rows.Count());
   VisitRowParts(n, RowPartsFor(n), [&](size_t, size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) visit(*rows.ItemAt(static_cast<int32_t>(i)), i);
+    for (size_t i = begin; i < end; ++i) {
+      // The row 16 ahead and the name 8 ahead asked for early, so that the misses overlap.
+      if (i + 16 < end) __builtin_prefetch(rows.ItemAt(static_cast<int32_t>(i + 16)));
+      if (i + 8 < end) __builtin_prefetch(rows.ItemAt(static_cast<int32_t>(i + 8))->Name.data());
+      visit(*rows.ItemAt(static_cast<int32_t>(i)), i);
+    }
   });
 }
 
