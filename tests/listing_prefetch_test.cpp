@@ -14,6 +14,7 @@
 
 #include "sources/checksum_pipeline.h"
 #include "sources/worker_pool.h"
+#include "support/held_worker.h"
 #include "support/memory_file_system.h"
 
 namespace vantorel {
@@ -177,20 +178,12 @@ TEST(ListingPrefetch, OnlyRequestedPlacesAreListed) {
   // Taking over a listing that no worker has started.
   {
     WorkerPool busy(1);
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::promise<void> started;
-    busy.Post([&started, released](unsigned) {
-      started.set_value();
-      released.wait();
-    });
-    started.get_future().wait();  // the only worker is held: nothing else starts
+    test::HeldWorker held(busy);  // the only worker is held: nothing else starts
     ListingPrefetch waiting(fs, busy, 4, 1000, nullptr);
     waiting.Request({0}, "/t/a0");
     EXPECT_EQ(waiting.Take({0}, "/t/a0", entries, listed), ListingPrefetch::Outcome::NotYet);
     EXPECT_EQ(waiting.Take({0}, "/t/a0", entries, listed, true), ListingPrefetch::Outcome::NotRequested);
     EXPECT_EQ(waiting.Take({0}, "/t/a0", entries, listed), ListingPrefetch::Outcome::NotRequested);
-    release.set_value();
   }
 
   prefetch.Request({2}, "/t/a2");
@@ -293,15 +286,7 @@ TEST(ListingPrefetch, AHelperListsOneDirectoryAndReadsItsFiles) {
   std::map<std::string, std::thread::id> readOn;
   WorkerPool pool(1, 0, false, /*helpers=*/1);
   const unsigned helper = pool.FirstHelper();
-  std::promise<void> release;
-  std::shared_future<void> released = release.get_future().share();
-  Releaser releaser{release};
-  std::promise<void> started;
-  pool.Post([&started, released](unsigned) {
-    started.set_value();
-    released.wait();
-  });
-  started.get_future().wait();  // the only worker is held: the helper does what runs now
+  test::HeldWorker held(pool);  // the only worker is held: the helper does what runs now
   ListingPrefetch prefetch(fs, pool, 8, 1000, nullptr,
                            [&](const std::string& directory, const std::vector<DirEntry>& entries,
                                std::unique_ptr<DirectoryHandle>) {

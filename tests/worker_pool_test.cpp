@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/held_worker.h"
+
 namespace vantorel {
 namespace {
 
@@ -57,15 +59,8 @@ TEST(WorkerPool, AHelperRunsOneUrgentTaskUnderItsOwnIndex) {
   WorkerPool pool(1, 0, false, /*helpers=*/1);
   ASSERT_EQ(pool.Size(), 2u);
   ASSERT_EQ(pool.FirstHelper(), 1u);
-  EXPECT_FALSE(pool.RunUrgentTask(1));  // nothing waits
-  std::promise<void> release;
-  std::shared_future<void> released = release.get_future().share();
-  std::promise<void> started;
-  pool.Post([&started, released](unsigned) {
-    started.set_value();
-    released.wait();
-  });
-  started.get_future().wait();                        // the only worker is held: what follows waits
+  EXPECT_FALSE(pool.RunUrgentTask(1));                // nothing waits
+  test::HeldWorker held(pool);                        // the only worker is held: what follows waits
   std::vector<std::pair<std::string, unsigned>> ran;  // on this thread, or after the release
   std::mutex mutex;
   auto record = [&](std::string name) {
@@ -84,7 +79,7 @@ TEST(WorkerPool, AHelperRunsOneUrgentTaskUnderItsOwnIndex) {
     std::lock_guard lock(mutex);
     EXPECT_EQ(ran, (std::vector<std::pair<std::string, unsigned>>{{"urgent 1", 1u}}));
   }
-  release.set_value();
+  held.Release();
   uint64_t seen = 0;
   for (int i = 0; i < 300 && seen < 3; ++i) seen = pool.WaitForNews(seen, 100);
   std::lock_guard lock(mutex);
@@ -141,17 +136,10 @@ TEST(WorkerPool, TasksOneAfterTheOtherNeedOneThread) {
 }
 
 TEST(WorkerPool, UrgentTasksGoFirst) {
-  WorkerPool pool(1);
-  std::promise<void> release;
-  std::shared_future<void> released = release.get_future().share();
-  std::promise<void> started;
   std::mutex mutex;
   std::vector<std::string> order;
-  pool.Post([&](unsigned) {
-    started.set_value();
-    released.wait();
-  });
-  started.get_future().wait();  // the only worker is busy: what follows queues up
+  WorkerPool pool(1);
+  test::HeldWorker held(pool);  // the only worker is busy: what follows queues up
   auto record = [&](std::string name) {
     return [&, name](unsigned) {
       std::lock_guard lock(mutex);
@@ -164,7 +152,7 @@ TEST(WorkerPool, UrgentTasksGoFirst) {
   pool.Post(record("urgent 1"), true);
   std::vector<WorkerPool::Task> urgent = {record("urgent 2"), record("urgent 3")};
   pool.PostMany(urgent, true);
-  release.set_value();
+  held.Release();
   uint64_t seen = 0;
   for (int i = 0; i < 300 && seen < 5; ++i) seen = pool.WaitForNews(seen, 100);
   std::lock_guard lock(mutex);
