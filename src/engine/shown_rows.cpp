@@ -14,14 +14,15 @@ namespace {
 
 // Calls visit(row, i) for rows 0 .. n - 1, on several threads when there are many:
 // matching a text against 2,000,000 paths waits mostly on memory, which threads overlap.
+// namesRead: whether visit reads the rows' names (then asked for early too).
 template <typename Visit>
-void VisitRows(const ChunkList<FileEntry>& rows, const Visit& visit) {
+void VisitRows(const ChunkList<FileEntry>& rows, const Visit& visit, bool namesRead = true) {
   const size_t n = static_cast<size_t>(rows.Count());
   VisitRowParts(n, RowPartsFor(n), [&](size_t, size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
       // The row 16 ahead and the name 8 ahead asked for early, so that the misses overlap.
       if (i + 16 < end) __builtin_prefetch(rows.ItemAt(static_cast<int32_t>(i + 16)));
-      if (i + 8 < end) __builtin_prefetch(rows.ItemAt(static_cast<int32_t>(i + 8))->Name.data());
+      if (namesRead && i + 8 < end) __builtin_prefetch(rows.ItemAt(static_cast<int32_t>(i + 8))->Name.data());
       visit(*rows.ItemAt(static_cast<int32_t>(i)), i);
     }
   });
@@ -29,9 +30,10 @@ void VisitRows(const ChunkList<FileEntry>& rows, const Visit& visit) {
 
 // Which of rows 0 .. n - 1 pass (1) or not (0).
 template <typename Pass>
-std::vector<uint8_t> MarkPassing(const ChunkList<FileEntry>& rows, const Pass& pass) {
+std::vector<uint8_t> MarkPassing(const ChunkList<FileEntry>& rows, const Pass& pass, bool namesRead = true) {
   std::vector<uint8_t> passes(static_cast<size_t>(rows.Count()));
-  VisitRows(rows, [&](const FileEntry& row, size_t i) { passes[i] = pass(row) ? 1 : 0; });
+  VisitRows(
+      rows, [&](const FileEntry& row, size_t i) { passes[i] = pass(row) ? 1 : 0; }, namesRead);
   return passes;
 }
 
@@ -45,7 +47,8 @@ std::vector<uint8_t> MarkShownPassing(const AppState& state, const QuickFilter& 
   if (state.Arrangement.Order.Key == SortKey::None || shown.Count() < int32_t{kRowsPerThread})
     return MarkPassing(shown, passes);
   VisitRows(*state.Comparison, [&](FileEntry& row, size_t) { row.Passes = passes(row) ? 1 : 0; });
-  return MarkPassing(shown, [](const FileEntry& row) { return row.Passes != 0; });
+  return MarkPassing(
+      shown, [](const FileEntry& row) { return row.Passes != 0; }, /*namesRead=*/false);
 }
 
 }  // namespace
